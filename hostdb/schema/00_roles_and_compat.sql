@@ -1,0 +1,97 @@
+-- Roles, extensions and the session search path.
+--
+-- Oracle semantics come from orafce (schema "oracle": the DATE type with day
+-- arithmetic, SUBSTR, LPAD, RPAD, TRUNC of dates, TO_CHAR of a number) and
+-- from the few functions of schema "oracompat" below. Both stand before
+-- pg_catalog in the database's search path so that they shadow the built-ins.
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'zemta_user') THEN
+    CREATE ROLE zemta_user NOLOGIN;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'zemta$admin') THEN
+    -- NOINHERIT: like Oracle's non-default role, the rights come only with SET ROLE.
+    CREATE ROLE "zemta$admin" LOGIN NOINHERIT;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'zemta$operador') THEN
+    CREATE ROLE "zemta$operador" LOGIN NOINHERIT;
+  END IF;
+END $$;
+GRANT zemta_user TO "zemta$admin", "zemta$operador";
+ALTER ROLE "zemta$admin" PASSWORD :'demo_password';
+
+CREATE EXTENSION IF NOT EXISTS orafce;
+
+SELECT format('ALTER DATABASE %I SET search_path = "$user", public, oracompat, oracle, pg_catalog', current_database()) \gexec
+SELECT format('ALTER DATABASE %I SET orafce.timezone = %L', current_database(), current_setting('TimeZone')) \gexec
+SELECT format('ALTER DATABASE %I SET datestyle = %L', current_database(), 'ISO, DMY') \gexec
+SET search_path = "$user", public, oracompat, oracle, pg_catalog;
+
+CREATE SCHEMA oracompat;
+
+-- TO_CHAR with Oracle's results: no text gives NULL, and a number read with
+-- the NLS_NUMERIC_CHARACTERS argument puts those characters at D and G.
+CREATE FUNCTION oracompat.to_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(regexp_replace(oracle.to_char(v), '^(-?)0\.', '\1.'), '') $$;
+CREATE FUNCTION oracompat.to_char(v double precision) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v::numeric) $$;
+CREATE FUNCTION oracompat.to_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(v, '') $$;
+CREATE FUNCTION oracompat.to_char(v timestamp) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT pg_catalog.to_char(v, 'DD/MM/YYYY') $$;
+CREATE FUNCTION oracompat.to_char(v numeric, fmt text) RETURNS text LANGUAGE sql IMMUTABLE
+SET lc_numeric = 'C' AS
+$$ SELECT NULLIF(pg_catalog.to_char(v, fmt), '') $$;
+CREATE FUNCTION oracompat.to_char(v double precision, fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v::numeric, fmt) $$;
+CREATE FUNCTION oracompat.to_char(v timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT NULLIF(pg_catalog.to_char(v, fmt), '') $$;
+CREATE FUNCTION oracompat.to_char(v numeric, fmt text, nls text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  chars text := substring(nls FROM '(?i)NLS_NUMERIC_CHARACTERS\s*=\s*''(..)''');
+  r text := oracompat.to_char(v, fmt);
+BEGIN
+  -- D and G print '.' and ','; fixed '.' and ',' in a model are not affected.
+  IF chars IS NULL OR fmt !~* '[DG]' THEN
+    RETURN r;
+  END IF;
+  RETURN translate(r, '.,', chars);
+END
+$$;
+CREATE FUNCTION oracompat.to_char(v double precision, fmt text, nls text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v::numeric, fmt, nls) $$;
+
+-- Text functions whose empty result Oracle reads as NULL.
+CREATE FUNCTION oracompat.trim(v text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(pg_catalog.btrim(v), '') $$;
+CREATE FUNCTION oracompat.trim(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+CREATE FUNCTION oracompat.lpad(v text, n numeric, p text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(oracle.lpad(v, trunc(n)::int, p), '') $$;
+CREATE FUNCTION oracompat.rpad(v text, n numeric, p text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(oracle.rpad(v, trunc(n)::int, p), '') $$;
+CREATE FUNCTION oracompat.lpad(v numeric, n numeric, p text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.lpad(oracompat.to_char(v), n, p) $$;
+CREATE FUNCTION oracompat.rpad(v numeric, n numeric, p text DEFAULT ' ') RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.rpad(oracompat.to_char(v), n, p) $$;
+CREATE FUNCTION oracompat.substr(v text, s numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(oracle.substr(v, trunc(s)::int), '') $$;
+CREATE FUNCTION oracompat.substr(v text, s numeric, l numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN l < 1 THEN NULL ELSE NULLIF(oracle.substr(v, trunc(s)::int, trunc(l)::int), '') END $$;
+CREATE FUNCTION oracompat.substr(v numeric, s numeric, l numeric DEFAULT NULL) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN l IS NULL THEN oracompat.substr(oracompat.to_char(v), s)
+               ELSE oracompat.substr(oracompat.to_char(v), s, l) END $$;
+
+-- Oracle's SYSDATE: the statement's time, to the second, as a DATE.
+CREATE FUNCTION oracompat.sysdate() RETURNS oracle.date LANGUAGE sql STABLE AS
+$$ SELECT date_trunc('second', statement_timestamp())::timestamp(0)::oracle.date $$;
+
+-- Package variables live in session settings named schema$package.variable.
+CREATE FUNCTION oracompat.package_variable(name text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT NULLIF(current_setting(name, true), '') $$;
+CREATE FUNCTION oracompat.set_package_variable(name text, value text) RETURNS void LANGUAGE sql AS
+$$ SELECT set_config(name, COALESCE(value, ''), false); $$;
+
+GRANT USAGE ON SCHEMA oracompat TO PUBLIC;

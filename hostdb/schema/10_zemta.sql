@@ -1,0 +1,120 @@
+-- Schema ZEMTA: shared functions, session tables and the session's company.
+CREATE SCHEMA zemta;
+-- Packages are schemas named schema$package (Oracle's schema.package.routine).
+CREATE SCHEMA "zemta$pkg_zemta";
+CREATE SCHEMA "zemta$pkg_erro";
+
+CREATE TABLE zemta.dual (dummy varchar(1) NOT NULL DEFAULT 'X');
+INSERT INTO zemta.dual VALUES ('X');
+
+-- Per-session tables, like Oracle's global temporary tables: each session sees
+-- and changes its own rows only (the server process identifies the session).
+CREATE TABLE zemta.clausula_in_sessao (
+  sessao   integer NOT NULL DEFAULT pg_backend_pid(),
+  chave    integer NOT NULL,
+  numero   numeric,
+  data     oracle.date,
+  caracter varchar(4000),
+  CONSTRAINT ck_clausula_in_um_valor
+    CHECK (num_nonnulls(numero, data, caracter) <= 1)
+);
+CREATE INDEX ix_clausula_in_sessao ON zemta.clausula_in_sessao (sessao, chave);
+CREATE VIEW zemta.clausula_in AS
+  SELECT chave, numero, data, caracter FROM zemta.clausula_in_sessao
+   WHERE sessao = pg_backend_pid();
+
+CREATE TABLE zemta.zemta_session_dados (
+  sessao  integer NOT NULL DEFAULT pg_backend_pid(),
+  name    varchar(100) NOT NULL,
+  c_value varchar(4000),
+  n_value numeric
+);
+CREATE INDEX ix_zemta_session_sessao ON zemta.zemta_session_dados (sessao);
+CREATE VIEW zemta.zemta_session AS
+  SELECT name, c_value, n_value FROM zemta.zemta_session_dados
+   WHERE sessao = pg_backend_pid();
+
+-- Companies each database user may work with.
+CREATE TABLE zemta.usuario_empresa (
+  usuario        varchar(30) NOT NULL,
+  codigo_empresa numeric(4) NOT NULL,
+  CONSTRAINT pk_usuario_empresa PRIMARY KEY (usuario, codigo_empresa)
+);
+
+CREATE FUNCTION "zemta$pkg_zemta".set_empresa(p_empresa numeric) RETURNS void
+LANGUAGE sql AS
+$$ SELECT oracompat.set_package_variable('zemta$pkg_zemta.v_empresa', p_empresa::text); $$;
+
+CREATE FUNCTION "zemta$pkg_zemta".get_empresa() RETURNS integer
+LANGUAGE sql STABLE AS
+$$ SELECT oracompat.package_variable('zemta$pkg_zemta.v_empresa')::numeric::integer $$;
+
+CREATE FUNCTION zemta.set_nls_parameters() RETURNS void LANGUAGE sql AS
+$$
+  SELECT set_config('datestyle', 'ISO, DMY', false);
+  SELECT set_config('orafce.timezone', current_setting('TimeZone'), false);
+$$;
+
+CREATE FUNCTION zemta.permissao_empresa(p_codigo_empresa numeric) RETURNS numeric
+LANGUAGE sql STABLE AS
+$$
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM zemta.usuario_empresa u
+                            WHERE u.usuario = upper(session_user::text)
+                              AND u.codigo_empresa = p_codigo_empresa)
+              THEN 1 ELSE 0 END
+$$;
+
+CREATE FUNCTION zemta.so_numero(p_texto text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(regexp_replace(p_texto, '[^0-9]', '', 'g'), '') $$;
+
+-- 14 digits as 99.999.999/9999-99, 11 digits (CPF) as 999.999.999-99;
+-- anything else comes back as stored.
+CREATE FUNCTION zemta.formata_cnpj(p_cgc text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$
+  SELECT CASE length(d)
+           WHEN 14 THEN substr(d,1,2)||'.'||substr(d,3,3)||'.'||substr(d,6,3)||'/'||substr(d,9,4)||'-'||substr(d,13,2)
+           WHEN 11 THEN substr(d,1,3)||'.'||substr(d,4,3)||'.'||substr(d,7,3)||'-'||substr(d,10,2)
+           ELSE p_cgc
+         END
+    FROM (SELECT zemta.so_numero(p_cgc) d) x
+$$;
+
+-- Short Portuguese texts for the raw messages of constraint violations and of
+-- the application errors of our routines ("ORA-20nnn: text"); anything else
+-- comes back unchanged.
+CREATE FUNCTION "zemta$pkg_erro".mensagem_erro(p_mensagem text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS
+$$
+DECLARE
+  m text[];
+BEGIN
+  IF p_mensagem IS NULL THEN
+    RETURN NULL;
+  END IF;
+  m := regexp_match(p_mensagem, 'ORA-20[0-9]{3}: ([^\n]*)');
+  IF m IS NOT NULL THEN
+    RETURN m[1];
+  END IF;
+  m := regexp_match(p_mensagem, 'duplicate key value violates unique constraint "([^"]+)"');
+  IF m IS NOT NULL THEN
+    RETURN format('Registro já existe (restrição %s).', m[1]);
+  END IF;
+  m := regexp_match(p_mensagem, 'update or delete on table "([^"]+)" violates foreign key constraint "([^"]+)"');
+  IF m IS NOT NULL THEN
+    RETURN format('Registro de %s não pode ser alterado ou excluído: há registros que dependem dele (restrição %s).', m[1], m[2]);
+  END IF;
+  m := regexp_match(p_mensagem, 'violates foreign key constraint "([^"]+)"');
+  IF m IS NOT NULL THEN
+    RETURN format('Registro relacionado não encontrado (restrição %s).', m[1]);
+  END IF;
+  m := regexp_match(p_mensagem, 'null value in column "([^"]+)" of relation "([^"]+)" violates not-null constraint');
+  IF m IS NOT NULL THEN
+    RETURN format('Campo obrigatório não informado: %s (%s).', upper(m[1]), upper(m[2]));
+  END IF;
+  m := regexp_match(p_mensagem, 'violates check constraint "([^"]+)"');
+  IF m IS NOT NULL THEN
+    RETURN format('Valor não permitido (restrição %s).', m[1]);
+  END IF;
+  RETURN p_mensagem;
+END
+$$;

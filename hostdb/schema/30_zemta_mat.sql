@@ -1,0 +1,167 @@
+-- Schema ZEMTA_MAT: materials, purchasing and the physical check.
+CREATE SCHEMA zemta_mat;
+
+CREATE TABLE zemta_mat.fornecedor (
+  codigo_fornecedor numeric(8) NOT NULL,
+  razao_social      varchar(60) NOT NULL,
+  cgc               varchar(18) NOT NULL,     -- CNPJ or CPF as typed, maybe with punctuation
+  cgc_matriz        varchar(18),              -- head office's CNPJ; NULL for a head office
+  codigo_uf         numeric(2),
+  CONSTRAINT pk_fornecedor PRIMARY KEY (codigo_fornecedor)
+);
+-- Supplier of an access key: the key carries the issuer's digits only.
+CREATE INDEX ix_fornecedor_cgc_numero ON zemta_mat.fornecedor (zemta.so_numero(cgc));
+
+CREATE TABLE zemta_mat.material (
+  codigo_material       numeric(8) NOT NULL,
+  nome                  varchar(80) NOT NULL,
+  codigo_unidade_medida varchar(6) NOT NULL,
+  CONSTRAINT pk_material PRIMARY KEY (codigo_material)
+);
+
+CREATE TABLE zemta_mat.local_entrega (
+  sequencial_local_entrega numeric(6) NOT NULL,
+  descricao_local          varchar(60) NOT NULL,
+  CONSTRAINT pk_local_entrega PRIMARY KEY (sequencial_local_entrega)
+);
+
+CREATE TABLE zemta_mat.ordem_compra (
+  ano_ordem_compra              numeric(4) NOT NULL,
+  numero_ordem_compra           numeric(8) NOT NULL,
+  codigo_empresa                numeric(4) NOT NULL,
+  codigo_fornecedor             numeric(8) NOT NULL,
+  data_emissao                  oracle.date NOT NULL,
+  previsao_entrega              oracle.date NOT NULL,
+  aprovado                      varchar(1) NOT NULL DEFAULT 'N',
+  redespacho                    numeric(1) NOT NULL DEFAULT 0,
+  situacao_redespacho           varchar(1),
+  data_chegada_redespacho       oracle.date,
+  documento_redespacho          varchar(20),
+  usuario_fechamento_redespacho varchar(30),
+  data_fechamento_redespacho    oracle.date,
+  ano_processo                  numeric(4),
+  numero_processo               numeric(8),
+  data_baixa                    oracle.date,
+  sequencial_local_entrega      numeric(6),
+  numero_ordem                  varchar(20),
+  data_criacao                  oracle.date,
+  data_faturamento              oracle.date,
+  usuario_criacao               varchar(30),
+  direta                        varchar(1),
+  observacao                    varchar(2000),
+  sequencial_transportadora     numeric(8),
+  CONSTRAINT pk_ordem_compra PRIMARY KEY (ano_ordem_compra, numero_ordem_compra),
+  CONSTRAINT fk_ordem_compra_empresa FOREIGN KEY (codigo_empresa) REFERENCES zemta_fis.empresa,
+  CONSTRAINT fk_ordem_compra_fornecedor FOREIGN KEY (codigo_fornecedor) REFERENCES zemta_mat.fornecedor,
+  CONSTRAINT fk_ordem_compra_local FOREIGN KEY (sequencial_local_entrega) REFERENCES zemta_mat.local_entrega,
+  CONSTRAINT ck_ordem_compra_aprovado CHECK (aprovado IN ('S', 'N')),
+  CONSTRAINT ck_ordem_compra_redespacho CHECK (redespacho IN (0, 1)),
+  CONSTRAINT ck_ordem_compra_sit_redespacho CHECK (situacao_redespacho IN ('P', 'F', 'A', 'R', 'C'))
+);
+-- The lists filter on company and forecast date.
+CREATE INDEX ix_ordem_compra_empresa_previsao ON zemta_mat.ordem_compra (codigo_empresa, previsao_entrega);
+CREATE INDEX ix_ordem_compra_processo ON zemta_mat.ordem_compra (ano_processo, numero_processo);
+CREATE INDEX ix_ordem_compra_fornecedor ON zemta_mat.ordem_compra (codigo_fornecedor);
+
+CREATE TABLE zemta_mat.item_compra (
+  ano_ordem_compra    numeric(4) NOT NULL,
+  numero_ordem_compra numeric(8) NOT NULL,
+  sequencial_item     numeric(4) NOT NULL,
+  codigo_material     numeric(8) NOT NULL,
+  quantidade          numeric(15,4) NOT NULL,
+  quantidade_recebida numeric(15,4) NOT NULL DEFAULT 0,
+  CONSTRAINT pk_item_compra PRIMARY KEY (ano_ordem_compra, numero_ordem_compra, sequencial_item),
+  CONSTRAINT fk_item_compra_ordem FOREIGN KEY (ano_ordem_compra, numero_ordem_compra) REFERENCES zemta_mat.ordem_compra,
+  CONSTRAINT fk_item_compra_material FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material
+);
+
+CREATE TABLE zemta_mat.ordem_compra_entregue (
+  sequencial_entrega  numeric(10) NOT NULL,
+  ano_ordem_compra    numeric(4) NOT NULL,
+  numero_ordem_compra numeric(8) NOT NULL,
+  data_entrega        oracle.date NOT NULL,
+  CONSTRAINT pk_ordem_compra_entregue PRIMARY KEY (sequencial_entrega),
+  CONSTRAINT fk_ordem_compra_entregue_ordem FOREIGN KEY (ano_ordem_compra, numero_ordem_compra) REFERENCES zemta_mat.ordem_compra
+);
+CREATE INDEX ix_ordem_compra_entregue_ordem ON zemta_mat.ordem_compra_entregue (ano_ordem_compra, numero_ordem_compra);
+
+CREATE TABLE zemta_mat.nota_entrada (
+  sequencial_nota_entrada numeric(10) NOT NULL,
+  nota_entrada            numeric(9) NOT NULL,
+  serie                   varchar(3) NOT NULL,
+  codigo_fornecedor       numeric(8) NOT NULL,
+  codigo_empresa          numeric(4) NOT NULL,
+  situacao                varchar(1) NOT NULL DEFAULT 'A',
+  data_emissao            oracle.date,
+  chave_acesso_nfe        varchar(44),
+  CONSTRAINT pk_nota_entrada PRIMARY KEY (sequencial_nota_entrada),
+  CONSTRAINT fk_nota_entrada_fornecedor FOREIGN KEY (codigo_fornecedor) REFERENCES zemta_mat.fornecedor,
+  CONSTRAINT fk_nota_entrada_empresa FOREIGN KEY (codigo_empresa) REFERENCES zemta_fis.empresa,
+  CONSTRAINT ck_nota_entrada_situacao CHECK (situacao IN ('A', 'F', 'C', 'D', 'V', 'R'))
+);
+CREATE INDEX ix_nota_entrada_documento ON zemta_mat.nota_entrada (nota_entrada, serie, codigo_fornecedor, codigo_empresa);
+
+CREATE SEQUENCE zemta_mat.sq_conferencia_fisica_oc;
+CREATE SEQUENCE zemta_mat.sq_item_conferencia_fisica_oc;
+CREATE SEQUENCE zemta_mat.sq_ordem_compra_redespacho;
+CREATE SEQUENCE zemta_mat.sq_nota_entrada;
+CREATE SEQUENCE zemta_mat.sq_ordem_compra_entregue;
+
+CREATE TABLE zemta_mat.conferencia_fisica_oc (
+  id_conferencia_fisica_oc numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_conferencia_fisica_oc'),
+  ano_ordem_compra         numeric(4) NOT NULL,
+  numero_ordem_compra      numeric(8) NOT NULL,
+  situacao                 varchar(1) NOT NULL DEFAULT 'A',
+  usuario_criacao          varchar(30),
+  data_criacao             oracle.date,
+  numero_nota_entrada      numeric(9),
+  serie                    varchar(3),
+  chave_acesso_nfe         varchar(44),
+  codigo_fornecedor_nota   numeric(8),
+  sequencial_nota_entrada  numeric(10),
+  usuario_fechamento       varchar(30),
+  data_fechamento          oracle.date,
+  CONSTRAINT pk_conferencia_fisica_oc PRIMARY KEY (id_conferencia_fisica_oc),
+  CONSTRAINT fk_conferencia_fisica_oc_ordem FOREIGN KEY (ano_ordem_compra, numero_ordem_compra) REFERENCES zemta_mat.ordem_compra,
+  CONSTRAINT fk_conferencia_fisica_oc_forn FOREIGN KEY (codigo_fornecedor_nota) REFERENCES zemta_mat.fornecedor,
+  CONSTRAINT fk_conferencia_fisica_oc_nota FOREIGN KEY (sequencial_nota_entrada) REFERENCES zemta_mat.nota_entrada,
+  CONSTRAINT ck_conferencia_fisica_oc_sit CHECK (situacao IN ('A', 'F', 'C')),
+  CONSTRAINT ck_conferencia_fisica_oc_chave CHECK (chave_acesso_nfe ~ '^[0-9]{44}$')
+);
+CREATE INDEX ix_conferencia_fisica_oc_ordem ON zemta_mat.conferencia_fisica_oc (ano_ordem_compra, numero_ordem_compra);
+
+CREATE TABLE zemta_mat.item_conferencia_fisica_oc (
+  id_item_conferencia_fisica_oc numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_item_conferencia_fisica_oc'),
+  id_conferencia_fisica_oc      numeric(10) NOT NULL,
+  ano_ordem_compra              numeric(4) NOT NULL,
+  numero_ordem_compra           numeric(8) NOT NULL,
+  codigo_material               numeric(8) NOT NULL,
+  quantidade_conferida          numeric(15,4) NOT NULL DEFAULT 0,
+  CONSTRAINT pk_item_conferencia_fisica_oc PRIMARY KEY (id_item_conferencia_fisica_oc),
+  CONSTRAINT fk_item_conferencia_conferencia FOREIGN KEY (id_conferencia_fisica_oc) REFERENCES zemta_mat.conferencia_fisica_oc,
+  CONSTRAINT fk_item_conferencia_material FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
+  CONSTRAINT ck_item_conferencia_quantidade CHECK (quantidade_conferida >= 0)
+);
+CREATE INDEX ix_item_conferencia_conferencia ON zemta_mat.item_conferencia_fisica_oc (id_conferencia_fisica_oc);
+
+CREATE TABLE zemta_mat.ordem_compra_redespacho (
+  id_ordem_compra_redespacho numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_ordem_compra_redespacho'),
+  ano_ordem_compra           numeric(4) NOT NULL,
+  numero_ordem_compra        numeric(8) NOT NULL,
+  codigo_material            numeric(8) NOT NULL,
+  quantidade_conferida       numeric(15,4) NOT NULL DEFAULT 0,
+  CONSTRAINT pk_ordem_compra_redespacho PRIMARY KEY (id_ordem_compra_redespacho),
+  CONSTRAINT uk_ordem_compra_redespacho UNIQUE (ano_ordem_compra, numero_ordem_compra, codigo_material),
+  CONSTRAINT fk_ordem_compra_redespacho_oc FOREIGN KEY (ano_ordem_compra, numero_ordem_compra) REFERENCES zemta_mat.ordem_compra,
+  CONSTRAINT fk_ordem_compra_redespacho_mat FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
+  CONSTRAINT ck_ordem_compra_redespacho_qtde CHECK (quantidade_conferida >= 0)
+);
+
+CREATE TABLE zemta_mat.material_saida_codbarras (
+  codigo_material   numeric(8) NOT NULL,
+  codigo_empresa    numeric(4) NOT NULL,
+  tipo_codigo_barra numeric(1),
+  CONSTRAINT pk_material_saida_codbarras PRIMARY KEY (codigo_material, codigo_empresa),
+  CONSTRAINT fk_material_saida_cb_material FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
+  CONSTRAINT fk_material_saida_cb_empresa FOREIGN KEY (codigo_empresa) REFERENCES zemta_fis.empresa
+);

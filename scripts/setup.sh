@@ -1,0 +1,42 @@
+# Shared set-up for ./demo and ./test: packages, build, private PostgreSQL.
+# Sourced, not run.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="$ROOT/build"
+
+PACKAGES=(
+  build-essential cmake ninja-build clang-format
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
+  postgresql-15 postgresql-15-orafce postgresql-contrib
+  libcups2-dev
+)
+
+log() { printf '%s\n' "$*" >&2; }
+
+install_missing_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build_project() {
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+# Starts the private instance, loads the host database and stops it again
+# when the calling script exits, whatever the reason.
+start_private_database() {
+  "$ROOT/scripts/pgctl" start >/dev/null
+  trap '"$ROOT/scripts/pgctl" stop >/dev/null 2>&1' EXIT
+  "$ROOT/scripts/pgctl" load
+  export CONFERENCIA_DB="$("$ROOT/scripts/pgctl" conninfo)"
+  export CONFERENCIA_ADMIN_DB="$("$ROOT/scripts/pgctl" conninfo --admin)"
+}
