@@ -3,7 +3,7 @@
 -- Oracle semantics come from orafce (schema "oracle": the DATE type with day
 -- arithmetic, SUBSTR, LPAD, RPAD, TRUNC of dates, TO_CHAR of a number) and
 -- from the few functions of schema "oracompat" below. Both stand before
--- pg_catalog in the database's search path so that they shadow the built-ins.
+-- pg_catalog in the users' search path so that they shadow the built-ins.
 
 DO $$
 BEGIN
@@ -23,9 +23,13 @@ ALTER ROLE "zemta$admin" PASSWORD :'demo_password';
 
 CREATE EXTENSION IF NOT EXISTS orafce;
 
-SELECT format('ALTER DATABASE %I SET search_path = "$user", public, oracompat, oracle, pg_catalog', current_database()) \gexec
-SELECT format('ALTER DATABASE %I SET orafce.timezone = %L', current_database(), current_setting('TimeZone')) \gexec
-SELECT format('ALTER DATABASE %I SET datestyle = %L', current_database(), 'ISO, DMY') \gexec
+-- The host's session set-up, for every database of the cluster the users log in to.
+ALTER ROLE "zemta$admin" SET search_path = "$user", public, oracompat, oracle, pg_catalog;
+ALTER ROLE "zemta$operador" SET search_path = "$user", public, oracompat, oracle, pg_catalog;
+ALTER ROLE "zemta$admin" SET datestyle = 'ISO, DMY';
+ALTER ROLE "zemta$operador" SET datestyle = 'ISO, DMY';
+SELECT format('ALTER ROLE %I SET orafce.timezone = %L', r, current_setting('TimeZone'))
+  FROM unnest(ARRAY['zemta$admin', 'zemta$operador']) r \gexec
 SET search_path = "$user", public, oracompat, oracle, pg_catalog;
 
 CREATE SCHEMA oracompat;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+// An error with a user-facing message, as every layer of the module raises.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// A failure reported by the database server or its driver; the message is the
+// server's own text, as the exception display expects it.
+class DatabaseError : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/db/DatasetModel.h"
+
+#include "platform/db/Query.h"
+
+namespace platform::db {
+
+DatasetModel::DatasetModel(Query* dataset, QObject* parent) : QAbstractTableModel(parent), dataset_(dataset) {
+    auto resetAll = [this] {
+        beginResetModel();
+        endResetModel();
+    };
+    connect(dataset_, &Query::opened, this, resetAll);
+    connect(dataset_, &Query::closed, this, resetAll);
+    connect(dataset_, &Query::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        else
+            emit layoutChanged();
+    });
+}
+
+void DatasetModel::setColumns(const QStringList& fieldNames, const QStringList& captions) {
+    beginResetModel();
+    columns_ = fieldNames;
+    captions_ = captions;
+    endResetModel();
+}
+
+void DatasetModel::setEditable(const QString& fieldName, bool editable) {
+    if (editable)
+        editable_.insert(fieldName.toUpper());
+    else
+        editable_.remove(fieldName.toUpper());
+}
+
+QString DatasetModel::fieldNameAt(int column) const {
+    if (!columns_.isEmpty())
+        return columns_.value(column);
+    return column < dataset_->fieldCount() ? dataset_->fieldName(column) : QString();
+}
+
+int DatasetModel::fieldIndex(int column) const { return dataset_->fieldIndex(fieldNameAt(column)); }
+
+int DatasetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !dataset_->isOpen() ? 0 : dataset_->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return columns_.isEmpty() ? dataset_->fieldCount() : int(columns_.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+    const int field = fieldIndex(index.column());
+    if (!index.isValid() || field < 0 || index.row() >= rowCount())
+        return {};
+    const QVariant v = dataset_->value(index.row(), field);
+    if (role == Qt::DisplayRole)
+        return Field::formatValue(v);
+    if (role == Qt::EditRole)
+        return v;
+    if (role == Qt::TextAlignmentRole && dataset_->fieldType(field) == QMetaType::Double)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section < captions_.size() ? captions_.at(section) : fieldNameAt(section);
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable_.contains(fieldNameAt(index.column()).toUpper()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    dataset_->setRecNo(index.row());
+    dataset_->edit();
+    dataset_->fieldAt(fieldIndex(index.column())).setValue(value);
+    emit dataChanged(index, index);
+    return true;
+}
+
+} // namespace platform::db

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSet>
+#include <QStringList>
+
+namespace platform::db {
+
+class Query;
+
+// Shows a dataset in Qt item views: the chosen fields as columns, the rows
+// as read, edits of editable columns going through the dataset's edit state.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DatasetModel(Query* dataset, QObject* parent = nullptr);
+
+    // The fields shown, in order; all fields when empty.
+    void setColumns(const QStringList& fieldNames, const QStringList& captions = {});
+    void setEditable(const QString& fieldName, bool editable);
+    QString fieldNameAt(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    int fieldIndex(int column) const;
+
+    Query* dataset_;
+    QStringList columns_;
+    QStringList captions_;
+    QSet<QString> editable_;
+};
+
+} // namespace platform::db

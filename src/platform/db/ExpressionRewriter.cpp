@@ -1,0 +1,266 @@
+#include "platform/db/ExpressionRewriter.h"
+
+#include <QSet>
+
+namespace platform::db {
+namespace {
+
+using Kind = SqlToken::Kind;
+
+SqlNodes parse(const QString& text) { return sqltree::build(SqlLexer::tokenize(text)); }
+
+bool isArithmetic(const SqlNode& n) {
+    return n.isSymbol("+") || n.isSymbol("-") || n.isSymbol("*") || n.isSymbol("/");
+}
+
+bool isKeyword(const SqlNode& n) {
+    static const QSet<QString> keywords = {
+        "SELECT", "FROM",   "WHERE",  "AND",   "OR",     "NOT",    "WHEN",     "THEN",  "ELSE",
+        "CASE",   "AS",     "ON",     "IN",    "IS",     "LIKE",   "BETWEEN",  "BY",    "HAVING",
+        "SET",    "VALUES", "RETURN", "INTO",  "DISTINCT", "ALL",  "UNION",    "ORDER", "GROUP",
+        "PRIOR",  "EXISTS", "ANY",    "SOME",  "ESCAPE", "INTERSECT", "MINUS", "USING", "JOIN"};
+    return n.isKind(Kind::Word) && keywords.contains(n.token.text.toUpper());
+}
+
+// An operand ends after a value that can stand before an operator.
+bool endsOperand(const SqlNode& n) {
+    if (n.isGroup)
+        return true;
+    switch (n.token.kind) {
+    case Kind::String:
+    case Kind::Number:
+    case Kind::Param:
+    case Kind::QuotedIdent:
+        return true;
+    case Kind::Word:
+        return !isKeyword(n) || n.isWord("END");
+    default:
+        return false;
+    }
+}
+
+bool isNamePart(const SqlNode& n) { return n.isKind(Kind::Word) || n.isKind(Kind::QuotedIdent); }
+
+// Index just after the last node of the dotted name starting at `i`.
+int nameEnd(const SqlNodes& nodes, int i) {
+    int end = i + 1;
+    while (end + 1 < int(nodes.size()) && nodes[end].isSymbol(".") && isNamePart(nodes[end + 1]))
+        end += 2;
+    return end;
+}
+
+// Index of the first node of the dotted name ending at `i`.
+int nameStart(const SqlNodes& nodes, int i) {
+    int start = i;
+    while (start >= 2 && nodes[start - 1].isSymbol(".") && isNamePart(nodes[start - 2]))
+        start -= 2;
+    return start;
+}
+
+int matchingEnd(const SqlNodes& nodes, int caseIndex) {
+    int depth = 0;
+    for (int i = caseIndex; i < int(nodes.size()); ++i) {
+        if (nodes[i].isWord("CASE"))
+            ++depth;
+        else if (nodes[i].isWord("END") && --depth == 0)
+            return i;
+    }
+    return int(nodes.size()) - 1;
+}
+
+int matchingCase(const SqlNodes& nodes, int endIndex) {
+    int depth = 0;
+    for (int i = endIndex; i >= 0; --i) {
+        if (nodes[i].isWord("END"))
+            ++depth;
+        else if (nodes[i].isWord("CASE") && --depth == 0)
+            return i;
+    }
+    return 0;
+}
+
+// One value forward from `i` (a significant node): returns the index after it.
+int unitForward(const SqlNodes& nodes, int i) {
+    if (nodes[i].isSymbol("-") || nodes[i].isSymbol("+")) {
+        const int next = sqltree::nextSignificant(nodes, i + 1);
+        return next < 0 ? i + 1 : unitForward(nodes, next);
+    }
+    if (nodes[i].isWord("CASE"))
+        return matchingEnd(nodes, i) + 1;
+    if (isNamePart(nodes[i])) {
+        const int end = nameEnd(nodes, i);
+        const int next = sqltree::nextSignificant(nodes, end);
+        return next >= 0 && nodes[next].isGroup ? next + 1 : end;
+    }
+    return i + 1;
+}
+
+// One value backward from `i` (a significant node): returns its first index.
+int unitBackward(const SqlNodes& nodes, int i) {
+    if (nodes[i].isWord("END"))
+        return matchingCase(nodes, i);
+    if (nodes[i].isGroup) {
+        const int before = sqltree::previousSignificant(nodes, i - 1);
+        return before >= 0 && nodes[before].isKind(Kind::Word) && !isKeyword(nodes[before])
+                   ? nameStart(nodes, before)
+                   : i;
+    }
+    return isNamePart(nodes[i]) ? nameStart(nodes, i) : i;
+}
+
+// The operand after an operator at `op`: values joined by arithmetic.
+int operandEnd(const SqlNodes& nodes, int op) {
+    int end = op + 1;
+    for (int i = sqltree::nextSignificant(nodes, op + 1); i >= 0;) {
+        end = unitForward(nodes, i);
+        const int next = sqltree::nextSignificant(nodes, end);
+        if (next < 0 || !isArithmetic(nodes[next]))
+            break;
+        i = sqltree::nextSignificant(nodes, next + 1);
+    }
+    return end;
+}
+
+// The operand before an operator at `op`.
+int operandStart(const SqlNodes& nodes, int op) {
+    int start = op;
+    for (int i = sqltree::previousSignificant(nodes, op - 1); i >= 0;) {
+        start = unitBackward(nodes, i);
+        const int before = sqltree::previousSignificant(nodes, start - 1);
+        if (before < 0 || !isArithmetic(nodes[before]))
+            break;
+        const int operand = sqltree::previousSignificant(nodes, before - 1);
+        if (operand < 0 || !endsOperand(nodes[operand])) {
+            start = before; // a sign
+            break;
+        }
+        i = operand;
+    }
+    return start;
+}
+
+QString dollarName(const SqlNodes& nodes, int start, int end) {
+    QStringList parts;
+    for (int i = start; i < end; i += 2)
+        parts << nodes[i].token.text;
+    return parts.join(u'.');
+}
+
+} // namespace
+
+void ExpressionRewriter::rewrite(SqlNodes& nodes) {
+    for (SqlNode& n : nodes)
+        if (n.isGroup)
+            rewrite(n.inner);
+    nodes = rewriteConcatenations(rewriteWords(nodes));
+}
+
+SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
+    static const QHash<QString, QString> functions = {{"NVL", "COALESCE"},
+                                                      {"TO_CHAR", "oracompat.to_char"},
+                                                      {"LPAD", "oracompat.lpad"},
+                                                      {"RPAD", "oracompat.rpad"},
+                                                      {"SUBSTR", "oracompat.substr"}};
+    SqlNodes out;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const SqlNode& n = nodes[i];
+        if (n.isKind(Kind::String) && n.token.text == QLatin1String("''")) {
+            out.push_back(SqlNode::word("NULL"));
+            continue;
+        }
+        const bool afterDot = !out.empty() && out.back().isSymbol(".");
+        if (!n.isKind(Kind::Word) || afterDot) {
+            out.push_back(n);
+            continue;
+        }
+        const int end = nameEnd(nodes, i);
+        const int parts = (end - i + 1) / 2;
+        const int next = sqltree::nextSignificant(nodes, end);
+        const bool isCall = next >= 0 && nodes[next].isGroup;
+        const QString last = nodes[end - 1].token.text.toUpper();
+
+        if (parts >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
+            const QString sequence = dollarName(nodes, i, end - 2).toLower();
+            out.push_back(SqlNode::word(last.toLower()));
+            out.push_back(SqlNode::group({{{Kind::String, "'" + sequence + "'"}, false, {}}}));
+            i = end - 1;
+        } else if (parts == 3) {
+            // schema.package.member: packages are schemas named schema$package.
+            out.push_back(SqlNode::word(nodes[i].token.text + "$" + nodes[i + 2].token.text));
+            out.push_back(SqlNode::symbol("."));
+            out.push_back(nodes[i + 4]);
+            if (!isCall)
+                out.push_back(SqlNode::group({}));
+            i = end - 1;
+        } else if (parts == 1 && n.isWord("SYSDATE") && !isCall) {
+            out.push_back(SqlNode::word("oracompat.sysdate()"));
+        } else if (parts == 1 && n.isWord("USER") && !isCall) {
+            out.push_back(SqlNode::word("upper(session_user::text)"));
+        } else if (parts == 1 && isCall && n.isWord("DECODE")) {
+            const SqlNodes decoded = decodeAsCase(nodes[next]);
+            out.insert(out.end(), decoded.begin(), decoded.end());
+            i = next;
+        } else if (parts == 1 && isCall && functions.contains(n.token.text.toUpper())) {
+            out.push_back(SqlNode::word(functions.value(n.token.text.toUpper())));
+        } else if (parts == 1 && isCall && n.isWord("TRIM") && sqltree::arguments(nodes[next]).size() == 1 &&
+                   std::none_of(nodes[next].inner.begin(), nodes[next].inner.end(),
+                                [](const SqlNode& a) { return a.isWord("FROM"); })) {
+            out.push_back(SqlNode::word("oracompat.trim"));
+        } else {
+            out.insert(out.end(), nodes.begin() + i, nodes.begin() + end);
+            i = end - 1;
+        }
+    }
+    return out;
+}
+
+SqlNodes ExpressionRewriter::decodeAsCase(const SqlNode& argumentsGroup) {
+    const std::vector<SqlNodes> args = sqltree::arguments(argumentsGroup);
+    const SqlNode subject = SqlNode::group(args.front());
+    SqlNodes out = parse("CASE");
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2) {
+        const SqlNodes search = sqltree::trimmed(args[k]);
+        const bool plainValue = search.size() == 1 && (search[0].isKind(Kind::Number) || search[0].isKind(Kind::String));
+        out.push_back(SqlNode::space());
+        out.insert(out.end(), {SqlNode::word("WHEN"), SqlNode::space(), subject, SqlNode::space()});
+        const SqlNodes comparison = parse(plainValue ? "=" : "IS NOT DISTINCT FROM");
+        out.insert(out.end(), comparison.begin(), comparison.end());
+        out.insert(out.end(), {SqlNode::space(), SqlNode::group(args[k]), SqlNode::space(), SqlNode::word("THEN"),
+                               SqlNode::space(), SqlNode::group(args[k + 1])});
+    }
+    if (k < args.size())
+        out.insert(out.end(), {SqlNode::space(), SqlNode::word("ELSE"), SqlNode::space(), SqlNode::group(args[k])});
+    out.insert(out.end(), {SqlNode::space(), SqlNode::word("END")});
+    return {SqlNode::group(out)};
+}
+
+SqlNodes ExpressionRewriter::rewriteConcatenations(const SqlNodes& input) {
+    SqlNodes nodes = input;
+    for (int op = 0; op < int(nodes.size()); ++op) {
+        if (!nodes[op].isSymbol("||"))
+            continue;
+        const int start = operandStart(nodes, op);
+        std::vector<SqlNodes> operands{sqltree::trimmed(SqlNodes(nodes.begin() + start, nodes.begin() + op))};
+        int end = op;
+        for (;;) {
+            end = operandEnd(nodes, op);
+            operands.push_back(sqltree::trimmed(SqlNodes(nodes.begin() + op + 1, nodes.begin() + end)));
+            const int next = sqltree::nextSignificant(nodes, end);
+            if (next < 0 || !nodes[next].isSymbol("||"))
+                break;
+            op = next;
+        }
+        // CONCAT skips NULLs; Oracle reads the empty result as NULL.
+        SqlNodes call = {SqlNode::word("CONCAT"),
+                         SqlNode::group(sqltree::join(operands, {SqlNode::symbol(","), SqlNode::space()}))};
+        call.insert(call.end(), {SqlNode::symbol(","), SqlNode::space(), {{Kind::String, "''"}, false, {}}});
+        const SqlNodes replacement = {SqlNode::word("NULLIF"), SqlNode::group(call)};
+        nodes.erase(nodes.begin() + start, nodes.begin() + end);
+        nodes.insert(nodes.begin() + start, replacement.begin(), replacement.end());
+        op = start;
+    }
+    return nodes;
+}
+
+} // namespace platform::db

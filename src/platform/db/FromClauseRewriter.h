@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/db/SqlTree.h"
+
+namespace platform::db {
+
+// Rewrites the FROM clause of every query block: Oracle's outer-join marker
+// "(+)" in a comma list becomes LEFT JOIN ... ON, and "FROM DUAL" goes away.
+class FromClauseRewriter {
+public:
+    static void rewrite(SqlNodes& nodes);
+
+private:
+    static void rewriteLevel(SqlNodes& nodes);
+    static int rewriteBlock(SqlNodes& nodes, int selectIndex);
+    static void nameSubqueries(SqlNodes& nodes, int fromIndex);
+};
+
+} // namespace platform::db

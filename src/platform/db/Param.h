@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace platform::db {
+
+// A named statement parameter with its type, as the screens set it.
+class Param {
+public:
+    enum class Type { Unknown, String, Float, Integer, Date, DateTime };
+
+    explicit Param(QString name = {}) : name_(std::move(name)) {}
+
+    const QString& name() const { return name_; }
+    Type type() const { return type_; }
+    const QVariant& value() const { return value_; }
+    bool isNull() const { return value_.isNull(); }
+
+    void setAsString(const QString& v) { set(Type::String, v); }
+    void setAsFloat(double v) { set(Type::Float, v); }
+    void setAsInteger(qint64 v) { set(Type::Integer, v); }
+    // A date drops the time of day.
+    void setAsDate(const QDate& v) { set(Type::Date, v.startOfDay()); }
+    void setAsDateTime(const QDateTime& v) { set(Type::DateTime, v); }
+    // Null of the given type (a type of Unknown keeps the current one).
+    void setNull(Type type = Type::Unknown);
+    // Takes the value's own type: text, number or date-time.
+    void setValue(const QVariant& v);
+
+private:
+    void set(Type type, const QVariant& v) {
+        type_ = type;
+        value_ = v;
+    }
+
+    QString name_;
+    Type type_ = Type::Unknown;
+    QVariant value_;
+};
+
+} // namespace platform::db

@@ -1,0 +1,370 @@
+#include "platform/db/Query.h"
+
+#include "platform/Error.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlStatement.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace platform::db {
+namespace {
+
+const QString savepoint = QStringLiteral("conferencia_statement");
+
+QMetaType::Type columnType(const QSqlField& f) {
+    switch (f.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QMetaType::Double;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QMetaType::Int;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QMetaType::QDateTime;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+// Oracle names unquoted columns in upper case; a repeated name gets a suffix
+// (X, X_1, X_2) as the dataset layer has always named them.
+QStringList columnNames(const QSqlRecord& record, bool foldToUpper) {
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i) {
+        QString name = record.fieldName(i);
+        if (foldToUpper && name == name.toLower())
+            name = name.toUpper();
+        const QString base = name;
+        for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
+            name = QStringLiteral("%1_%2").arg(base).arg(n);
+        names << name;
+    }
+    return names;
+}
+
+QString errorText(const QSqlError& e) {
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text().trimmed() : text;
+}
+
+} // namespace
+
+Query::Query(const QString& databaseName, QObject* parent) : QObject(parent), databaseName_(databaseName) {}
+
+Query::~Query() {
+    if (attachedTo_)
+        attachedTo_->detach(this);
+}
+
+Database& Query::database() const {
+    Database* db = Database::find(databaseName_);
+    if (!db)
+        throw Error(QStringLiteral("Banco de dados '%1' não encontrado").arg(databaseName_));
+    return *db;
+}
+
+void Query::setSql(const QStringList& lines) {
+    close();
+    sql_ = lines;
+    statement_ = SqlStatement::parse(sqlText());
+    params_.reset(statement_->paramNames());
+}
+
+QSqlQuery Query::run(const SqlStatement& statement) {
+    Database& db = database();
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok = false;
+    if (db.isPostgres()) {
+        const QString sql = statement.postgres().render(params_);
+        // PostgreSQL would abort the whole transaction; Oracle undoes the statement only.
+        const bool guarded = db.inTransaction();
+        if (guarded)
+            db.executeNative("SAVEPOINT " + savepoint);
+        ok = q.exec(sql);
+        if (guarded)
+            db.executeNative((ok ? "RELEASE SAVEPOINT " : "ROLLBACK TO SAVEPOINT ") + savepoint);
+    } else {
+        q.prepare(statement.oracleText());
+        for (const QString& name : statement.paramNames())
+            q.bindValue(":" + name, params_.byName(name).value());
+        ok = q.exec();
+    }
+    if (!ok)
+        throw DatabaseError(errorText(q.lastError()));
+    return q;
+}
+
+void Query::open() {
+    if (isOpen())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    if (!statement_)
+        throw Error(QStringLiteral("Consulta sem instrução SQL"));
+    QSqlQuery q = run(*statement_);
+    readRows(q);
+    attachedTo_ = &database();
+    attachedTo_->attach(this);
+    setState(State::Browse);
+    moveTo(rows_.empty() ? -1 : 0);
+    emit opened();
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Query::readRows(QSqlQuery& q) {
+    const QSqlRecord record = q.record();
+    const QStringList names = columnNames(record, database().isPostgres());
+    fields_.clear();
+    for (int i = 0; i < record.count(); ++i)
+        fields_.push_back({names.at(i), columnType(record.field(i))});
+    rows_.clear();
+    const int columns = record.count();
+    while (q.next()) {
+        Row row;
+        row.values.resize(columns);
+        for (int c = 0; c < columns; ++c)
+            row.values[c] = q.value(c);
+        row.original = row.values;
+        rows_.push_back(std::move(row));
+    }
+}
+
+void Query::execSql() {
+    if (!statement_)
+        throw Error(QStringLiteral("Consulta sem instrução SQL"));
+    QSqlQuery q = run(*statement_);
+    rowsAffected_ = q.numRowsAffected();
+}
+
+void Query::close() {
+    if (!isOpen())
+        return;
+    rows_.clear();
+    fields_.clear();
+    current_ = -1;
+    eof_ = bof_ = true;
+    if (attachedTo_) {
+        attachedTo_->detach(this);
+        attachedTo_ = nullptr;
+    }
+    setState(State::Inactive);
+    emit closed();
+}
+
+void Query::detachDatabase() {
+    attachedTo_ = nullptr;
+    close();
+}
+
+int Query::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Field Query::field(const QString& name) {
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return Field(this, index);
+}
+
+void Query::moveTo(int row) {
+    current_ = row;
+    emit currentChanged(row);
+}
+
+void Query::requireBrowse(const char* action) const {
+    if (state_ == State::Inactive)
+        throw Error(QStringLiteral("Operação '%1' com a consulta fechada").arg(QLatin1String(action)));
+}
+
+// Moving away from a row being edited posts it first, as a grid does.
+void Query::first() {
+    requireBrowse("first");
+    post();
+    bof_ = true;
+    eof_ = rows_.empty();
+    moveTo(rows_.empty() ? -1 : 0);
+}
+
+void Query::last() {
+    requireBrowse("last");
+    post();
+    eof_ = true;
+    bof_ = rows_.empty();
+    moveTo(int(rows_.size()) - 1);
+}
+
+void Query::next() {
+    requireBrowse("next");
+    post();
+    bof_ = false;
+    if (current_ + 1 >= int(rows_.size())) {
+        eof_ = true;
+        return;
+    }
+    moveTo(current_ + 1);
+}
+
+void Query::prior() {
+    requireBrowse("prior");
+    post();
+    eof_ = false;
+    if (current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    moveTo(current_ - 1);
+}
+
+void Query::setRecNo(int row) {
+    requireBrowse("recno");
+    if (row < 0 || row >= int(rows_.size()) || row == current_)
+        return;
+    post();
+    bof_ = eof_ = false;
+    moveTo(row);
+}
+
+void Query::setState(State s) {
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+void Query::edit() {
+    requireBrowse("edit");
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (rows_.empty())
+        return insert();
+    buffer_ = rows_[current_];
+    setState(State::Edit);
+}
+
+void Query::insert() {
+    requireBrowse("insert");
+    post();
+    buffer_ = Row();
+    buffer_.values.resize(int(fields_.size()));
+    buffer_.original = buffer_.values;
+    buffer_.status = RowStatus::Inserted;
+    setState(State::Insert);
+}
+
+QVariant Query::currentValue(int column) const {
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_.values.value(column);
+    return current_ >= 0 ? rows_[current_].values.value(column) : QVariant();
+}
+
+void Query::setCurrentValue(int column, const QVariant& value) {
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw Error(QStringLiteral("A consulta não está em edição ou inclusão"));
+    buffer_.values[column] = value;
+}
+
+QVariant Query::value(int row, int column) const {
+    if ((state_ == State::Edit && row == current_))
+        return buffer_.values.value(column);
+    return rows_.at(row).values.value(column);
+}
+
+QVariant Query::originalValue(int row, int column) const { return rows_.at(row).original.value(column); }
+
+void Query::post() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    Row row = buffer_;
+    if (state_ == State::Edit && row.status == RowStatus::Unmodified && row.values != rows_[current_].original)
+        row.status = RowStatus::Modified;
+    int position = current_;
+    if (state_ == State::Insert) {
+        position = current_ < 0 ? 0 : current_;
+        rows_.insert(rows_.begin() + position, row);
+    } else {
+        rows_[position] = row;
+    }
+    if (!cachedUpdates_ && updateObject_) {
+        try {
+            applyRow(position);
+        } catch (...) {
+            if (state_ == State::Insert)
+                rows_.erase(rows_.begin() + position);
+            throw;
+        }
+        rows_[position].original = rows_[position].values;
+        rows_[position].status = RowStatus::Unmodified;
+    }
+    current_ = position;
+    eof_ = bof_ = false;
+    setState(State::Browse);
+    emit rowChanged(position);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    setState(State::Browse);
+    emit rowChanged(current_);
+}
+
+bool Query::updatesPending() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.status != RowStatus::Unmodified; });
+}
+
+void Query::applyRow(int row) {
+    if (!updateObject_)
+        throw Error(QStringLiteral("Consulta sem instrução de atualização"));
+    updateObject_->apply(*this, row);
+}
+
+void Query::applyUpdates() {
+    post();
+    for (int r = 0; r < int(rows_.size()); ++r)
+        if (rows_[r].status != RowStatus::Unmodified)
+            applyRow(r);
+}
+
+void Query::commitUpdates() {
+    for (Row& r : rows_) {
+        r.original = r.values;
+        r.status = RowStatus::Unmodified;
+    }
+}
+
+void Query::cancelUpdates() {
+    cancel();
+    std::vector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.status == RowStatus::Inserted)
+            continue;
+        r.values = r.original;
+        r.status = RowStatus::Unmodified;
+        kept.push_back(r);
+    }
+    rows_ = std::move(kept);
+    moveTo(rows_.empty() ? -1 : std::min(std::max(current_, 0), int(rows_.size()) - 1));
+    emit opened();
+}
+
+} // namespace platform::db

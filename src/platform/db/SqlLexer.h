@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace platform::db {
+
+struct SqlToken {
+    enum class Kind { Space, Comment, Word, QuotedIdent, String, Number, Param, Assign, Symbol };
+    Kind kind;
+    QString text;
+
+    bool isSignificant() const { return kind != Kind::Space && kind != Kind::Comment; }
+    bool isWord(const char* upperWord) const {
+        return kind == Kind::Word && text.compare(QLatin1String(upperWord), Qt::CaseInsensitive) == 0;
+    }
+    bool isSymbol(const char* symbol) const { return kind == Kind::Symbol && text == QLatin1String(symbol); }
+    // The parameter's name, without the colon.
+    QString paramName() const { return text.mid(1); }
+};
+
+// Splits statement text in Oracle syntax into tokens. ":NAME" and ":1" are
+// parameters; "::=" stands for PL/SQL's ":=" (so that the parameter scan does
+// not take it for one); quoted text, quoted names and comments are never scanned.
+class SqlLexer {
+public:
+    static std::vector<SqlToken> tokenize(const QString& sql);
+};
+
+} // namespace platform::db
