@@ -4,7 +4,7 @@
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 
-#include <QHostInfo>
+#include <QSysInfo>
 #include <QLocale>
 
 using platform::Error;
@@ -125,7 +125,7 @@ QString NomeComputadorCliente() {
     const QString trimmed = client.trimmed();
     const bool rejected = trimmed.isEmpty() || trimmed == u"Console" || trimmed == u"MS Sans Serif" ||
                           trimmed.size() < 4 || client.contains(u'?') || client.contains(QChar(0x00FF));
-    return (rejected ? QHostInfo::localHostName().left(15) : client).toUpper();
+    return (rejected ? QSysInfo::machineHostName().left(15) : client).toUpper();
 }
 
 void RegistraUsoLayout(const QString& NomeBanco, double IdLayoutExp) {

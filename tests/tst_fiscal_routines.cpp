@@ -1,0 +1,181 @@
+// Access-key validation, CNPJ mask and text helpers.
+#include "module/FiscalRoutines.h"
+#include "platform/Error.h"
+
+#include <QTest>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString header = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") + crlf;
+const QString footer = QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
+
+// A key of the supplier 12.345.678/0001-95 (GO, 52), December 2026, model 55,
+// series 1, number 90101; the check digit computed by the host database's
+// own key generator.
+const QString validKey = QStringLiteral("52261212345678000195550010000901011135098199");
+
+// Key of 43 digits with the right check digit appended.
+QString withCheckDigit(const QString& first43) { return first43 + DigitoModulo11(first43, 9, false); }
+
+QString validate(const QString& key, int uf, const QString& cnpj, const QDate& emission, int model, int series,
+                 int number, const QString& alternative = {}) {
+    QString message;
+    ValidaChaveAcessoNFe(key, uf, cnpj, emission.startOfDay(), model, series, number, alternative, message);
+    return message;
+}
+
+} // namespace
+
+class FiscalRoutinesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keyCheckedAlone_data();
+    void keyCheckedAlone();
+    void keyAgainstInvoiceData_data();
+    void keyAgainstInvoiceData();
+    void keyWithLetterRaises();
+    void checkDigit_data();
+    void checkDigit();
+    void formataCnpj_data();
+    void formataCnpj();
+    void formataCnpjWithoutDigitsRaises();
+    void textHelpers();
+};
+
+// Only length and check digit count while no CNPJ is given.
+void FiscalRoutinesTest::keyCheckedAlone_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("valid, other data ignored") << validKey << QString();
+    QTest::newRow("43 digits") << validKey.left(43)
+                               << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
+    QTest::newRow("45 digits") << validKey + "1" << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
+    QTest::newRow("wrong check digit") << validKey.left(43) + "0" << QStringLiteral("Chave de Acesso Inválida!") + crlf;
+    QTest::newRow("separators count as characters") << QStringLiteral("52-2612-12.345.678/0001-95-55-001-000090101-1")
+                                                    << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
+}
+
+void FiscalRoutinesTest::keyCheckedAlone() {
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(validate(key, 0, QString(), QDate::currentDate(), 55, 0, 0), expected);
+}
+
+void FiscalRoutinesTest::keyAgainstInvoiceData_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("uf");
+    QTest::addColumn<QString>("cnpj");
+    QTest::addColumn<QDate>("emission");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("alternative");
+    QTest::addColumn<QString>("problems");
+
+    const QDate dec26(2026, 12, 3);
+    const QString cnpj = QStringLiteral("12345678000195");
+    QTest::newRow("all agree") << validKey << 52 << cnpj << dec26 << 55 << 1 << 90101 << "x" << QString();
+    QTest::newRow("model only") << validKey << 52 << cnpj << dec26 << 65 << 1 << 90101 << "x"
+                                << "   Modelo inválido\r\n";
+    QTest::newRow("every field, in order")
+        << validKey << 35 << QStringLiteral("98765432000110") << QDate(2025, 11, 1) << 57 << 2 << 5 << "99"
+        << "   Estado inválido\r\n   Mês Inválido\r\n   Ano Inválido\r\n   CNPJ/CPF inválido\r\n"
+           "   Modelo inválido\r\n   Série inválida\r\n   Número inválido\r\n";
+    QTest::newRow("empty alternative accepts any issuer")
+        << validKey << 52 << QStringLiteral("98765432000110") << dec26 << 55 << 1 << 90101 << QString() << QString();
+    QTest::newRow("alternative matches the issuer")
+        << validKey << 52 << QStringLiteral("98765432000110") << dec26 << 55 << 1 << 90101
+        << QStringLiteral("12345678000195") << QString();
+    const QString cpfKey = withCheckDigit(QStringLiteral("5226120001234567890955001000000045112345678"));
+    QTest::newRow("CPF with three leading zeros") << cpfKey << 52 << QStringLiteral("12345678909") << dec26 << 55
+                                                  << 1 << 45 << "x" << QString();
+    for (int series : {889, 890, 899, 900}) {
+        const QString key =
+            withCheckDigit(QStringLiteral("5226129876543200011055") + QString::number(series) + QStringLiteral("000000045112345678"));
+        const bool reserved = series >= 890 && series <= 899;
+        QTest::addRow("series %d", series) << key << 52 << cnpj << dec26 << 55 << series << 45 << "x"
+                                           << (reserved ? QString() : QStringLiteral("   CNPJ/CPF inválido\r\n"));
+    }
+}
+
+void FiscalRoutinesTest::keyAgainstInvoiceData() {
+    QFETCH(QString, key);
+    QFETCH(int, uf);
+    QFETCH(QString, cnpj);
+    QFETCH(QDate, emission);
+    QFETCH(int, model);
+    QFETCH(int, series);
+    QFETCH(int, number);
+    QFETCH(QString, alternative);
+    QFETCH(QString, problems);
+    const QString expected = problems.isEmpty() ? QString() : header + problems + footer;
+    QCOMPARE(validate(key, uf, cnpj, emission, model, series, number, alternative), expected);
+}
+
+void FiscalRoutinesTest::keyWithLetterRaises() {
+    QString key = validKey;
+    key[10] = u'A';
+    QVERIFY_THROWS_EXCEPTION(platform::Error, validate(key, 0, QString(), QDate::currentDate(), 55, 0, 0));
+}
+
+void FiscalRoutinesTest::checkDigit_data() {
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<bool>("remainder");
+    QTest::addColumn<QString>("expected");
+    // 43 zeros and a 1 at the end: sum 2, remainder 2, digit 9.
+    QTest::newRow("remainder 2") << QString(42, u'0') + "1" << 9 << false << "9";
+    // 3 weighted 3 and 1 weighted 2: sum 11, remainder 0.
+    QTest::newRow("sum multiple of 11") << QString(41, u'0') + "31" << 9 << false << "0";
+    QTest::newRow("remainder 1 gives 0") << QString(42, u'0') + "6" << 9 << false << "0"; // 12 mod 11 = 1
+    QTest::newRow("remainder itself") << QString(42, u'0') + "6" << 9 << true << "1";
+    QTest::newRow("weights restart after the base") << QStringLiteral("100000000") << 9 << true << "2";
+    QTest::newRow("valid key's digit") << validKey.left(43) << 9 << false << validKey.right(1);
+}
+
+void FiscalRoutinesTest::checkDigit() {
+    QFETCH(QString, digits);
+    QFETCH(int, base);
+    QFETCH(bool, remainder);
+    QFETCH(QString, expected);
+    QCOMPARE(DigitoModulo11(digits, base, remainder), expected);
+}
+
+void FiscalRoutinesTest::formataCnpj_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("digits") << "12345678000195" << "12.345.678/0001-95";
+    QTest::newRow("already masked") << "12.345.678/0001-95" << "12.345.678/0001-95";
+    QTest::newRow("short, zeros in front") << "345678000195" << "00.345.678/0001-95";
+    QTest::newRow("CPF digits") << "123.456.789-09" << "00.012.345/6789-09";
+    QTest::newRow("more than 14 digits") << "1234567800019599" << "12.345.678/0001-95";
+}
+
+void FiscalRoutinesTest::formataCnpj() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QString document = input;
+    QCOMPARE(FormataCNPJ(document), expected);
+    QCOMPARE(document, expected);
+}
+
+void FiscalRoutinesTest::formataCnpjWithoutDigitsRaises() {
+    QString document = QStringLiteral("sem números");
+    QVERIFY_THROWS_EXCEPTION(platform::Error, FormataCNPJ(document));
+}
+
+void FiscalRoutinesTest::textHelpers() {
+    QCOMPARE(TiraEspacosEsquerda("   AB"), QStringLiteral("AB"));
+    QCOMPARE(TiraEspacosDireita("AB   "), QStringLiteral("AB"));
+    QCOMPARE(TiraEspacos("  A B  "), QStringLiteral("A B"));
+    QCOMPARE(TiraEspacos("\tAB\t"), QStringLiteral("\tAB\t")); // only the space counts as blank
+    QCOMPARE(ReplicaCaractere(u'x', 3), QStringLiteral("xxx"));
+    QCOMPARE(ReplicaCaractere(u'x', -1), QString());
+    QCOMPARE(ZerosEsquerda("123", 6), QStringLiteral("000123"));
+    QCOMPARE(ZerosEsquerda(" 123", 6), QStringLiteral("00123")); // zeros counted on the untrimmed text
+    QCOMPARE(ZerosEsquerda("1234567", 6), QStringLiteral("1234567"));
+}
+
+QTEST_GUILESS_MAIN(FiscalRoutinesTest)
+#include "tst_fiscal_routines.moc"
