@@ -117,6 +117,8 @@ void Query::open() {
     attachedTo_ = &database();
     attachedTo_->attach(this);
     setState(State::Browse);
+    bof_ = true;
+    eof_ = rows_.empty();
     moveTo(rows_.empty() ? -1 : 0);
     emit opened();
     if (afterOpen)

@@ -1,0 +1,338 @@
+// The dataset layer on a real PostgreSQL: fields, cursor, states, cached
+// updates, transactions, stored procedures, connections and views.
+#include "platform/Error.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Database.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/TempQuery.h"
+#include "platform/db/UpdateSql.h"
+#include "support/TestDatabase.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+using namespace platform::db;
+
+namespace {
+
+QStringList column(const QString& sql, const QString& databaseName = QStringLiteral("Data_Base")) {
+    TempQuery q(databaseName);
+    q->setSql({sql});
+    q->open();
+    QStringList out;
+    for (q->first(); !q->eof(); q->next())
+        out << q->fieldAt(0).asString();
+    return out;
+}
+
+void execute(const QString& sql) {
+    TempQuery q;
+    q->setSql({sql});
+    q->execSql();
+}
+
+const QString itemsSql = QStringLiteral("SELECT ID, NOME FROM FIXTURE.ITEM ORDER BY ID");
+
+} // namespace
+
+class DatasetTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { db.reset(); }
+    void init();
+    void databaseNameInAnyCase();
+    void fieldsByNameAndPosition();
+    void cursorMoves();
+    void openEventsRunAroundTheRead();
+    void cachedUpdatesUseValuesAsRead();
+    void refusedPostKeepsTheEdit();
+    void postWritesAtOnceWithoutCache();
+    void failedStatementUndoesOnlyItselfInATransaction();
+    void rollbackUndoesTheTransaction();
+    void storedProcReadsItsParametersFromTheServer();
+    void connectsByItselfFromItsParameters();
+    void wrongPasswordFailsWithTheServersMessage();
+    void unbindingKeepsTheHostConnectionOpen();
+    void closingTheDatabaseClosesItsDatasets();
+    void copyForAnotherThreadRepeatsTheSession();
+    void modelShowsAndEditsTheDataset();
+};
+
+void DatasetTest::initTestCase() {
+    QLocale::setDefault(QLocale::c());
+    db = std::make_unique<TestDatabase>();
+    db->admin(QStringLiteral(R"(
+        CREATE SCHEMA fixture;
+        CREATE TABLE fixture.item (id numeric PRIMARY KEY, nome varchar(20));
+        GRANT USAGE ON SCHEMA fixture TO zemta_user;
+        GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA fixture TO zemta_user;)"));
+}
+
+void DatasetTest::init() {
+    db->admin(QStringLiteral("DELETE FROM fixture.item; INSERT INTO fixture.item VALUES (1, 'um'), (2, 'dois'), (3, 'três')"));
+}
+
+void DatasetTest::databaseNameInAnyCase() {
+    QCOMPARE(column(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral("data_base")), QStringList{"1"});
+    QCOMPARE(column(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral("DATA_BASE")), QStringList{"1"});
+    QVERIFY_THROWS_EXCEPTION(platform::Error, column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Outro")));
+}
+
+void DatasetTest::fieldsByNameAndPosition() {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT 12.5 valor, 'texto' TEXTO, :D \"Data\", NULL VAZIO, 1 X, 2 X"),
+               QStringLiteral("FROM DUAL")});
+    q->paramByName(QStringLiteral("d")).setAsDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
+    q->open();
+    QCOMPARE(q->fieldName(0), QStringLiteral("VALOR"));  // unquoted names read as Oracle writes them
+    QCOMPARE(q->fieldName(2), QStringLiteral("Data"));   // quoted names keep their case
+    QCOMPARE(q->fieldName(5), QStringLiteral("X_1"));    // a repeated name gets a suffix
+    QCOMPARE(q->field(QStringLiteral("Valor")).asFloat(), 12.5);
+    QCOMPARE(q->field(QStringLiteral("VALOR")).asInteger(), 13);
+    QCOMPARE(q->field(QStringLiteral("valor")).asString(), QStringLiteral("12.5"));
+    QCOMPARE(q->fieldAt(1).asString(), QStringLiteral("texto"));
+    QCOMPARE(q->field(QStringLiteral("data")).asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
+    QCOMPARE(q->field(QStringLiteral("Data")).asString(), QStringLiteral("15/12/2026 10:30:00"));
+    QVERIFY(q->field(QStringLiteral("VAZIO")).isNull());
+    QCOMPARE(q->field(QStringLiteral("VAZIO")).asFloat(), 0.0);
+    QVERIFY_THROWS_EXCEPTION(platform::Error, q->field(QStringLiteral("NAO_HA")));
+}
+
+void DatasetTest::cursorMoves() {
+    TempQuery q;
+    q->setSql({itemsSql});
+    q->open();
+    QCOMPARE(q->recordCount(), 3);
+    QVERIFY(q->bof() && !q->eof());
+    q->next();
+    q->next();
+    QCOMPARE(q->field(QStringLiteral("NOME")).asString(), QStringLiteral("três"));
+    q->next();
+    QVERIFY(q->eof());
+    QCOMPARE(q->recNo(), 2);
+    q->prior();
+    q->prior();
+    q->prior();
+    QVERIFY(q->bof());
+    QCOMPARE(q->recNo(), 0);
+    q->last();
+    QCOMPARE(q->field(QStringLiteral("ID")).asInteger(), 3);
+    q->close();
+    q->setSql({QStringLiteral("SELECT ID FROM FIXTURE.ITEM WHERE ID < 0")});
+    q->open();
+    QVERIFY(q->isEmpty() && q->eof() && q->bof());
+    QCOMPARE(q->recNo(), -1);
+}
+
+void DatasetTest::openEventsRunAroundTheRead() {
+    TempQuery q;
+    QStringList calls;
+    q->setSql({QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = :ID")});
+    q->beforeOpen = [&](Query& self) {
+        calls << "before";
+        self.paramByName(QStringLiteral("ID")).setAsFloat(2);
+    };
+    q->afterOpen = [&](Query& self) { calls << "after:" + self.fieldAt(0).asString(); };
+    q->open();
+    QCOMPARE(calls, (QStringList{"before", "after:dois"}));
+}
+
+// The modify statement finds the row by its key as read, even when the edit changed the key.
+void DatasetTest::cachedUpdatesUseValuesAsRead() {
+    TempQuery q;
+    UpdateSql update;
+    update.modifySql = {QStringLiteral("UPDATE FIXTURE.ITEM SET ID = :ID, NOME = :NOME WHERE ID = :OLD_ID")};
+    q->setSql({itemsSql});
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&update);
+    q->open();
+    q->next();
+    q->edit();
+    q->field(QStringLiteral("ID")).setAsFloat(20);
+    q->field(QStringLiteral("NOME")).setAsString(QStringLiteral("vinte"));
+    q->post();
+    QVERIFY(q->updatesPending());
+    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 2")), QStringList{"dois"});
+    q->applyUpdates();
+    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 20")), QStringList{"vinte"});
+    q->commitUpdates();
+    QVERIFY(!q->updatesPending());
+    q->applyUpdates(); // nothing left to write
+    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM")), QStringList{"3"});
+}
+
+void DatasetTest::refusedPostKeepsTheEdit() {
+    TempQuery q;
+    q->setSql({itemsSql});
+    q->setCachedUpdates(true);
+    q->beforePost = [](Query& self) {
+        if (self.field(QStringLiteral("NOME")).asString().isEmpty())
+            throw platform::Error(QStringLiteral("Nome obrigatório"));
+    };
+    q->open();
+    q->edit();
+    q->field(QStringLiteral("NOME")).clear();
+    QVERIFY_THROWS_EXCEPTION(platform::Error, q->post());
+    QCOMPARE(q->state(), Query::State::Edit);
+    q->cancel();
+    QCOMPARE(q->state(), Query::State::Browse);
+    QCOMPARE(q->field(QStringLiteral("NOME")).asString(), QStringLiteral("um"));
+    QVERIFY(!q->updatesPending());
+}
+
+void DatasetTest::postWritesAtOnceWithoutCache() {
+    TempQuery q;
+    UpdateSql update;
+    update.modifySql = {QStringLiteral("UPDATE FIXTURE.ITEM SET NOME = :NOME WHERE ID = :OLD_ID")};
+    q->setSql({itemsSql});
+    q->setUpdateObject(&update);
+    q->open();
+    q->edit();
+    q->field(QStringLiteral("NOME")).setAsString(QStringLiteral("primeiro"));
+    q->post();
+    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 1")), QStringList{"primeiro"});
+}
+
+// Oracle undoes a failed statement only; the transaction goes on.
+void DatasetTest::failedStatementUndoesOnlyItselfInATransaction() {
+    Database& database = db->database();
+    QVERIFY(!database.inTransaction());
+    database.startTransaction();
+    QVERIFY(database.inTransaction());
+    execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (4, 'quatro')"));
+    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
+                             execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (1, 'repetido')")));
+    execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (5, 'cinco')"));
+    database.commit();
+    QVERIFY(!database.inTransaction());
+    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")),
+             (QStringList{"quatro", "cinco"}));
+}
+
+void DatasetTest::rollbackUndoesTheTransaction() {
+    Database& database = db->database();
+    database.startTransaction();
+    execute(QStringLiteral("DELETE FIXTURE.ITEM"));
+    database.rollback();
+    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM")), QStringList{"3"});
+}
+
+void DatasetTest::storedProcReadsItsParametersFromTheServer() {
+    StoredProc proc;
+    proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
+    proc.prepare();
+    QCOMPARE(proc.params().names(), (QStringList{"P_ANO_ORDEM_COMPRA", "P_NUMERO_ORDEM_COMPRA"}));
+    proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.NAO_EXISTE"));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, proc.prepare());
+}
+
+void DatasetTest::connectsByItselfFromItsParameters() {
+    QString server = db->conninfo();
+    server.remove(QRegularExpression(QStringLiteral("passfile=\\S+")));
+    server.remove(QRegularExpression(QStringLiteral("user='[^']*'")));
+    Database own(QStringLiteral("Banco_Proprio"));
+    own.setParams({"SERVER NAME=" + server, QStringLiteral("user name=zemta$admin"), "PASSWORD=" + db->demoPassword()});
+    QStringList calls;
+    own.afterConnect = [&](Database& self) {
+        calls << self.param(QStringLiteral("User Name"));
+        self.executeNative(QStringLiteral("SET ROLE zemta_user"));
+    };
+    QVERIFY(!own.isConnected());
+    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), QStringLiteral("banco_proprio")),
+             QStringList{"3"});
+    QVERIFY(own.isConnected());
+    QCOMPARE(calls, QStringList{"zemta$admin"});
+}
+
+void DatasetTest::wrongPasswordFailsWithTheServersMessage() {
+    QString server = db->conninfo();
+    server.remove(QRegularExpression(QStringLiteral("passfile=\\S+")));
+    Database own(QStringLiteral("Banco_Errado"));
+    own.setParams({"SERVER NAME=" + server, QStringLiteral("PASSWORD=errada")});
+    try {
+        own.open();
+        QFAIL("connected with a wrong password");
+    } catch (const platform::DatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("password authentication failed")), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QStringLiteral("errada")));
+    }
+    QVERIFY(!own.isConnected());
+}
+
+void DatasetTest::unbindingKeepsTheHostConnectionOpen() {
+    const QString host = db->openConnection(QStringLiteral("outro-hospedeiro"));
+    {
+        Database bound(QStringLiteral("Banco_Ligado"));
+        bound.bindToConnection(host);
+        QCOMPARE(column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Banco_Ligado")), QStringList{"1"});
+        bound.unbind();
+        QVERIFY(!bound.isConnected());
+    }
+    QVERIFY(QSqlDatabase::database(host, false).isOpen());
+    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, Database(QStringLiteral("X")).bindToConnection("nao-existe"));
+}
+
+void DatasetTest::closingTheDatabaseClosesItsDatasets() {
+    Database bound(QStringLiteral("Banco_Fechado"));
+    bound.bindToConnection(db->openConnection(QStringLiteral("para-fechar")));
+    Query q(QStringLiteral("Banco_Fechado"));
+    q.setSql({itemsSql});
+    q.open();
+    bound.close();
+    QVERIFY(!q.isOpen());
+    QVERIFY(!bound.isBound());
+}
+
+void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
+    execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(2); END;"));
+    const Database::Session session = db->database().captureSession();
+    QCOMPARE(session.role, QStringLiteral("zemta_user"));
+    QStringList seen;
+    QString failure;
+    QThread* worker = QThread::create([&] {
+        try {
+            auto copy = db->database().openCopy(QStringLiteral("Data_Base_Etiqueta"), session);
+            seen << column(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa FROM DUAL"),
+                           QStringLiteral("Data_Base_Etiqueta"))
+                 << column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), QStringLiteral("Data_Base_Etiqueta"));
+        } catch (const platform::Error& e) {
+            failure = e.message();
+        }
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(seen, (QStringList{"2", "3"}));
+}
+
+void DatasetTest::modelShowsAndEditsTheDataset() {
+    Query q;
+    q.setSql({itemsSql});
+    q.setCachedUpdates(true);
+    DatasetModel model(&q);
+    model.setColumns({QStringLiteral("NOME"), QStringLiteral("ID")}, {QStringLiteral("Nome"), QStringLiteral("Código")});
+    model.setEditable(QStringLiteral("NOME"), true);
+    q.open();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Código"));
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("três"));
+    QVERIFY(!model.setData(model.index(1, 1), 9));
+    QVERIFY(model.setData(model.index(1, 0), QStringLiteral("DOIS")));
+    QCOMPARE(q.state(), Query::State::Edit);
+    QCOMPARE(q.recNo(), 1);
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("DOIS"));
+    q.close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(DatasetTest)
+#include "tst_dataset.moc"
