@@ -133,6 +133,8 @@ void TranslationTest::returnsWhatOracleReturns_data() {
     row("date arithmetic in days",
         "SELECT TO_CHAR(:D + 1, 'DD/MM/YYYY HH24:MI') A, TO_CHAR(:D - 0.5, 'DD/MM/YYYY HH24:MI') B, :D - :E C "
         "FROM DUAL", {{"D", dec15at0800}, {"E", dec13at2000}}, {"16/12/2026 08:00\t14/12/2026 20:00\t1.5"});
+    row("days between truncated dates", "SELECT TRUNC(:D) - TRUNC(:E) A FROM DUAL",
+        {{"D", dec15at0800}, {"E", dec13at2000}}, {"2"});
     row("text functions",
         "SELECT LPAD('7', 3, '0') A, RPAD('ab', 4, '*') B, TRIM('  x  ') C, SUBSTR('abcdef', -2) D, "
         "SUBSTR('abcdef', 2, 3) E, LPAD('abcdef', 3) F FROM DUAL", {}, {"007\tab**\tx\tef\tbcd\tabc"});

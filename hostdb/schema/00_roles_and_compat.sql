@@ -88,6 +88,16 @@ CREATE FUNCTION oracompat.substr(v numeric, s numeric, l numeric DEFAULT NULL) R
 $$ SELECT CASE WHEN l IS NULL THEN oracompat.substr(oracompat.to_char(v), s)
                ELSE oracompat.substr(oracompat.to_char(v), s, l) END $$;
 
+-- TRUNC of a DATE is a DATE, so that day arithmetic on it stays in days.
+CREATE FUNCTION oracompat.trunc(v timestamp) RETURNS oracle.date LANGUAGE sql IMMUTABLE AS
+$$ SELECT date_trunc('day', v)::oracle.date $$;
+CREATE FUNCTION oracompat.trunc(v timestamp, fmt text) RETURNS oracle.date LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracle.trunc(v, fmt)::oracle.date $$;
+CREATE FUNCTION oracompat.trunc(v numeric, places integer DEFAULT 0) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT pg_catalog.trunc(v, places) $$;
+CREATE FUNCTION oracompat.trunc(v double precision, places integer DEFAULT 0) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT pg_catalog.trunc(v::numeric, places) $$;
+
 -- Oracle's SYSDATE: the statement's time, to the second, as a DATE.
 CREATE FUNCTION oracompat.sysdate() RETURNS oracle.date LANGUAGE sql STABLE AS
 $$ SELECT date_trunc('second', statement_timestamp())::timestamp(0)::oracle.date $$;

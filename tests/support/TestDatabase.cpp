@@ -43,6 +43,7 @@ TestDatabase::TestDatabase() {
                 .arg(QCoreApplication::applicationName().toLower().remove(QRegularExpression("[^a-z0-9_]")))
                 .arg(QCoreApplication::applicationPid());
     adminConnection_ = openPostgres(QStringLiteral("test-admin"), requiredEnvironment("CONFERENCIA_ADMIN_DB"));
+    execOn(adminConnection_, QStringLiteral("SET client_min_messages = warning"));
     execOn(adminConnection_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     execOn(adminConnection_, QStringLiteral("CREATE DATABASE %1 TEMPLATE conferencia_template").arg(name_));
     QSqlDatabase::database(adminConnection_).close();

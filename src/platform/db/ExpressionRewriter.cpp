@@ -160,7 +160,8 @@ SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
                                                       {"TO_CHAR", "oracompat.to_char"},
                                                       {"LPAD", "oracompat.lpad"},
                                                       {"RPAD", "oracompat.rpad"},
-                                                      {"SUBSTR", "oracompat.substr"}};
+                                                      {"SUBSTR", "oracompat.substr"},
+                                                      {"TRUNC", "oracompat.trunc"}};
     SqlNodes out;
     for (int i = 0; i < int(nodes.size()); ++i) {
         const SqlNode& n = nodes[i];

@@ -1,0 +1,220 @@
+// The host database's routines that the module relies on.
+#include "platform/Error.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/TempQuery.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using platform::db::StoredProc;
+using platform::db::TempQuery;
+
+namespace {
+
+QStringList rows(const QString& sql, const QVariantMap& params = {}) {
+    TempQuery q;
+    q->setSql({sql});
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q->paramByName(it.key()).setValue(it.value());
+    q->open();
+    QStringList out;
+    for (q->first(); !q->eof(); q->next()) {
+        QStringList row;
+        for (int i = 0; i < q->fieldCount(); ++i)
+            row << q->fieldAt(i).asString();
+        out << row.join(u'\t');
+    }
+    return out;
+}
+
+void execute(const QString& sql) {
+    TempQuery q;
+    q->setSql({sql});
+    q->execSql();
+}
+
+QString raw(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString translated(const QString& rawMessage) {
+    return rows(QStringLiteral("select zemta.pkg_erro.mensagem_erro(:1) mensagem from dual"), {{"1", rawMessage}})
+        .value(0);
+}
+
+void generateCheck(double year, double number) {
+    StoredProc proc;
+    proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC"));
+    proc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(year);
+    proc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(number);
+    proc.execProc();
+}
+
+void generateRedispatch(double year, double number) {
+    StoredProc proc;
+    proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
+    proc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(year);
+    proc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(number);
+    proc.execProc();
+}
+
+const double year = QDate::currentDate().year();
+
+} // namespace
+
+class HostDatabaseTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        db = std::make_unique<TestDatabase>();
+    }
+    void cleanupTestCase() { db.reset(); }
+    void errorMessagesInPortuguese_data();
+    void errorMessagesInPortuguese();
+    void otherMessagesComeBackAsTheyAre();
+    void companyRightsPerUser();
+    void documentNumberFunctions();
+    void generatingACheckCreatesItsItems();
+    void generatingWhileACheckIsOpenCreatesNothing();
+    void generatingForAnUnapprovedOrderFails();
+    void redispatchItemsKeepEarlierCounts();
+    void withoutTheRoleNothingIsReadable();
+    void accountingInconsistencies();
+};
+
+// Each row provokes the violation for real and checks the text shown.
+void HostDatabaseTest::errorMessagesInPortuguese_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unique") << "INSERT INTO ZEMTA_MAT.MATERIAL VALUES (5001, 'X', 'UN')"
+                            << "Registro já existe (restrição pk_material).";
+    QTest::newRow("foreign key, insert")
+        << "INSERT INTO ZEMTA_MAT.MATERIAL_SAIDA_CODBARRAS VALUES (9999, 1, 0)"
+        << "Registro relacionado não encontrado (restrição fk_material_saida_cb_material).";
+    QTest::newRow("foreign key, delete")
+        << "DELETE ZEMTA_MAT.MATERIAL WHERE CODIGO_MATERIAL = 5001"
+        << "Registro de material não pode ser alterado ou excluído: há registros que dependem dele "
+           "(restrição fk_item_compra_material).";
+    QTest::newRow("not null") << "INSERT INTO ZEMTA_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (7000, 'X')"
+                              << "Campo obrigatório não informado: CODIGO_UNIDADE_MEDIDA (MATERIAL).";
+    QTest::newRow("check") << "UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC SET QUANTIDADE_CONFERIDA = -1"
+                           << "Valor não permitido (restrição ck_item_conferencia_quantidade).";
+    QTest::newRow("application error")
+        << "BEGIN ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC(1900, 1); END;"
+        << "Ordem de compra 1900/1 não encontrada ou não aprovada.";
+}
+
+void HostDatabaseTest::errorMessagesInPortuguese() {
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    const QString message = raw([&] { execute(statement); });
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(translated(message), expected);
+}
+
+void HostDatabaseTest::otherMessagesComeBackAsTheyAre() {
+    const QString message = raw([] { execute(QStringLiteral("SELECT NAO_EXISTE FROM DUAL")); });
+    QCOMPARE(translated(message), message);
+    QCOMPARE(translated(QStringLiteral("Texto qualquer")), QStringLiteral("Texto qualquer"));
+}
+
+void HostDatabaseTest::companyRightsPerUser() {
+    const QString sql = QStringLiteral("SELECT CODIGO_EMPRESA FROM ZEMTA_FIS.EMPRESA "
+                                       "WHERE ZEMTA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 ORDER BY 1");
+    QCOMPARE(rows(sql), (QStringList{"1", "2", "3"}));
+    QSqlQuery admin(QSqlDatabase::database(QStringLiteral("test-admin")));
+    QVERIFY(admin.exec(QStringLiteral("SET SESSION AUTHORIZATION \"zemta$operador\"")));
+    QVERIFY(admin.exec(QStringLiteral("SET ROLE zemta_user")));
+    QVERIFY(admin.exec(QStringLiteral("SELECT string_agg(codigo_empresa::text, ',' ORDER BY 1) FROM zemta_fis.empresa "
+                                      "WHERE zemta.permissao_empresa(codigo_empresa) = 1")));
+    QVERIFY(admin.next());
+    QCOMPARE(admin.value(0).toString(), QStringLiteral("2"));
+    QVERIFY(admin.exec(QStringLiteral("RESET SESSION AUTHORIZATION")));
+}
+
+void HostDatabaseTest::documentNumberFunctions() {
+    QCOMPARE(rows(QStringLiteral("SELECT ZEMTA.FORMATA_CNPJ('12345678000195') A, ZEMTA.FORMATA_CNPJ('12345678909') B, "
+                                 "ZEMTA.SO_NUMERO('12.345.678/0001-95') C, NVL(ZEMTA.SO_NUMERO('abc'), 'nulo') D "
+                                 "FROM DUAL")),
+             QStringList{"12.345.678/0001-95\t123.456.789-09\t12345678000195\tnulo"});
+}
+
+void HostDatabaseTest::generatingACheckCreatesItsItems() {
+    generateCheck(year, 1001);
+    QCOMPARE(rows(QStringLiteral("SELECT C.SITUACAO, C.USUARIO_CRIACAO, TRUNC(C.DATA_CRIACAO) - TRUNC(SYSDATE), "
+                                 "COUNT(I.ID_ITEM_CONFERENCIA_FISICA_OC), SUM(I.QUANTIDADE_CONFERIDA) "
+                                 "FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC C, ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I "
+                                 "WHERE C.ID_CONFERENCIA_FISICA_OC = I.ID_CONFERENCIA_FISICA_OC "
+                                 "AND C.ANO_ORDEM_COMPRA = :A AND C.NUMERO_ORDEM_COMPRA = 1001 "
+                                 "GROUP BY C.SITUACAO, C.USUARIO_CRIACAO, C.DATA_CRIACAO"),
+                  {{"A", year}}),
+             QStringList{"A\tZEMTA$ADMIN\t0\t2\t0"});
+}
+
+// Two clerks opening the same waiting row get the same check.
+void HostDatabaseTest::generatingWhileACheckIsOpenCreatesNothing() {
+    generateCheck(year, 1010);
+    generateCheck(year, 1010);
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC WHERE ANO_ORDEM_COMPRA = :A "
+                                 "AND NUMERO_ORDEM_COMPRA = 1010"), {{"A", year}}),
+             QStringList{"1"});
+    // A concluded check lets a further one be generated (partial receipt).
+    execute(QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC SET SITUACAO = 'C' WHERE NUMERO_ORDEM_COMPRA = 1010"));
+    generateCheck(year, 1010);
+    QCOMPARE(rows(QStringLiteral("SELECT SITUACAO FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC WHERE ANO_ORDEM_COMPRA = :A "
+                                 "AND NUMERO_ORDEM_COMPRA = 1010 ORDER BY ID_CONFERENCIA_FISICA_OC DESC"),
+                  {{"A", year}}),
+             (QStringList{"A", "C"}));
+}
+
+void HostDatabaseTest::generatingForAnUnapprovedOrderFails() {
+    const QString message = raw([] { generateCheck(year, 1014); });
+    QVERIFY2(message.contains(QStringLiteral("ORA-20001")), qPrintable(message));
+}
+
+void HostDatabaseTest::redispatchItemsKeepEarlierCounts() {
+    generateRedispatch(year, 2001);
+    execute(QStringLiteral("UPDATE ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO SET QUANTIDADE_CONFERIDA = 399 "
+                           "WHERE NUMERO_ORDEM_COMPRA = 2001 AND CODIGO_MATERIAL = 5001"));
+    generateRedispatch(year, 2001);
+    QCOMPARE(rows(QStringLiteral("SELECT CODIGO_MATERIAL, QUANTIDADE_CONFERIDA FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO "
+                                 "WHERE NUMERO_ORDEM_COMPRA = 2001 ORDER BY 1")),
+             (QStringList{"5001\t399", "5002\t0"}));
+    QVERIFY(raw([] { generateRedispatch(year, 1001); }).contains(QStringLiteral("ORA-20002")));
+}
+
+void HostDatabaseTest::withoutTheRoleNothingIsReadable() {
+    const QString name = db->openConnection(QStringLiteral("sem-papel"));
+    QSqlQuery q(QSqlDatabase::database(name));
+    QVERIFY(q.exec(QStringLiteral("RESET ROLE")));
+    QVERIFY(!q.exec(QStringLiteral("SELECT 1 FROM zemta_mat.ordem_compra LIMIT 1")));
+    QVERIFY(q.lastError().databaseText().contains(QStringLiteral("permission denied")));
+}
+
+void HostDatabaseTest::accountingInconsistencies() {
+    const QString session = rows(QStringLiteral("SELECT PG_BACKEND_PID() FROM DUAL")).value(0);
+    db->admin(QStringLiteral("INSERT INTO zemta_fis.inconsistencia_pendente (sessao, codigo_empresa, data, chave, "
+                             "especie, documento, descricao_erro) VALUES (%1, 1, current_date, 'NF 10', 'NFE', '10', "
+                             "'Conta contábil não informada')").arg(session));
+    const QString deletion = QStringLiteral("DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO");
+    execute(QStringLiteral("BEGIN  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")).value(0).toInt() >= 1);
+    QVERIFY(raw([&] { execute(deletion); }).contains(QStringLiteral("ZERA_INCONSISTENCIA")));
+    execute(QStringLiteral("BEGIN  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                           "DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")), QStringList{"0"});
+}
+
+QTEST_GUILESS_MAIN(HostDatabaseTest)
+#include "tst_host_database.moc"
