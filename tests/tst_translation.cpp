@@ -170,6 +170,10 @@ void TranslationTest::returnsWhatOracleReturns_data() {
     row("DESC puts NULL first, ASC last",
         "SELECT X FROM (SELECT 1 X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 2 FROM DUAL) "
         "ORDER BY X DESC", {}, {"", "2", "1"});
+    row("typed NULLs line up the branches of a union",
+        "SELECT CAST(NULL AS NUMBER) N, CAST(NULL AS DATE) D, NULL T FROM DUAL UNION ALL "
+        "SELECT NULL, NULL, NULL FROM DUAL UNION ALL SELECT 1.5, :D, 'x' FROM DUAL", {{"D", dec15at0800}},
+        {"\t\t", "\t\t", "1.5\t15/12/2026 08:00:00\tx"});
     row("quoted text and comments are not scanned", "SELECT ':NAO' A /* :B */ FROM DUAL -- :C", {}, {":NAO"});
 }
 

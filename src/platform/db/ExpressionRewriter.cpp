@@ -139,6 +139,23 @@ int operandStart(const SqlNodes& nodes, int op) {
     return start;
 }
 
+// CAST(x AS NUMBER) and the other Oracle type names.
+SqlNode castWithPostgresType(const SqlNode& group) {
+    static const QHash<QString, QString> types = {{"NUMBER", "numeric"},   {"VARCHAR2", "varchar"},
+                                                  {"NVARCHAR2", "varchar"}, {"DATE", "oracle.date"},
+                                                  {"INTEGER", "numeric"},  {"CHAR", "char"}};
+    SqlNode out = group;
+    bool afterAs = false;
+    for (SqlNode& n : out.inner) {
+        if (afterAs && n.isKind(Kind::Word) && types.contains(n.token.text.toUpper())) {
+            n.token.text = types.value(n.token.text.toUpper());
+            break;
+        }
+        afterAs = afterAs || n.isWord("AS");
+    }
+    return out;
+}
+
 QString dollarName(const SqlNodes& nodes, int start, int end) {
     QStringList parts;
     for (int i = start; i < end; i += 2)
@@ -200,6 +217,10 @@ SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
         } else if (parts == 1 && isCall && n.isWord("DECODE")) {
             const SqlNodes decoded = decodeAsCase(nodes[next]);
             out.insert(out.end(), decoded.begin(), decoded.end());
+            i = next;
+        } else if (parts == 1 && isCall && n.isWord("CAST")) {
+            out.push_back(n);
+            out.push_back(castWithPostgresType(nodes[next]));
             i = next;
         } else if (parts == 1 && isCall && functions.contains(n.token.text.toUpper())) {
             out.push_back(SqlNode::word(functions.value(n.token.text.toUpper())));

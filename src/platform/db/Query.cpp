@@ -82,7 +82,9 @@ void Query::setSql(const QStringList& lines) {
 QSqlQuery Query::run(const SqlStatement& statement) {
     Database& db = database();
     QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
+    // The dataset keeps every row anyway: a whole result in one reply is read
+    // faster than Qt's row-by-row stream, and frees the connection at once.
+    q.setForwardOnly(false);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok = false;
     if (db.isPostgres()) {
