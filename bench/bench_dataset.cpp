@@ -21,14 +21,15 @@ using namespace platform::db;
 
 namespace {
 
-const QString walkSql = QStringLiteral(
-    "SELECT OC.ANO_ORDEM_COMPRA||'/'||OC.NUMERO_ORDEM_COMPRA DOCUMENTO_OC, OC.CODIGO_EMPRESA, OC.DATA_EMISSAO,\n"
-    "       OC.PREVISAO_ENTREGA, OC.CODIGO_FORNECEDOR||' - '||F.RAZAO_SOCIAL FORNECEDOR,\n"
-    "       NVL(OC.SITUACAO_REDESPACHO,'P') SITUACAO, LE.DESCRICAO_LOCAL LOCAL_ENTREGA\n"
-    "  FROM ZEMTA_MAT.ORDEM_COMPRA OC, ZEMTA_MAT.FORNECEDOR F, ZEMTA_MAT.LOCAL_ENTREGA LE\n"
-    " WHERE OC.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR\n"
-    "   AND OC.SEQUENCIAL_LOCAL_ENTREGA = LE.SEQUENCIAL_LOCAL_ENTREGA(+)\n"
-    "   AND OC.NUMERO_ORDEM_COMPRA BETWEEN :INICIO AND :FIM");
+const QString walkSql =
+    QStringLiteral("SELECT OC.ANO_ORDEM_COMPRA||'/'||OC.NUMERO_ORDEM_COMPRA DOCUMENTO_OC, OC.CODIGO_EMPRESA, "
+                   "OC.DATA_EMISSAO,\n"
+                   "       OC.PREVISAO_ENTREGA, OC.CODIGO_FORNECEDOR||' - '||F.RAZAO_SOCIAL FORNECEDOR,\n"
+                   "       NVL(OC.SITUACAO_REDESPACHO,'P') SITUACAO, LE.DESCRICAO_LOCAL LOCAL_ENTREGA\n"
+                   "  FROM ZEMTA_MAT.ORDEM_COMPRA OC, ZEMTA_MAT.FORNECEDOR F, ZEMTA_MAT.LOCAL_ENTREGA LE\n"
+                   " WHERE OC.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR\n"
+                   "   AND OC.SEQUENCIAL_LOCAL_ENTREGA = LE.SEQUENCIAL_LOCAL_ENTREGA(+)\n"
+                   "   AND OC.NUMERO_ORDEM_COMPRA BETWEEN :INICIO AND :FIM");
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -105,10 +106,11 @@ int main(int argc, char** argv) {
     }
     if (cellsStreamed != cellsLayer || cellsWhole != cellsLayer)
         qFatal("the walks read different results");
-    std::printf("dataset walk of 100000 rows, median of 9: dataset layer %.1f ms; QSqlQuery forward-only %.1f ms "
-                "(ratio %.2f), scrollable %.1f ms (ratio %.2f)\n",
-                median(layer), median(streamed), median(layer) / median(streamed), median(whole),
-                median(layer) / median(whole));
+    std::printf(
+        "dataset walk of 100000 rows, median of 9: dataset layer %.1f ms; QSqlQuery forward-only %.1f ms "
+        "(ratio %.2f), scrollable %.1f ms (ratio %.2f)\n",
+        median(layer), median(streamed), median(layer) / median(streamed), median(whole),
+        median(layer) / median(whole));
 
     QFile file(QStringLiteral(CONFERENCIA_SOURCE_DIR "/src/check/sql/Qr_Compras.sql"));
     file.open(QIODevice::ReadOnly);
@@ -116,15 +118,17 @@ int main(int argc, char** argv) {
     const int translations = 200;
     const double first = timeMs([&] { SqlStatement::parseUncached(listSql); });
     const double uncached = timeMs([&] {
-        for (int i = 0; i < translations; ++i)
-            SqlStatement::parseUncached(listSql);
-    }) / translations;
+                                for (int i = 0; i < translations; ++i)
+                                    SqlStatement::parseUncached(listSql);
+                            }) /
+                            translations;
     SqlStatement::parse(listSql);
     const int lookups = 100000;
     const double cached = timeMs([&] {
-        for (int i = 0; i < lookups; ++i)
-            SqlStatement::parse(listSql);
-    }) / lookups;
+                              for (int i = 0; i < lookups; ++i)
+                                  SqlStatement::parse(listSql);
+                          }) /
+                          lookups;
     std::printf("translation of the purchase list statement (%lld characters): first %.3f ms, "
                 "uncached mean %.3f ms, cached %.4f ms\n",
                 static_cast<long long>(listSql.size()), first, uncached, cached);

@@ -1,8 +1,8 @@
 // The dataset layer on a real PostgreSQL: fields, cursor, states, cached
 // updates, transactions, stored procedures, connections and views.
 #include "platform/Error.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/TempQuery.h"
 #include "platform/db/UpdateSql.h"
@@ -42,7 +42,7 @@ class DatasetTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase() { db.reset(); }
     void init();
@@ -75,13 +75,15 @@ void DatasetTest::initTestCase() {
 }
 
 void DatasetTest::init() {
-    db->admin(QStringLiteral("DELETE FROM fixture.item; INSERT INTO fixture.item VALUES (1, 'um'), (2, 'dois'), (3, 'três')"));
+    db->admin(QStringLiteral(
+        "DELETE FROM fixture.item; INSERT INTO fixture.item VALUES (1, 'um'), (2, 'dois'), (3, 'três')"));
 }
 
 void DatasetTest::databaseNameInAnyCase() {
     QCOMPARE(column(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral("data_base")), QStringList{"1"});
     QCOMPARE(column(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral("DATA_BASE")), QStringList{"1"});
-    QVERIFY_THROWS_EXCEPTION(platform::Error, column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Outro")));
+    QVERIFY_THROWS_EXCEPTION(platform::Error,
+                             column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Outro")));
 }
 
 void DatasetTest::fieldsByNameAndPosition() {
@@ -90,9 +92,9 @@ void DatasetTest::fieldsByNameAndPosition() {
                QStringLiteral("FROM DUAL")});
     q->paramByName(QStringLiteral("d")).setAsDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
     q->open();
-    QCOMPARE(q->fieldName(0), QStringLiteral("VALOR"));  // unquoted names read as Oracle writes them
-    QCOMPARE(q->fieldName(2), QStringLiteral("Data"));   // quoted names keep their case
-    QCOMPARE(q->fieldName(5), QStringLiteral("X_1"));    // a repeated name gets a suffix
+    QCOMPARE(q->fieldName(0), QStringLiteral("VALOR")); // unquoted names read as Oracle writes them
+    QCOMPARE(q->fieldName(2), QStringLiteral("Data"));  // quoted names keep their case
+    QCOMPARE(q->fieldName(5), QStringLiteral("X_1"));   // a repeated name gets a suffix
     QCOMPARE(q->field(QStringLiteral("Valor")).asFloat(), 12.5);
     QCOMPARE(q->field(QStringLiteral("VALOR")).asInteger(), 13);
     QCOMPARE(q->field(QStringLiteral("valor")).asString(), QStringLiteral("12.5"));
@@ -206,8 +208,9 @@ void DatasetTest::failedStatementUndoesOnlyItselfInATransaction() {
     database.startTransaction();
     QVERIFY(database.inTransaction());
     execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (4, 'quatro')"));
-    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
-                             execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (1, 'repetido')")));
+    QVERIFY_THROWS_EXCEPTION(
+        platform::DatabaseError,
+        execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (1, 'repetido')")));
     execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (5, 'cinco')"));
     database.commit();
     QVERIFY(!database.inTransaction());
@@ -237,7 +240,8 @@ void DatasetTest::connectsByItselfFromItsParameters() {
     server.remove(QRegularExpression(QStringLiteral("passfile=\\S+")));
     server.remove(QRegularExpression(QStringLiteral("user='[^']*'")));
     Database own(QStringLiteral("Banco_Proprio"));
-    own.setParams({"SERVER NAME=" + server, QStringLiteral("user name=zemta$admin"), "PASSWORD=" + db->demoPassword()});
+    own.setParams(
+        {"SERVER NAME=" + server, QStringLiteral("user name=zemta$admin"), "PASSWORD=" + db->demoPassword()});
     QStringList calls;
     own.afterConnect = [&](Database& self) {
         calls << self.param(QStringLiteral("User Name"));
@@ -259,7 +263,8 @@ void DatasetTest::wrongPasswordFailsWithTheServersMessage() {
         own.open();
         QFAIL("connected with a wrong password");
     } catch (const platform::DatabaseError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("password authentication failed")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("password authentication failed")),
+                 qPrintable(e.message()));
         QVERIFY(!e.message().contains(QStringLiteral("errada")));
     }
     QVERIFY(!own.isConnected());
@@ -270,12 +275,14 @@ void DatasetTest::unbindingKeepsTheHostConnectionOpen() {
     {
         Database bound(QStringLiteral("Banco_Ligado"));
         bound.bindToConnection(host);
-        QCOMPARE(column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Banco_Ligado")), QStringList{"1"});
+        QCOMPARE(column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Banco_Ligado")),
+                 QStringList{"1"});
         bound.unbind();
         QVERIFY(!bound.isConnected());
     }
     QVERIFY(QSqlDatabase::database(host, false).isOpen());
-    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, Database(QStringLiteral("X")).bindToConnection("nao-existe"));
+    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
+                             Database(QStringLiteral("X")).bindToConnection("nao-existe"));
 }
 
 void DatasetTest::closingTheDatabaseClosesItsDatasets() {
@@ -300,7 +307,8 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
             auto copy = db->database().openCopy(QStringLiteral("Data_Base_Etiqueta"), session);
             seen << column(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa FROM DUAL"),
                            QStringLiteral("Data_Base_Etiqueta"))
-                 << column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), QStringLiteral("Data_Base_Etiqueta"));
+                 << column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"),
+                           QStringLiteral("Data_Base_Etiqueta"));
         } catch (const platform::Error& e) {
             failure = e.message();
         }
@@ -318,7 +326,8 @@ void DatasetTest::modelShowsAndEditsTheDataset() {
     q.setSql({itemsSql});
     q.setCachedUpdates(true);
     DatasetModel model(&q);
-    model.setColumns({QStringLiteral("NOME"), QStringLiteral("ID")}, {QStringLiteral("Nome"), QStringLiteral("Código")});
+    model.setColumns({QStringLiteral("NOME"), QStringLiteral("ID")},
+                     {QStringLiteral("Nome"), QStringLiteral("Código")});
     model.setEditable(QStringLiteral("NOME"), true);
     q.open();
     QCOMPARE(model.rowCount(), 3);

@@ -7,7 +7,8 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-const QString header = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") + crlf;
+const QString header =
+    QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") + crlf;
 const QString footer = QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
 
 // A key of the supplier 12.345.678/0001-95 (GO, 52), December 2026, model 55,
@@ -16,10 +17,12 @@ const QString footer = QStringLiteral("Por Favor Corrija a Informação e Tente 
 const QString validKey = QStringLiteral("52261212345678000195550010000901011135098199");
 
 // Key of 43 digits with the right check digit appended.
-QString withCheckDigit(const QString& first43) { return first43 + DigitoModulo11(first43, 9, false); }
+QString withCheckDigit(const QString& first43) {
+    return first43 + DigitoModulo11(first43, 9, false);
+}
 
-QString validate(const QString& key, int uf, const QString& cnpj, const QDate& emission, int model, int series,
-                 int number, const QString& alternative = {}) {
+QString validate(const QString& key, int uf, const QString& cnpj, const QDate& emission, int model,
+                 int series, int number, const QString& alternative = {}) {
     QString message;
     ValidaChaveAcessoNFe(key, uf, cnpj, emission.startOfDay(), model, series, number, alternative, message);
     return message;
@@ -29,7 +32,7 @@ QString validate(const QString& key, int uf, const QString& cnpj, const QDate& e
 
 class FiscalRoutinesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void keyCheckedAlone_data();
     void keyCheckedAlone();
     void keyAgainstInvoiceData_data();
@@ -50,10 +53,13 @@ void FiscalRoutinesTest::keyCheckedAlone_data() {
     QTest::newRow("valid, other data ignored") << validKey << QString();
     QTest::newRow("43 digits") << validKey.left(43)
                                << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
-    QTest::newRow("45 digits") << validKey + "1" << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
-    QTest::newRow("wrong check digit") << validKey.left(43) + "0" << QStringLiteral("Chave de Acesso Inválida!") + crlf;
-    QTest::newRow("separators count as characters") << QStringLiteral("52-2612-12.345.678/0001-95-55-001-000090101-1")
-                                                    << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
+    QTest::newRow("45 digits") << validKey + "1"
+                               << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
+    QTest::newRow("wrong check digit")
+        << validKey.left(43) + "0" << QStringLiteral("Chave de Acesso Inválida!") + crlf;
+    QTest::newRow("separators count as characters")
+        << QStringLiteral("52-2612-12.345.678/0001-95-55-001-000090101-1")
+        << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
 }
 
 void FiscalRoutinesTest::keyCheckedAlone() {
@@ -83,19 +89,21 @@ void FiscalRoutinesTest::keyAgainstInvoiceData_data() {
         << "   Estado inválido\r\n   Mês Inválido\r\n   Ano Inválido\r\n   CNPJ/CPF inválido\r\n"
            "   Modelo inválido\r\n   Série inválida\r\n   Número inválido\r\n";
     QTest::newRow("empty alternative accepts any issuer")
-        << validKey << 52 << QStringLiteral("98765432000110") << dec26 << 55 << 1 << 90101 << QString() << QString();
+        << validKey << 52 << QStringLiteral("98765432000110") << dec26 << 55 << 1 << 90101 << QString()
+        << QString();
     QTest::newRow("alternative matches the issuer")
         << validKey << 52 << QStringLiteral("98765432000110") << dec26 << 55 << 1 << 90101
         << QStringLiteral("12345678000195") << QString();
     const QString cpfKey = withCheckDigit(QStringLiteral("5226120001234567890955001000000045112345678"));
-    QTest::newRow("CPF with three leading zeros") << cpfKey << 52 << QStringLiteral("12345678909") << dec26 << 55
-                                                  << 1 << 45 << "x" << QString();
+    QTest::newRow("CPF with three leading zeros")
+        << cpfKey << 52 << QStringLiteral("12345678909") << dec26 << 55 << 1 << 45 << "x" << QString();
     for (int series : {889, 890, 899, 900}) {
-        const QString key =
-            withCheckDigit(QStringLiteral("5226129876543200011055") + QString::number(series) + QStringLiteral("000000045112345678"));
+        const QString key = withCheckDigit(QStringLiteral("5226129876543200011055") +
+                                           QString::number(series) + QStringLiteral("000000045112345678"));
         const bool reserved = series >= 890 && series <= 899;
-        QTest::addRow("series %d", series) << key << 52 << cnpj << dec26 << 55 << series << 45 << "x"
-                                           << (reserved ? QString() : QStringLiteral("   CNPJ/CPF inválido\r\n"));
+        QTest::addRow("series %d", series)
+            << key << 52 << cnpj << dec26 << 55 << series << 45 << "x"
+            << (reserved ? QString() : QStringLiteral("   CNPJ/CPF inválido\r\n"));
     }
 }
 
@@ -145,11 +153,16 @@ void FiscalRoutinesTest::checkDigit() {
 void FiscalRoutinesTest::formataCnpj_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("digits") << "12345678000195" << "12.345.678/0001-95";
-    QTest::newRow("already masked") << "12.345.678/0001-95" << "12.345.678/0001-95";
-    QTest::newRow("short, zeros in front") << "345678000195" << "00.345.678/0001-95";
-    QTest::newRow("CPF digits") << "123.456.789-09" << "00.012.345/6789-09";
-    QTest::newRow("more than 14 digits") << "1234567800019599" << "12.345.678/0001-95";
+    QTest::newRow("digits") << "12345678000195"
+                            << "12.345.678/0001-95";
+    QTest::newRow("already masked") << "12.345.678/0001-95"
+                                    << "12.345.678/0001-95";
+    QTest::newRow("short, zeros in front") << "345678000195"
+                                           << "00.345.678/0001-95";
+    QTest::newRow("CPF digits") << "123.456.789-09"
+                                << "00.012.345/6789-09";
+    QTest::newRow("more than 14 digits") << "1234567800019599"
+                                         << "12.345.678/0001-95";
 }
 
 void FiscalRoutinesTest::formataCnpj() {

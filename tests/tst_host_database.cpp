@@ -46,7 +46,8 @@ QString raw(const std::function<void()>& action) {
 }
 
 QString translated(const QString& rawMessage) {
-    return rows(QStringLiteral("select zemta.pkg_erro.mensagem_erro(:1) mensagem from dual"), {{"1", rawMessage}})
+    return rows(QStringLiteral("select zemta.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                {{"1", rawMessage}})
         .value(0);
 }
 
@@ -74,7 +75,7 @@ class HostDatabaseTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-private slots:
+  private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         db = std::make_unique<TestDatabase>();
@@ -110,9 +111,8 @@ void HostDatabaseTest::errorMessagesInPortuguese_data() {
                               << "Campo obrigatório não informado: CODIGO_UNIDADE_MEDIDA (MATERIAL).";
     QTest::newRow("check") << "UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC SET QUANTIDADE_CONFERIDA = -1"
                            << "Valor não permitido (restrição ck_item_conferencia_quantidade).";
-    QTest::newRow("application error")
-        << "BEGIN ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC(1900, 1); END;"
-        << "Ordem de compra 1900/1 não encontrada ou não aprovada.";
+    QTest::newRow("application error") << "BEGIN ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC(1900, 1); END;"
+                                       << "Ordem de compra 1900/1 não encontrada ou não aprovada.";
 }
 
 void HostDatabaseTest::errorMessagesInPortuguese() {
@@ -136,44 +136,51 @@ void HostDatabaseTest::companyRightsPerUser() {
     QSqlQuery admin(QSqlDatabase::database(QStringLiteral("test-admin")));
     QVERIFY(admin.exec(QStringLiteral("SET SESSION AUTHORIZATION \"zemta$operador\"")));
     QVERIFY(admin.exec(QStringLiteral("SET ROLE zemta_user")));
-    QVERIFY(admin.exec(QStringLiteral("SELECT string_agg(codigo_empresa::text, ',' ORDER BY 1) FROM zemta_fis.empresa "
-                                      "WHERE zemta.permissao_empresa(codigo_empresa) = 1")));
+    QVERIFY(admin.exec(
+        QStringLiteral("SELECT string_agg(codigo_empresa::text, ',' ORDER BY 1) FROM zemta_fis.empresa "
+                       "WHERE zemta.permissao_empresa(codigo_empresa) = 1")));
     QVERIFY(admin.next());
     QCOMPARE(admin.value(0).toString(), QStringLiteral("2"));
     QVERIFY(admin.exec(QStringLiteral("RESET SESSION AUTHORIZATION")));
 }
 
 void HostDatabaseTest::documentNumberFunctions() {
-    QCOMPARE(rows(QStringLiteral("SELECT ZEMTA.FORMATA_CNPJ('12345678000195') A, ZEMTA.FORMATA_CNPJ('12345678909') B, "
-                                 "ZEMTA.SO_NUMERO('12.345.678/0001-95') C, NVL(ZEMTA.SO_NUMERO('abc'), 'nulo') D "
-                                 "FROM DUAL")),
+    QCOMPARE(rows(QStringLiteral(
+                 "SELECT ZEMTA.FORMATA_CNPJ('12345678000195') A, ZEMTA.FORMATA_CNPJ('12345678909') B, "
+                 "ZEMTA.SO_NUMERO('12.345.678/0001-95') C, NVL(ZEMTA.SO_NUMERO('abc'), 'nulo') D "
+                 "FROM DUAL")),
              QStringList{"12.345.678/0001-95\t123.456.789-09\t12345678000195\tnulo"});
 }
 
 void HostDatabaseTest::generatingACheckCreatesItsItems() {
     generateCheck(year, 1001);
-    QCOMPARE(rows(QStringLiteral("SELECT C.SITUACAO, C.USUARIO_CRIACAO, TRUNC(C.DATA_CRIACAO) - TRUNC(SYSDATE), "
-                                 "COUNT(I.ID_ITEM_CONFERENCIA_FISICA_OC), SUM(I.QUANTIDADE_CONFERIDA) "
-                                 "FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC C, ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I "
-                                 "WHERE C.ID_CONFERENCIA_FISICA_OC = I.ID_CONFERENCIA_FISICA_OC "
-                                 "AND C.ANO_ORDEM_COMPRA = :A AND C.NUMERO_ORDEM_COMPRA = 1001 "
-                                 "GROUP BY C.SITUACAO, C.USUARIO_CRIACAO, C.DATA_CRIACAO"),
-                  {{"A", year}}),
-             QStringList{"A\tZEMTA$ADMIN\t0\t2\t0"});
+    QCOMPARE(
+        rows(QStringLiteral("SELECT C.SITUACAO, C.USUARIO_CRIACAO, TRUNC(C.DATA_CRIACAO) - TRUNC(SYSDATE), "
+                            "COUNT(I.ID_ITEM_CONFERENCIA_FISICA_OC), SUM(I.QUANTIDADE_CONFERIDA) "
+                            "FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC C, ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I "
+                            "WHERE C.ID_CONFERENCIA_FISICA_OC = I.ID_CONFERENCIA_FISICA_OC "
+                            "AND C.ANO_ORDEM_COMPRA = :A AND C.NUMERO_ORDEM_COMPRA = 1001 "
+                            "GROUP BY C.SITUACAO, C.USUARIO_CRIACAO, C.DATA_CRIACAO"),
+             {{"A", year}}),
+        QStringList{"A\tZEMTA$ADMIN\t0\t2\t0"});
 }
 
 // Two clerks opening the same waiting row get the same check.
 void HostDatabaseTest::generatingWhileACheckIsOpenCreatesNothing() {
     generateCheck(year, 1010);
     generateCheck(year, 1010);
-    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC WHERE ANO_ORDEM_COMPRA = :A "
-                                 "AND NUMERO_ORDEM_COMPRA = 1010"), {{"A", year}}),
+    QCOMPARE(rows(QStringLiteral(
+                      "SELECT COUNT(*) FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC WHERE ANO_ORDEM_COMPRA = :A "
+                      "AND NUMERO_ORDEM_COMPRA = 1010"),
+                  {{"A", year}}),
              QStringList{"1"});
     // A concluded check lets a further one be generated (partial receipt).
-    execute(QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC SET SITUACAO = 'C' WHERE NUMERO_ORDEM_COMPRA = 1010"));
+    execute(QStringLiteral(
+        "UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC SET SITUACAO = 'C' WHERE NUMERO_ORDEM_COMPRA = 1010"));
     generateCheck(year, 1010);
-    QCOMPARE(rows(QStringLiteral("SELECT SITUACAO FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC WHERE ANO_ORDEM_COMPRA = :A "
-                                 "AND NUMERO_ORDEM_COMPRA = 1010 ORDER BY ID_CONFERENCIA_FISICA_OC DESC"),
+    QCOMPARE(rows(QStringLiteral(
+                      "SELECT SITUACAO FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC WHERE ANO_ORDEM_COMPRA = :A "
+                      "AND NUMERO_ORDEM_COMPRA = 1010 ORDER BY ID_CONFERENCIA_FISICA_OC DESC"),
                   {{"A", year}}),
              (QStringList{"A", "C"}));
 }
@@ -188,8 +195,9 @@ void HostDatabaseTest::redispatchItemsKeepEarlierCounts() {
     execute(QStringLiteral("UPDATE ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO SET QUANTIDADE_CONFERIDA = 399 "
                            "WHERE NUMERO_ORDEM_COMPRA = 2001 AND CODIGO_MATERIAL = 5001"));
     generateRedispatch(year, 2001);
-    QCOMPARE(rows(QStringLiteral("SELECT CODIGO_MATERIAL, QUANTIDADE_CONFERIDA FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO "
-                                 "WHERE NUMERO_ORDEM_COMPRA = 2001 ORDER BY 1")),
+    QCOMPARE(rows(QStringLiteral(
+                 "SELECT CODIGO_MATERIAL, QUANTIDADE_CONFERIDA FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO "
+                 "WHERE NUMERO_ORDEM_COMPRA = 2001 ORDER BY 1")),
              (QStringList{"5001\t399", "5002\t0"}));
     QVERIFY(raw([] { generateRedispatch(year, 1001); }).contains(QStringLiteral("ORA-20002")));
 }
@@ -204,16 +212,21 @@ void HostDatabaseTest::withoutTheRoleNothingIsReadable() {
 
 void HostDatabaseTest::accountingInconsistencies() {
     const QString session = rows(QStringLiteral("SELECT PG_BACKEND_PID() FROM DUAL")).value(0);
-    db->admin(QStringLiteral("INSERT INTO zemta_fis.inconsistencia_pendente (sessao, codigo_empresa, data, chave, "
-                             "especie, documento, descricao_erro) VALUES (%1, 1, current_date, 'NF 10', 'NFE', '10', "
-                             "'Conta contábil não informada')").arg(session));
+    db->admin(QStringLiteral(
+                  "INSERT INTO zemta_fis.inconsistencia_pendente (sessao, codigo_empresa, data, chave, "
+                  "especie, documento, descricao_erro) VALUES (%1, 1, current_date, 'NF 10', 'NFE', '10', "
+                  "'Conta contábil não informada')")
+                  .arg(session));
     const QString deletion = QStringLiteral("DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO");
     execute(QStringLiteral("BEGIN  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
-    QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")).value(0).toInt() >= 1);
+    QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO"))
+                .value(0)
+                .toInt() >= 1);
     QVERIFY(raw([&] { execute(deletion); }).contains(QStringLiteral("ZERA_INCONSISTENCIA")));
     execute(QStringLiteral("BEGIN  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
                            "DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
-    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")), QStringList{"0"});
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
+             QStringList{"0"});
 }
 
 QTEST_GUILESS_MAIN(HostDatabaseTest)

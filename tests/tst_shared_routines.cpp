@@ -13,7 +13,8 @@ namespace {
 
 QStringList workList(int key) {
     TempQuery q;
-    q->setSql({QStringLiteral("SELECT NVL(TO_CHAR(NUMERO), NVL(TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS'), CARACTER)) V"),
+    q->setSql({QStringLiteral(
+                   "SELECT NVL(TO_CHAR(NUMERO), NVL(TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS'), CARACTER)) V"),
                QStringLiteral("FROM ZEMTA.CLAUSULA_IN WHERE CHAVE = :K ORDER BY 1")});
     q->paramByName(QStringLiteral("K")).setAsInteger(key);
     q->open();
@@ -38,7 +39,7 @@ class SharedRoutinesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-private slots:
+  private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         db = std::make_unique<TestDatabase>();
@@ -95,9 +96,12 @@ void SharedRoutinesTest::nextSequenceValue() {
 void SharedRoutinesTest::sequenceFailureNamesTheSequence_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("unknown") << "ZEMTA_PCP.SQ_NAO_EXISTE" << "Sequence ZEMTA_PCP.SQ_NAO_EXISTE não existe!";
-    QTest::newRow("padded") << "  ZEMTA.SQ_X " << "Sequence ZEMTA.SQ_X não existe!";
-    QTest::newRow("not a name") << "1 FROM" << "Sequence 1 FROM não existe!";
+    QTest::newRow("unknown") << "ZEMTA_PCP.SQ_NAO_EXISTE"
+                             << "Sequence ZEMTA_PCP.SQ_NAO_EXISTE não existe!";
+    QTest::newRow("padded") << "  ZEMTA.SQ_X "
+                            << "Sequence ZEMTA.SQ_X não existe!";
+    QTest::newRow("not a name") << "1 FROM"
+                                << "Sequence 1 FROM não existe!";
 }
 
 void SharedRoutinesTest::sequenceFailureNamesTheSequence() {
@@ -110,13 +114,16 @@ void SharedRoutinesTest::lookUpOneValue() {
     const QString table = QStringLiteral("ZEMTA_MAT.MATERIAL");
     QCOMPARE(BuscaValorCampo(table, "NOME", "CODIGO_MATERIAL", QString(), 5006).toString(),
              QStringLiteral("SAL GROSSO 25KG"));
-    QCOMPARE(BuscaValorCampo(table, "NOME", "UPPER(CODIGO_UNIDADE_MEDIDA)", "CODIGO_MATERIAL > 5001", "un").toString(),
+    QCOMPARE(BuscaValorCampo(table, "NOME", "UPPER(CODIGO_UNIDADE_MEDIDA)", "CODIGO_MATERIAL > 5001", "un")
+                 .toString(),
              QString());
-    QCOMPARE(BuscaValorCampo(table, "CODIGO_MATERIAL", "UPPER(CODIGO_UNIDADE_MEDIDA)", "CODIGO_MATERIAL > 5001", "UN")
+    QCOMPARE(BuscaValorCampo(table, "CODIGO_MATERIAL", "UPPER(CODIGO_UNIDADE_MEDIDA)",
+                             "CODIGO_MATERIAL > 5001", "UN")
                  .toDouble(),
              5003.0);
     QVERIFY(BuscaValorCampo(table, "NOME", "CODIGO_MATERIAL", QString(), 1).isNull());
-    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, BuscaValorCampo("ZEMTA_MAT.NAO_EXISTE", "X", "Y", {}, 1));
+    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
+                             BuscaValorCampo("ZEMTA_MAT.NAO_EXISTE", "X", "Y", {}, 1));
 }
 
 void SharedRoutinesTest::workListTakesNumbersDatesAndTexts() {
@@ -128,7 +135,8 @@ void SharedRoutinesTest::workListTakesNumbersDatesAndTexts() {
     InsereClausulaIn(1, QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
     InsereClausulaIn(1, QStringLiteral("abc"));
     InsereClausulaIn(2, 1);
-    QCOMPARE(workList(1), (QStringList{"15/12/2026 00:00:00", "15/12/2026 09:30:00", "2.5", "42", "7", "abc"}));
+    QCOMPARE(workList(1),
+             (QStringList{"15/12/2026 00:00:00", "15/12/2026 09:30:00", "2.5", "42", "7", "abc"}));
     LimpaClausulaIn(1);
     QCOMPARE(workList(1), QStringList());
     QCOMPARE(workList(2), QStringList{"1"});
@@ -190,7 +198,8 @@ void SharedRoutinesTest::clientComputerName() {
 void SharedRoutinesTest::layoutUsageStamp() {
     RegistraUsoLayout(QStringLiteral("Data_Base"), 900);
     TempQuery q;
-    q->setSql({QStringLiteral("SELECT TRUNC(DATA_UTILIZACAO) - TRUNC(SYSDATE) D FROM ZEMTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 900")});
+    q->setSql({QStringLiteral("SELECT TRUNC(DATA_UTILIZACAO) - TRUNC(SYSDATE) D FROM ZEMTA_VEN.LAYOUT_EXP "
+                              "WHERE ID_LAYOUT_EXP = 900")});
     q->open();
     QCOMPARE(q->fieldAt(0).asString(), QStringLiteral("0"));
 }

@@ -44,7 +44,9 @@ void execute(const QString& sql, const QVariantMap& params = {}) {
     q->execSql();
 }
 
-QString company() { return rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa E FROM DUAL")).value(0); }
+QString company() {
+    return rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa E FROM DUAL")).value(0);
+}
 
 const QDateTime dec15at0805(QDate(2026, 12, 15), QTime(8, 5, 9));
 const QDateTime dec15at0800(QDate(2026, 12, 15), QTime(8, 0));
@@ -56,7 +58,7 @@ class TranslationTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase() { db.reset(); }
     void returnsWhatOracleReturns_data();
@@ -98,22 +100,25 @@ void TranslationTest::returnsWhatOracleReturns_data() {
 
     row("NVL", "SELECT NVL(NULL, 5) A, NVL(3, 5) B FROM DUAL", {}, {"5\t3"});
     row("DECODE: NULL matches NULL", "SELECT DECODE(NULL, NULL, 'nulo', 'outro') A FROM DUAL", {}, {"nulo"});
-    row("DECODE: beyond three pairs", "SELECT DECODE(4, 1,'a', 2,'b', 3,'c', 4,'d', 'z') A FROM DUAL", {}, {"d"});
+    row("DECODE: beyond three pairs", "SELECT DECODE(4, 1,'a', 2,'b', 3,'c', 4,'d', 'z') A FROM DUAL", {},
+        {"d"});
     row("DECODE: no match, no default", "SELECT NVL(DECODE(9, 1, 'a'), 'nulo') A FROM DUAL", {}, {"nulo"});
     row("DECODE: null parameter", "SELECT DECODE(NVL(:T,0),1,'Prefixo 2', 'Simples') A FROM DUAL",
         {{"T", nullFloat}}, {"Simples"});
     row("DECODE: parameter matches", "SELECT DECODE(NVL(:T,0),1,'Prefixo 2', 'Simples') A FROM DUAL",
         {{"T", 1.0}}, {"Prefixo 2"});
-    row("CASE", "SELECT CASE :S WHEN 'P' THEN 'Aguardando' WHEN 'F' THEN 'Conferência Física' ELSE 'Aguardando' "
-                "END A FROM DUAL", {{"S", "F"}}, {"Conferência Física"});
+    row("CASE",
+        "SELECT CASE :S WHEN 'P' THEN 'Aguardando' WHEN 'F' THEN 'Conferência Física' ELSE 'Aguardando' "
+        "END A FROM DUAL",
+        {{"S", "F"}}, {"Conferência Física"});
     row("|| skips NULL", "SELECT 'a' || NULL || 'b' A FROM DUAL", {}, {"ab"});
     row("|| of NULLs is NULL", "SELECT NVL(NULL || NULL, 'nulo') A FROM DUAL", {}, {"nulo"});
     row("|| around CASE, arithmetic and signs",
         "SELECT 'S:' || CASE WHEN 1 = 1 THEN 'a' END || 'b' A, 1 + 2 || 'x' B, 'n' || -1 C FROM DUAL", {},
         {"S:ab\t3x\tn-1"});
     row("|| of numbers", "SELECT 2026||'/'||1001 DOCUMENTO_OC FROM DUAL", {}, {"2026/1001"});
-    row("empty literal is NULL", "SELECT NVL('', 'vazio') A, DECODE('', NULL, 'nulo', 'texto') B FROM DUAL", {},
-        {"vazio\tnulo"});
+    row("empty literal is NULL", "SELECT NVL('', 'vazio') A, DECODE('', NULL, 'nulo', 'texto') B FROM DUAL",
+        {}, {"vazio\tnulo"});
     row("empty text parameter is NULL", "SELECT NVL(:P, 'nulo') A FROM DUAL WHERE :P IS NULL", {{"P", ""}},
         {"nulo"});
     row("a name used twice is one value", "SELECT :X + :X A, :X * 2 B FROM DUAL", {{"X", 2.5}}, {"5\t5"});
@@ -123,57 +128,72 @@ void TranslationTest::returnsWhatOracleReturns_data() {
         "SELECT TO_CHAR(1234.5, '9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''') A, "
         "TRIM(TO_CHAR(0.25, '990D000', 'NLS_NUMERIC_CHARACTERS='',.''')) B FROM DUAL",
         {}, {" 1.234,50\t0,250"});
-    row("TO_CHAR of a number without model", "SELECT TO_CHAR(0.5) A, TO_CHAR(12.50) B, TO_CHAR(-0.25) C FROM DUAL",
-        {}, {".5\t12.5\t-.25"});
+    row("TO_CHAR of a number without model",
+        "SELECT TO_CHAR(0.5) A, TO_CHAR(12.50) B, TO_CHAR(-0.25) C FROM DUAL", {}, {".5\t12.5\t-.25"});
     row("TO_CHAR of a date", "SELECT TO_CHAR(:D, 'DD/MM/YYYY HH24:MI:SS') A FROM DUAL", {{"D", dec15at0805}},
         {"15/12/2026 08:05:09"});
-    row("TRUNC of a date", "SELECT TO_CHAR(TRUNC(:D), 'DD/MM/YYYY HH24:MI:SS') A, TO_CHAR(TRUNC(:D, 'MM'), "
-                           "'DD/MM/YYYY') B FROM DUAL", {{"D", dec15at0805}}, {"15/12/2026 00:00:00\t01/12/2026"});
+    row("TRUNC of a date",
+        "SELECT TO_CHAR(TRUNC(:D), 'DD/MM/YYYY HH24:MI:SS') A, TO_CHAR(TRUNC(:D, 'MM'), "
+        "'DD/MM/YYYY') B FROM DUAL",
+        {{"D", dec15at0805}}, {"15/12/2026 00:00:00\t01/12/2026"});
     row("TRUNC of a number", "SELECT TRUNC(12.78) A, TRUNC(12.78, 1) B FROM DUAL", {}, {"12\t12.7"});
     row("date arithmetic in days",
-        "SELECT TO_CHAR(:D + 1, 'DD/MM/YYYY HH24:MI') A, TO_CHAR(:D - 0.5, 'DD/MM/YYYY HH24:MI') B, :D - :E C "
-        "FROM DUAL", {{"D", dec15at0800}, {"E", dec13at2000}}, {"16/12/2026 08:00\t14/12/2026 20:00\t1.5"});
+        "SELECT TO_CHAR(:D + 1, 'DD/MM/YYYY HH24:MI') A, TO_CHAR(:D - 0.5, 'DD/MM/YYYY HH24:MI') B, :D - :E "
+        "C "
+        "FROM DUAL",
+        {{"D", dec15at0800}, {"E", dec13at2000}}, {"16/12/2026 08:00\t14/12/2026 20:00\t1.5"});
     row("days between truncated dates", "SELECT TRUNC(:D) - TRUNC(:E) A FROM DUAL",
         {{"D", dec15at0800}, {"E", dec13at2000}}, {"2"});
     row("text functions",
         "SELECT LPAD('7', 3, '0') A, RPAD('ab', 4, '*') B, TRIM('  x  ') C, SUBSTR('abcdef', -2) D, "
-        "SUBSTR('abcdef', 2, 3) E, LPAD('abcdef', 3) F FROM DUAL", {}, {"007\tab**\tx\tef\tbcd\tabc"});
+        "SUBSTR('abcdef', 2, 3) E, LPAD('abcdef', 3) F FROM DUAL",
+        {}, {"007\tab**\tx\tef\tbcd\tabc"});
     row("text functions that give NULL",
         "SELECT NVL(TRIM('   '),'nulo') A, NVL(SUBSTR('abc', 5),'nulo') B, NVL(LPAD('abc', 0),'nulo') C, "
-        "NVL(TO_CHAR(''), 'nulo') D FROM DUAL", {}, {"nulo\tnulo\tnulo\tnulo"});
+        "NVL(TO_CHAR(''), 'nulo') D FROM DUAL",
+        {}, {"nulo\tnulo\tnulo\tnulo"});
     row("supplier CNPJ column",
-        "SELECT TO_CHAR(TRIM(LPAD(ZEMTA.FORMATA_CNPJ('12345678000195'),30,' ')))FORNECEDOR_CNPJ FROM DUAL", {},
-        {"12.345.678/0001-95"});
+        "SELECT TO_CHAR(TRIM(LPAD(ZEMTA.FORMATA_CNPJ('12345678000195'),30,' ')))FORNECEDOR_CNPJ FROM DUAL",
+        {}, {"12.345.678/0001-95"});
     row("USER", "select user \"USER\" from dual", {}, {"ZEMTA$ADMIN"});
     row("package function without parentheses", "select ZEMTA.PKG_ZEMTA.Get_Empresa EMPRESA from dual", {},
         {"1"});
     row("NEXTVAL and CURRVAL in one row",
-        "SELECT ZEMTA_PCP.SQ_LOTE_ENTRADA.NEXTVAL - ZEMTA_PCP.SQ_LOTE_ENTRADA.CURRVAL A FROM DUAL", {}, {"0"});
+        "SELECT ZEMTA_PCP.SQ_LOTE_ENTRADA.NEXTVAL - ZEMTA_PCP.SQ_LOTE_ENTRADA.CURRVAL A FROM DUAL", {},
+        {"0"});
     row("table DUAL of a schema stays", "SELECT COUNT(*) N FROM ZEMTA.DUAL", {}, {"1"});
     row("SYSDATE is the server's time to the second",
         "SELECT CASE WHEN SYSDATE = TRUNC(SYSDATE, 'MI') + TO_NUMBER(TO_CHAR(SYSDATE, 'SS')) / 86400 "
-        "THEN 'S' ELSE 'N' END A FROM DUAL", {}, {"S"});
-    row("(+): optional rows", "SELECT A.ID, B.DESCRICAO FROM FIXTURE.A A, FIXTURE.B B WHERE A.ID = B.A_ID(+) "
-                              "ORDER BY A.ID", {}, {"1\tum", "2\t"});
+        "THEN 'S' ELSE 'N' END A FROM DUAL",
+        {}, {"S"});
+    row("(+): optional rows",
+        "SELECT A.ID, B.DESCRICAO FROM FIXTURE.A A, FIXTURE.B B WHERE A.ID = B.A_ID(+) "
+        "ORDER BY A.ID",
+        {}, {"1\tum", "2\t"});
     row("(+): condition on a constant",
         "SELECT A.ID, B.DESCRICAO FROM FIXTURE.A A, FIXTURE.B B WHERE A.ID = B.A_ID(+) AND B.ATIVO(+) = 'S' "
-        "ORDER BY A.ID", {}, {"1\t", "2\t"});
+        "ORDER BY A.ID",
+        {}, {"1\t", "2\t"});
     row("(+): chained, optional tables listed first",
         "SELECT A.ID, B.ID, C.VALOR FROM FIXTURE.C C, FIXTURE.B B, FIXTURE.A A "
-        "WHERE A.ID = B.A_ID (+) AND B.ID = C.B_ID(+) ORDER BY A.ID", {}, {"1\t10\t100", "2\t\t"});
+        "WHERE A.ID = B.A_ID (+) AND B.ID = C.B_ID(+) ORDER BY A.ID",
+        {}, {"1\t10\t100", "2\t\t"});
     row("(+): beside an inner join and a BETWEEN",
         "SELECT A.NOME, B.DESCRICAO FROM FIXTURE.A A, FIXTURE.B B, FIXTURE.A A2 "
-        "WHERE A.ID = B.A_ID(+) AND A2.ID = A.ID AND A.ID BETWEEN :ID AND :ID", {{"ID", 2.0}}, {"dois\t"});
+        "WHERE A.ID = B.A_ID(+) AND A2.ID = A.ID AND A.ID BETWEEN :ID AND :ID",
+        {{"ID", 2.0}}, {"dois\t"});
     row("(+) in a subquery of a union",
         "SELECT N FROM (SELECT A.NOME || '-' || B.DESCRICAO N FROM FIXTURE.A A, FIXTURE.B B "
-        "WHERE A.ID = B.A_ID(+) UNION ALL SELECT 'x' FROM DUAL) ORDER BY N", {}, {"dois-", "um-um", "x"});
+        "WHERE A.ID = B.A_ID(+) UNION ALL SELECT 'x' FROM DUAL) ORDER BY N",
+        {}, {"dois-", "um-um", "x"});
     row("DESC puts NULL first, ASC last",
         "SELECT X FROM (SELECT 1 X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 2 FROM DUAL) "
-        "ORDER BY X DESC", {}, {"", "2", "1"});
+        "ORDER BY X DESC",
+        {}, {"", "2", "1"});
     row("typed NULLs line up the branches of a union",
         "SELECT CAST(NULL AS NUMBER) N, CAST(NULL AS DATE) D, NULL T FROM DUAL UNION ALL "
-        "SELECT NULL, NULL, NULL FROM DUAL UNION ALL SELECT 1.5, :D, 'x' FROM DUAL", {{"D", dec15at0800}},
-        {"\t\t", "\t\t", "1.5\t15/12/2026 08:00:00\tx"});
+        "SELECT NULL, NULL, NULL FROM DUAL UNION ALL SELECT 1.5, :D, 'x' FROM DUAL",
+        {{"D", dec15at0800}}, {"\t\t", "\t\t", "1.5\t15/12/2026 08:00:00\tx"});
     row("quoted text and comments are not scanned", "SELECT ':NAO' A /* :B */ FROM DUAL -- :C", {}, {":NAO"});
 }
 
@@ -222,7 +242,8 @@ void TranslationTest::blockRaisesApplicationError() {
                 {{"N", 5.0}});
         QFAIL("no error");
     } catch (const platform::DatabaseError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("ORA-20001: Ordem 5 bloqueada")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("ORA-20001: Ordem 5 bloqueada")),
+                 qPrintable(e.message()));
     }
 }
 

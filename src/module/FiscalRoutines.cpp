@@ -44,9 +44,13 @@ QString TiraEspacosEsquerda(const QString& S) {
     return S.mid(start);
 }
 
-QString TiraEspacos(const QString& S) { return TiraEspacosEsquerda(TiraEspacosDireita(S)); }
+QString TiraEspacos(const QString& S) {
+    return TiraEspacosEsquerda(TiraEspacosDireita(S));
+}
 
-QString ReplicaCaractere(QChar C, int N) { return N <= 0 ? QString() : QString(N, C); }
+QString ReplicaCaractere(QChar C, int N) {
+    return N <= 0 ? QString() : QString(N, C);
+}
 
 QString ZerosEsquerda(const QString& S, int Largura) {
     return ReplicaCaractere(u'0', Largura - int(S.size())) + TiraEspacos(S);
@@ -80,8 +84,9 @@ QString FormataCNPJ(QString& Documento) {
     return Documento;
 }
 
-void ValidaChaveAcessoNFe(const QString& Chave, int CodigoUF, const QString& CNPJ, const QDateTime& DataEmissao,
-                          int Modelo, int Serie, int Numero, const QString& CNPJAlternativo, QString& Mensagem) {
+void ValidaChaveAcessoNFe(const QString& Chave, int CodigoUF, const QString& CNPJ,
+                          const QDateTime& DataEmissao, int Modelo, int Serie, int Numero,
+                          const QString& CNPJAlternativo, QString& Mensagem) {
     Mensagem.clear();
     if (Chave.size() != 44) {
         Mensagem = QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + lineEnd;
@@ -109,7 +114,8 @@ void ValidaChaveAcessoNFe(const QString& Chave, int CodigoUF, const QString& CNP
     const QString issuer = Chave.mid(6, 14);
     int series = 0;
     const bool reserved = readsAsInteger(Chave.mid(22, 3), series) && series >= 890 && series <= 899;
-    if (issuer != ZerosEsquerda(CNPJ, 14) && !CNPJAlternativo.isEmpty() && issuer != CNPJAlternativo && !reserved)
+    if (issuer != ZerosEsquerda(CNPJ, 14) && !CNPJAlternativo.isEmpty() && issuer != CNPJAlternativo &&
+        !reserved)
         problems += QStringLiteral("   CNPJ/CPF inválido") + lineEnd;
     if (differs(Chave.mid(20, 2), Modelo))
         problems += QStringLiteral("   Modelo inválido") + lineEnd;
@@ -119,6 +125,6 @@ void ValidaChaveAcessoNFe(const QString& Chave, int CodigoUF, const QString& CNP
         problems += QStringLiteral("   Número inválido") + lineEnd;
 
     if (!problems.isEmpty())
-        Mensagem = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") + lineEnd +
-                   problems + QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
+        Mensagem = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") +
+                   lineEnd + problems + QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
 }

@@ -12,8 +12,9 @@ QString FormataCNPJ(QString& Documento);
 
 // Checks a 44-digit NF-e access key; with CNPJ given, also that it agrees
 // with the typed invoice data. Mensagem is empty when the key is accepted.
-void ValidaChaveAcessoNFe(const QString& Chave, int CodigoUF, const QString& CNPJ, const QDateTime& DataEmissao,
-                          int Modelo, int Serie, int Numero, const QString& CNPJAlternativo, QString& Mensagem);
+void ValidaChaveAcessoNFe(const QString& Chave, int CodigoUF, const QString& CNPJ,
+                          const QDateTime& DataEmissao, int Modelo, int Serie, int Numero,
+                          const QString& CNPJAlternativo, QString& Mensagem);
 
 // Only the space character counts as blank.
 QString TiraEspacosDireita(const QString& S);

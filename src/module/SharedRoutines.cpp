@@ -4,8 +4,8 @@
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 
-#include <QSysInfo>
 #include <QLocale>
+#include <QSysInfo>
 
 using platform::Error;
 using platform::db::TempQuery;
@@ -35,7 +35,8 @@ QString NomeEmpresa(double Codigo) {
     if (Codigo <= 0)
         return QStringLiteral("<Todas>");
     TempQuery q;
-    q->setSql({QStringLiteral("select RAZAO_SOCIAL NOME from ZEMTA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    q->setSql(
+        {QStringLiteral("select RAZAO_SOCIAL NOME from ZEMTA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     q->paramByName(QStringLiteral("empresa")).setAsFloat(Codigo);
     q->open();
     return q->isEmpty() ? QString() : q->field(QStringLiteral("NOME")).asString().toUpper();

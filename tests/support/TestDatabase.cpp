@@ -42,7 +42,8 @@ TestDatabase::TestDatabase() {
     name_ = QStringLiteral("t_%1_%2")
                 .arg(QCoreApplication::applicationName().toLower().remove(QRegularExpression("[^a-z0-9_]")))
                 .arg(QCoreApplication::applicationPid());
-    adminConnection_ = openPostgres(QStringLiteral("test-admin"), requiredEnvironment("CONFERENCIA_ADMIN_DB"));
+    adminConnection_ =
+        openPostgres(QStringLiteral("test-admin"), requiredEnvironment("CONFERENCIA_ADMIN_DB"));
     execOn(adminConnection_, QStringLiteral("SET client_min_messages = warning"));
     execOn(adminConnection_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     execOn(adminConnection_, QStringLiteral("CREATE DATABASE %1 TEMPLATE conferencia_template").arg(name_));
@@ -77,7 +78,9 @@ QString TestDatabase::openConnection(const QString& connectionName) const {
     return name;
 }
 
-void TestDatabase::admin(const QString& sql) const { execOn(adminConnection_, sql); }
+void TestDatabase::admin(const QString& sql) const {
+    execOn(adminConnection_, sql);
+}
 
 QString TestDatabase::demoPassword() const {
     const QRegularExpression passfile(QStringLiteral("passfile=(\\S+)"));

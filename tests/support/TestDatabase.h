@@ -9,7 +9,7 @@
 // end, with the module's database "Data_Base" bound to a connection of the
 // demo user set up as the host does (role, national settings, company 1).
 class TestDatabase {
-public:
+  public:
     TestDatabase();
     ~TestDatabase();
 
@@ -23,7 +23,7 @@ public:
     // The demo user's password, from PostgreSQL's password file.
     QString demoPassword() const;
 
-private:
+  private:
     QString name_;
     QString adminConnection_;
     std::unique_ptr<platform::db::Database> database_;

@@ -41,7 +41,8 @@ QString quoteIdentifier(const QString& name) {
 
 } // namespace
 
-Database::Database(const QString& databaseName, QObject* parent) : QObject(parent), databaseName_(databaseName) {
+Database::Database(const QString& databaseName, QObject* parent)
+    : QObject(parent), databaseName_(databaseName) {
     QMutexLocker lock(&registryMutex);
     registry().insert(databaseName.toUpper(), this);
 }
@@ -72,8 +73,9 @@ QString Database::param(const QString& name) const {
 void Database::bindToConnection(const QString& qtConnectionName) {
     const QSqlDatabase host = QSqlDatabase::database(qtConnectionName, false);
     if (!host.isValid() || !host.isOpen())
-        throw DatabaseError(QStringLiteral("Conexão '%1' do programa hospedeiro não existe ou não está aberta.")
-                                .arg(qtConnectionName));
+        throw DatabaseError(
+            QStringLiteral("Conexão '%1' do programa hospedeiro não existe ou não está aberta.")
+                .arg(qtConnectionName));
     closeOwnConnection();
     connectionName_ = qtConnectionName;
     bound_ = true;
@@ -110,7 +112,8 @@ void Database::connectByItself() {
             const QString message = db.lastError().databaseText().trimmed();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DatabaseError(message.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados.") : message);
+            throw DatabaseError(message.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados.")
+                                                  : message);
         }
     }
     connectionName_ = name;
@@ -150,7 +153,9 @@ QSqlDatabase Database::connection() {
     return QSqlDatabase::database(connectionName_, false);
 }
 
-bool Database::isPostgres() { return connection().driverName() == u"QPSQL"; }
+bool Database::isPostgres() {
+    return connection().driverName() == u"QPSQL";
+}
 
 void Database::startTransaction() {
     QSqlDatabase db = connection();

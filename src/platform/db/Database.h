@@ -20,7 +20,7 @@ class Query;
 // translated (see SqlStatement).
 class Database : public QObject {
     Q_OBJECT
-public:
+  public:
     // The session set-up a copy of the connection must repeat.
     struct Session {
         QString role;
@@ -80,7 +80,7 @@ public:
     void attach(Query* query) { queries_.insert(query); }
     void detach(Query* query) { queries_.remove(query); }
 
-private:
+  private:
     void connectByItself();
     void closeOwnConnection();
 

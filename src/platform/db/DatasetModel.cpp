@@ -39,7 +39,9 @@ QString DatasetModel::fieldNameAt(int column) const {
     return column < dataset_->fieldCount() ? dataset_->fieldName(column) : QString();
 }
 
-int DatasetModel::fieldIndex(int column) const { return dataset_->fieldIndex(fieldNameAt(column)); }
+int DatasetModel::fieldIndex(int column) const {
+    return dataset_->fieldIndex(fieldNameAt(column));
+}
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !dataset_->isOpen() ? 0 : dataset_->recordCount();

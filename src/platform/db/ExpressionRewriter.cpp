@@ -7,7 +7,9 @@ namespace {
 
 using Kind = SqlToken::Kind;
 
-SqlNodes parse(const QString& text) { return sqltree::build(SqlLexer::tokenize(text)); }
+SqlNodes parse(const QString& text) {
+    return sqltree::build(SqlLexer::tokenize(text));
+}
 
 bool isArithmetic(const SqlNode& n) {
     return n.isSymbol("+") || n.isSymbol("-") || n.isSymbol("*") || n.isSymbol("/");
@@ -15,10 +17,10 @@ bool isArithmetic(const SqlNode& n) {
 
 bool isKeyword(const SqlNode& n) {
     static const QSet<QString> keywords = {
-        "SELECT", "FROM",   "WHERE",  "AND",   "OR",     "NOT",    "WHEN",     "THEN",  "ELSE",
-        "CASE",   "AS",     "ON",     "IN",    "IS",     "LIKE",   "BETWEEN",  "BY",    "HAVING",
-        "SET",    "VALUES", "RETURN", "INTO",  "DISTINCT", "ALL",  "UNION",    "ORDER", "GROUP",
-        "PRIOR",  "EXISTS", "ANY",    "SOME",  "ESCAPE", "INTERSECT", "MINUS", "USING", "JOIN"};
+        "SELECT", "FROM",   "WHERE",  "AND",  "OR",       "NOT",       "WHEN",    "THEN",  "ELSE",
+        "CASE",   "AS",     "ON",     "IN",   "IS",       "LIKE",      "BETWEEN", "BY",    "HAVING",
+        "SET",    "VALUES", "RETURN", "INTO", "DISTINCT", "ALL",       "UNION",   "ORDER", "GROUP",
+        "PRIOR",  "EXISTS", "ANY",    "SOME", "ESCAPE",   "INTERSECT", "MINUS",   "USING", "JOIN"};
     return n.isKind(Kind::Word) && keywords.contains(n.token.text.toUpper());
 }
 
@@ -39,7 +41,9 @@ bool endsOperand(const SqlNode& n) {
     }
 }
 
-bool isNamePart(const SqlNode& n) { return n.isKind(Kind::Word) || n.isKind(Kind::QuotedIdent); }
+bool isNamePart(const SqlNode& n) {
+    return n.isKind(Kind::Word) || n.isKind(Kind::QuotedIdent);
+}
 
 // Index just after the last node of the dotted name starting at `i`.
 int nameEnd(const SqlNodes& nodes, int i) {
@@ -141,9 +145,9 @@ int operandStart(const SqlNodes& nodes, int op) {
 
 // CAST(x AS NUMBER) and the other Oracle type names.
 SqlNode castWithPostgresType(const SqlNode& group) {
-    static const QHash<QString, QString> types = {{"NUMBER", "numeric"},   {"VARCHAR2", "varchar"},
+    static const QHash<QString, QString> types = {{"NUMBER", "numeric"},    {"VARCHAR2", "varchar"},
                                                   {"NVARCHAR2", "varchar"}, {"DATE", "oracle.date"},
-                                                  {"INTEGER", "numeric"},  {"CHAR", "char"}};
+                                                  {"INTEGER", "numeric"},   {"CHAR", "char"}};
     SqlNode out = group;
     bool afterAs = false;
     for (SqlNode& n : out.inner) {
@@ -173,12 +177,9 @@ void ExpressionRewriter::rewrite(SqlNodes& nodes) {
 }
 
 SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
-    static const QHash<QString, QString> functions = {{"NVL", "COALESCE"},
-                                                      {"TO_CHAR", "oracompat.to_char"},
-                                                      {"LPAD", "oracompat.lpad"},
-                                                      {"RPAD", "oracompat.rpad"},
-                                                      {"SUBSTR", "oracompat.substr"},
-                                                      {"TRUNC", "oracompat.trunc"}};
+    static const QHash<QString, QString> functions = {
+        {"NVL", "COALESCE"},        {"TO_CHAR", "oracompat.to_char"}, {"LPAD", "oracompat.lpad"},
+        {"RPAD", "oracompat.rpad"}, {"SUBSTR", "oracompat.substr"},   {"TRUNC", "oracompat.trunc"}};
     SqlNodes out;
     for (int i = 0; i < int(nodes.size()); ++i) {
         const SqlNode& n = nodes[i];
@@ -243,16 +244,18 @@ SqlNodes ExpressionRewriter::decodeAsCase(const SqlNode& argumentsGroup) {
     size_t k = 1;
     for (; k + 1 < args.size(); k += 2) {
         const SqlNodes search = sqltree::trimmed(args[k]);
-        const bool plainValue = search.size() == 1 && (search[0].isKind(Kind::Number) || search[0].isKind(Kind::String));
+        const bool plainValue =
+            search.size() == 1 && (search[0].isKind(Kind::Number) || search[0].isKind(Kind::String));
         out.push_back(SqlNode::space());
         out.insert(out.end(), {SqlNode::word("WHEN"), SqlNode::space(), subject, SqlNode::space()});
         const SqlNodes comparison = parse(plainValue ? "=" : "IS NOT DISTINCT FROM");
         out.insert(out.end(), comparison.begin(), comparison.end());
-        out.insert(out.end(), {SqlNode::space(), SqlNode::group(args[k]), SqlNode::space(), SqlNode::word("THEN"),
-                               SqlNode::space(), SqlNode::group(args[k + 1])});
+        out.insert(out.end(), {SqlNode::space(), SqlNode::group(args[k]), SqlNode::space(),
+                               SqlNode::word("THEN"), SqlNode::space(), SqlNode::group(args[k + 1])});
     }
     if (k < args.size())
-        out.insert(out.end(), {SqlNode::space(), SqlNode::word("ELSE"), SqlNode::space(), SqlNode::group(args[k])});
+        out.insert(out.end(),
+                   {SqlNode::space(), SqlNode::word("ELSE"), SqlNode::space(), SqlNode::group(args[k])});
     out.insert(out.end(), {SqlNode::space(), SqlNode::word("END")});
     return {SqlNode::group(out)};
 }

@@ -8,9 +8,15 @@
 
 namespace platform::db {
 
-QString Field::name() const { return query_->fieldName(index_); }
-QMetaType::Type Field::dataType() const { return query_->fieldType(index_); }
-QVariant Field::value() const { return query_->currentValue(index_); }
+QString Field::name() const {
+    return query_->fieldName(index_);
+}
+QMetaType::Type Field::dataType() const {
+    return query_->fieldType(index_);
+}
+QVariant Field::value() const {
+    return query_->currentValue(index_);
+}
 
 QString Field::formatValue(const QVariant& v) {
     if (v.isNull())
@@ -34,18 +40,26 @@ QString Field::formatValue(const QVariant& v) {
     }
 }
 
-QString Field::asString() const { return formatValue(value()); }
+QString Field::asString() const {
+    return formatValue(value());
+}
 
-double Field::asFloat() const { return value().toDouble(); }
+double Field::asFloat() const {
+    return value().toDouble();
+}
 
-int Field::asInteger() const { return int(std::lround(value().toDouble())); }
+int Field::asInteger() const {
+    return int(std::lround(value().toDouble()));
+}
 
 QDateTime Field::asDateTime() const {
     const QVariant v = value();
     return v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
 }
 
-void Field::setValue(const QVariant& v) { query_->setCurrentValue(index_, v); }
+void Field::setValue(const QVariant& v) {
+    query_->setCurrentValue(index_, v);
+}
 
 void Field::setAsString(const QString& v) {
     if (v.isEmpty())

@@ -8,8 +8,9 @@ namespace {
 using Kind = SqlToken::Kind;
 
 bool endsClause(const SqlNode& n) {
-    static const QSet<QString> words = {"WHERE", "GROUP",  "ORDER", "HAVING", "UNION",  "INTERSECT", "MINUS",
-                                        "EXCEPT", "CONNECT", "START", "FOR",    "FETCH", "LIMIT",     "OFFSET"};
+    static const QSet<QString> words = {"WHERE",     "GROUP", "ORDER",  "HAVING",  "UNION",
+                                        "INTERSECT", "MINUS", "EXCEPT", "CONNECT", "START",
+                                        "FOR",       "FETCH", "LIMIT",  "OFFSET"};
     return (n.isKind(Kind::Word) && words.contains(n.token.text.toUpper())) || n.isSymbol(";");
 }
 
@@ -78,8 +79,9 @@ bool readOuterCondition(const SqlNodes& conjunct, OuterCondition& out) {
             continue;
         }
         out.condition.push_back(n);
-        const bool qualifier = (n.isKind(Kind::Word) || n.isKind(Kind::QuotedIdent)) && i + 1 < conjunct.size() &&
-                               conjunct[i + 1].isSymbol(".") && (i == 0 || !conjunct[i - 1].isSymbol("."));
+        const bool qualifier = (n.isKind(Kind::Word) || n.isKind(Kind::QuotedIdent)) &&
+                               i + 1 < conjunct.size() && conjunct[i + 1].isSymbol(".") &&
+                               (i == 0 || !conjunct[i - 1].isSymbol("."));
         if (!qualifier)
             continue;
         // The marker follows the column: qualifier . column (+)
@@ -110,11 +112,14 @@ void FromClauseRewriter::nameSubqueries(SqlNodes& nodes, int fromIndex) {
         const bool endsItem = after < 0 || nodes[after].isSymbol(",") || endsClause(nodes[after]) ||
                               nodes[after].isWord("SELECT");
         if (startsItem && endsItem)
-            nodes.insert(nodes.begin() + i + 1, SqlNode::word(QStringLiteral(" subconsulta_%1").arg(++count)));
+            nodes.insert(nodes.begin() + i + 1,
+                         SqlNode::word(QStringLiteral(" subconsulta_%1").arg(++count)));
     }
 }
 
-void FromClauseRewriter::rewrite(SqlNodes& nodes) { rewriteLevel(nodes); }
+void FromClauseRewriter::rewrite(SqlNodes& nodes) {
+    rewriteLevel(nodes);
+}
 
 void FromClauseRewriter::rewriteLevel(SqlNodes& nodes) {
     for (SqlNode& n : nodes)
@@ -136,7 +141,8 @@ int FromClauseRewriter::rewriteBlock(SqlNodes& nodes, int selectIndex) {
     const SqlNodes fromList(nodes.begin() + fromIndex + 1, nodes.begin() + fromEnd);
     std::vector<SqlNodes> items = sqltree::split(fromList, [](const SqlNode& n) { return n.isSymbol(","); });
 
-    if (items.size() == 1 && sqltree::trimmed(items[0]).size() == 1 && sqltree::trimmed(items[0])[0].isWord("DUAL")) {
+    if (items.size() == 1 && sqltree::trimmed(items[0]).size() == 1 &&
+        sqltree::trimmed(items[0])[0].isWord("DUAL")) {
         nodes.erase(nodes.begin() + fromIndex, nodes.begin() + fromEnd);
         return fromIndex;
     }
@@ -197,7 +203,8 @@ int FromClauseRewriter::rewriteBlock(SqlNodes& nodes, int selectIndex) {
         from.insert(from.end(), {SqlNode::space(), SqlNode::word("LEFT JOIN"), SqlNode::space()});
         from.insert(from.end(), t.begin(), t.end());
         from.insert(from.end(), {SqlNode::space(), SqlNode::word("ON"), SqlNode::space()});
-        from.push_back(SqlNode::group(sqltree::join(on, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()})));
+        from.push_back(
+            SqlNode::group(sqltree::join(on, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()})));
         joined.insert(itemName(*ready));
         pending.erase(ready);
     }
@@ -209,7 +216,8 @@ int FromClauseRewriter::rewriteBlock(SqlNodes& nodes, int selectIndex) {
         std::vector<SqlNodes> trimmedKept;
         for (const SqlNodes& c : kept)
             trimmedKept.push_back(sqltree::trimmed(c));
-        const SqlNodes joinedKept = sqltree::join(trimmedKept, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()});
+        const SqlNodes joinedKept =
+            sqltree::join(trimmedKept, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()});
         where.insert(where.end(), joinedKept.begin(), joinedKept.end());
         where.push_back(SqlNode::space());
     }

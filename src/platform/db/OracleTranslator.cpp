@@ -17,10 +17,10 @@ bool startsStatement(const SqlNode& previous) {
 
 bool isPlsqlKeyword(const SqlNode& n) {
     static const QSet<QString> words = {
-        "NULL",  "RETURN", "RAISE",   "IF",     "ELSIF", "ELSE",     "END",     "LOOP",    "FOR",
-        "WHILE", "EXIT",   "COMMIT",  "ROLLBACK", "SELECT", "INSERT", "UPDATE", "DELETE", "MERGE",
-        "BEGIN", "DECLARE", "EXECUTE", "OPEN",   "CLOSE", "FETCH",    "GOTO",    "CASE",    "WHEN",
-        "EXCEPTION", "PERFORM", "CONTINUE", "SAVEPOINT", "LOCK", "WITH", "SET", "PRAGMA"};
+        "NULL",      "RETURN",  "RAISE",    "IF",        "ELSIF",  "ELSE",   "END",    "LOOP",   "FOR",
+        "WHILE",     "EXIT",    "COMMIT",   "ROLLBACK",  "SELECT", "INSERT", "UPDATE", "DELETE", "MERGE",
+        "BEGIN",     "DECLARE", "EXECUTE",  "OPEN",      "CLOSE",  "FETCH",  "GOTO",   "CASE",   "WHEN",
+        "EXCEPTION", "PERFORM", "CONTINUE", "SAVEPOINT", "LOCK",   "WITH",   "SET",    "PRAGMA"};
     return words.contains(n.token.text.toUpper());
 }
 
@@ -38,7 +38,9 @@ int findSymbol(const SqlNodes& nodes, int from, const char* symbol) {
     return int(nodes.size());
 }
 
-SqlNode stringNode(const QString& text) { return {{Kind::String, "'" + text + "'"}, false, {}}; }
+SqlNode stringNode(const QString& text) {
+    return {{Kind::String, "'" + text + "'"}, false, {}};
+}
 
 } // namespace
 
@@ -78,9 +80,9 @@ void OracleTranslator::dropRolePassword(SqlNodes& nodes) {
 
 // Oracle's types in a DECLARE section.
 void OracleTranslator::rewriteDeclarations(SqlNodes& nodes) {
-    static const QHash<QString, QString> types = {{"NUMBER", "numeric"},         {"VARCHAR2", "varchar"},
-                                                  {"NVARCHAR2", "varchar"},      {"DATE", "oracle.date"},
-                                                  {"PLS_INTEGER", "integer"},    {"BINARY_INTEGER", "integer"}};
+    static const QHash<QString, QString> types = {{"NUMBER", "numeric"},      {"VARCHAR2", "varchar"},
+                                                  {"NVARCHAR2", "varchar"},   {"DATE", "oracle.date"},
+                                                  {"PLS_INTEGER", "integer"}, {"BINARY_INTEGER", "integer"}};
     bool inDeclare = false;
     for (SqlNode& n : nodes) {
         if (n.isWord("DECLARE"))
@@ -128,12 +130,14 @@ void OracleTranslator::rewriteBlockStatements(SqlNodes& nodes) {
         if (nodes[next].isKind(Kind::Assign) && parts == 3) {
             const int semicolon = findSymbol(nodes, next + 1, ";");
             const QString variable =
-                (nodes[i].token.text + "$" + nodes[i + 2].token.text + "." + nodes[i + 4].token.text).toLower();
+                (nodes[i].token.text + "$" + nodes[i + 2].token.text + "." + nodes[i + 4].token.text)
+                    .toLower();
             SqlNodes value(nodes.begin() + next + 1, nodes.begin() + semicolon);
             value.insert(value.end(), {SqlNode::space(), SqlNode::word("AS text")});
-            const SqlNodes call = {SqlNode::word("PERFORM oracompat.set_package_variable"),
-                                   SqlNode::group({stringNode(variable), SqlNode::symbol(","), SqlNode::space(),
-                                                   SqlNode::word("CAST"), SqlNode::group(value)})};
+            const SqlNodes call = {
+                SqlNode::word("PERFORM oracompat.set_package_variable"),
+                SqlNode::group({stringNode(variable), SqlNode::symbol(","), SqlNode::space(),
+                                SqlNode::word("CAST"), SqlNode::group(value)})};
             nodes.erase(nodes.begin() + i, nodes.begin() + semicolon);
             nodes.insert(nodes.begin() + i, call.begin(), call.end());
             continue;
@@ -147,7 +151,8 @@ void OracleTranslator::rewriteBlockStatements(SqlNodes& nodes) {
     }
 }
 
-std::vector<Translation::Piece> OracleTranslator::pieces(const SqlNodes& nodes, const QStringList& paramNames) {
+std::vector<Translation::Piece> OracleTranslator::pieces(const SqlNodes& nodes,
+                                                         const QStringList& paramNames) {
     std::vector<Translation::Piece> out;
     for (const SqlToken& t : sqltree::flatten(nodes)) {
         if (t.kind == Kind::Param) {

@@ -289,7 +289,9 @@ QVariant Query::value(int row, int column) const {
     return rows_.at(row).values.value(column);
 }
 
-QVariant Query::originalValue(int row, int column) const { return rows_.at(row).original.value(column); }
+QVariant Query::originalValue(int row, int column) const {
+    return rows_.at(row).original.value(column);
+}
 
 void Query::post() {
     if (state_ != State::Edit && state_ != State::Insert)
@@ -297,7 +299,8 @@ void Query::post() {
     if (beforePost)
         beforePost(*this);
     Row row = buffer_;
-    if (state_ == State::Edit && row.status == RowStatus::Unmodified && row.values != rows_[current_].original)
+    if (state_ == State::Edit && row.status == RowStatus::Unmodified &&
+        row.values != rows_[current_].original)
         row.status = RowStatus::Modified;
     int position = current_;
     if (state_ == State::Insert) {
@@ -333,7 +336,8 @@ void Query::cancel() {
 }
 
 bool Query::updatesPending() const {
-    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.status != RowStatus::Unmodified; });
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const Row& r) { return r.status != RowStatus::Unmodified; });
 }
 
 void Query::applyRow(int row) {

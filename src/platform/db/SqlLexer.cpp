@@ -3,11 +3,15 @@
 namespace platform::db {
 namespace {
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isWordPart(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
 
 class Scanner {
-public:
+  public:
     explicit Scanner(const QString& sql) : s_(sql) {}
 
     std::vector<SqlToken> run() {
@@ -16,7 +20,7 @@ public:
         return std::move(tokens_);
     }
 
-private:
+  private:
     QChar at(qsizetype i) const { return i < s_.size() ? s_.at(i) : QChar(); }
 
     void push(SqlToken::Kind kind, qsizetype end) {
@@ -123,6 +127,8 @@ private:
 
 } // namespace
 
-std::vector<SqlToken> SqlLexer::tokenize(const QString& sql) { return Scanner(sql).run(); }
+std::vector<SqlToken> SqlLexer::tokenize(const QString& sql) {
+    return Scanner(sql).run();
+}
 
 } // namespace platform::db

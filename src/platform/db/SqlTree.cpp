@@ -81,7 +81,9 @@ SqlNodes join(const std::vector<SqlNodes>& parts, const SqlNodes& separator) {
     return out;
 }
 
-bool isBlank(const SqlNodes& nodes) { return nextSignificant(nodes, 0) < 0; }
+bool isBlank(const SqlNodes& nodes) {
+    return nextSignificant(nodes, 0) < 0;
+}
 
 SqlNodes trimmed(const SqlNodes& nodes) {
     const int first = nextSignificant(nodes, 0);

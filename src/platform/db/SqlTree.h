@@ -16,7 +16,9 @@ struct SqlNode {
     static SqlNode word(const QString& text) { return {{SqlToken::Kind::Word, text}, false, {}}; }
     static SqlNode symbol(const QString& text) { return {{SqlToken::Kind::Symbol, text}, false, {}}; }
     static SqlNode space() { return {{SqlToken::Kind::Space, QStringLiteral(" ")}, false, {}}; }
-    static SqlNode group(std::vector<SqlNode> content) { return {{SqlToken::Kind::Symbol, QStringLiteral("(")}, true, std::move(content)}; }
+    static SqlNode group(std::vector<SqlNode> content) {
+        return {{SqlToken::Kind::Symbol, QStringLiteral("(")}, true, std::move(content)};
+    }
 
     bool isSignificant() const { return isGroup || token.isSignificant(); }
     bool isWord(const char* upperWord) const { return !isGroup && token.isWord(upperWord); }

@@ -8,8 +8,9 @@ namespace platform::db {
 
 // A call of a stored procedure whose parameter list is read from the server.
 class StoredProc {
-public:
-    explicit StoredProc(const QString& databaseName = QStringLiteral("Data_Base")) : databaseName_(databaseName) {}
+  public:
+    explicit StoredProc(const QString& databaseName = QStringLiteral("Data_Base"))
+        : databaseName_(databaseName) {}
 
     void setStoredProcName(const QString& name);
     const QString& storedProcName() const { return name_; }
@@ -19,7 +20,7 @@ public:
     Param& paramByName(const QString& name);
     void execProc();
 
-private:
+  private:
     QString databaseName_;
     QString name_;
     ParamList params_;

@@ -70,7 +70,8 @@ int run(const QCommandLineParser& args, QTextStream& out) {
         out << parsed->postgres().text(parsed->paramNames()) << "\n";
     }
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("conferencia-sql"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("conferencia-sql"));
         ConnectionString::apply(conninfo, db);
         if (!db.open())
             throw platform::DatabaseError(db.lastError().databaseText().trimmed());
@@ -111,7 +112,8 @@ int run(const QCommandLineParser& args, QTextStream& out) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Runs one Oracle-text statement through the module's database layer."));
+    args.setApplicationDescription(
+        QStringLiteral("Runs one Oracle-text statement through the module's database layer."));
     args.addHelpOption();
     args.addOption({"db", QStringLiteral("PostgreSQL connection string or service name."), "CONNINFO"});
     args.addOption({"show-translation", QStringLiteral("Print the statement as PostgreSQL gets it.")});
