@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/TempQuery.h"
 #include "platform/db/UpdateSql.h"
+#include "support/Sql.h"
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
@@ -15,24 +16,9 @@
 #include <QThread>
 
 using namespace platform::db;
+using namespace testsql;
 
 namespace {
-
-QStringList column(const QString& sql, const QString& databaseName = QStringLiteral("Data_Base")) {
-    TempQuery q(databaseName);
-    q->setSql({sql});
-    q->open();
-    QStringList out;
-    for (q->first(); !q->eof(); q->next())
-        out << q->fieldAt(0).asString();
-    return out;
-}
-
-void execute(const QString& sql) {
-    TempQuery q;
-    q->setSql({sql});
-    q->execSql();
-}
 
 const QString itemsSql = QStringLiteral("SELECT ID, NOME FROM FIXTURE.ITEM ORDER BY ID");
 
@@ -80,10 +66,10 @@ void DatasetTest::init() {
 }
 
 void DatasetTest::databaseNameInAnyCase() {
-    QCOMPARE(column(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral("data_base")), QStringList{"1"});
-    QCOMPARE(column(QStringLiteral("SELECT 1 A FROM DUAL"), QStringLiteral("DATA_BASE")), QStringList{"1"});
+    QCOMPARE(rows(QStringLiteral("SELECT 1 A FROM DUAL"), {}, QStringLiteral("data_base")), QStringList{"1"});
+    QCOMPARE(rows(QStringLiteral("SELECT 1 A FROM DUAL"), {}, QStringLiteral("DATA_BASE")), QStringList{"1"});
     QVERIFY_THROWS_EXCEPTION(platform::Error,
-                             column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Outro")));
+                             rows(QStringLiteral("SELECT 1 FROM DUAL"), {}, QStringLiteral("Outro")));
 }
 
 void DatasetTest::fieldsByNameAndPosition() {
@@ -160,13 +146,13 @@ void DatasetTest::cachedUpdatesUseValuesAsRead() {
     q->field(QStringLiteral("NOME")).setAsString(QStringLiteral("vinte"));
     q->post();
     QVERIFY(q->updatesPending());
-    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 2")), QStringList{"dois"});
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 2")), QStringList{"dois"});
     q->applyUpdates();
-    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 20")), QStringList{"vinte"});
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 20")), QStringList{"vinte"});
     q->commitUpdates();
     QVERIFY(!q->updatesPending());
     q->applyUpdates(); // nothing left to write
-    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM")), QStringList{"3"});
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM")), QStringList{"3"});
 }
 
 void DatasetTest::refusedPostKeepsTheEdit() {
@@ -198,7 +184,7 @@ void DatasetTest::postWritesAtOnceWithoutCache() {
     q->edit();
     q->field(QStringLiteral("NOME")).setAsString(QStringLiteral("primeiro"));
     q->post();
-    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 1")), QStringList{"primeiro"});
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 1")), QStringList{"primeiro"});
 }
 
 // Oracle undoes a failed statement only; the transaction goes on.
@@ -214,7 +200,7 @@ void DatasetTest::failedStatementUndoesOnlyItselfInATransaction() {
     execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (5, 'cinco')"));
     database.commit();
     QVERIFY(!database.inTransaction());
-    QCOMPARE(column(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")),
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")),
              (QStringList{"quatro", "cinco"}));
 }
 
@@ -223,7 +209,7 @@ void DatasetTest::rollbackUndoesTheTransaction() {
     database.startTransaction();
     execute(QStringLiteral("DELETE FIXTURE.ITEM"));
     database.rollback();
-    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM")), QStringList{"3"});
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM")), QStringList{"3"});
 }
 
 void DatasetTest::storedProcReadsItsParametersFromTheServer() {
@@ -248,7 +234,7 @@ void DatasetTest::connectsByItselfFromItsParameters() {
         self.executeNative(QStringLiteral("SET ROLE zemta_user"));
     };
     QVERIFY(!own.isConnected());
-    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), QStringLiteral("banco_proprio")),
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), {}, QStringLiteral("banco_proprio")),
              QStringList{"3"});
     QVERIFY(own.isConnected());
     QCOMPARE(calls, QStringList{"zemta$admin"});
@@ -275,7 +261,7 @@ void DatasetTest::unbindingKeepsTheHostConnectionOpen() {
     {
         Database bound(QStringLiteral("Banco_Ligado"));
         bound.bindToConnection(host);
-        QCOMPARE(column(QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("Banco_Ligado")),
+        QCOMPARE(rows(QStringLiteral("SELECT 1 FROM DUAL"), {}, QStringLiteral("Banco_Ligado")),
                  QStringList{"1"});
         bound.unbind();
         QVERIFY(!bound.isConnected());
@@ -305,10 +291,10 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
     QThread* worker = QThread::create([&] {
         try {
             auto copy = db->database().openCopy(QStringLiteral("Data_Base_Etiqueta"), session);
-            seen << column(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa FROM DUAL"),
-                           QStringLiteral("Data_Base_Etiqueta"))
-                 << column(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"),
-                           QStringLiteral("Data_Base_Etiqueta"));
+            seen << rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa FROM DUAL"), {},
+                         QStringLiteral("Data_Base_Etiqueta"))
+                 << rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), {},
+                         QStringLiteral("Data_Base_Etiqueta"));
         } catch (const platform::Error& e) {
             failure = e.message();
         }

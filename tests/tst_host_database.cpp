@@ -1,7 +1,7 @@
 // The host database's routines that the module relies on.
 #include "platform/Error.h"
 #include "platform/db/StoredProc.h"
-#include "platform/db/TempQuery.h"
+#include "support/Sql.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlDatabase>
@@ -10,40 +10,9 @@
 #include <QTest>
 
 using platform::db::StoredProc;
-using platform::db::TempQuery;
+using namespace testsql;
 
 namespace {
-
-QStringList rows(const QString& sql, const QVariantMap& params = {}) {
-    TempQuery q;
-    q->setSql({sql});
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q->paramByName(it.key()).setValue(it.value());
-    q->open();
-    QStringList out;
-    for (q->first(); !q->eof(); q->next()) {
-        QStringList row;
-        for (int i = 0; i < q->fieldCount(); ++i)
-            row << q->fieldAt(i).asString();
-        out << row.join(u'\t');
-    }
-    return out;
-}
-
-void execute(const QString& sql) {
-    TempQuery q;
-    q->setSql({sql});
-    q->execSql();
-}
-
-QString raw(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& e) {
-        return e.message();
-    }
-    return {};
-}
 
 QString translated(const QString& rawMessage) {
     return rows(QStringLiteral("select zemta.pkg_erro.mensagem_erro(:1) mensagem from dual"),
@@ -118,13 +87,13 @@ void HostDatabaseTest::errorMessagesInPortuguese_data() {
 void HostDatabaseTest::errorMessagesInPortuguese() {
     QFETCH(QString, statement);
     QFETCH(QString, expected);
-    const QString message = raw([&] { execute(statement); });
+    const QString message = errorOf([&] { execute(statement); });
     QVERIFY(!message.isEmpty());
     QCOMPARE(translated(message), expected);
 }
 
 void HostDatabaseTest::otherMessagesComeBackAsTheyAre() {
-    const QString message = raw([] { execute(QStringLiteral("SELECT NAO_EXISTE FROM DUAL")); });
+    const QString message = errorOf([] { execute(QStringLiteral("SELECT NAO_EXISTE FROM DUAL")); });
     QCOMPARE(translated(message), message);
     QCOMPARE(translated(QStringLiteral("Texto qualquer")), QStringLiteral("Texto qualquer"));
 }
@@ -186,7 +155,7 @@ void HostDatabaseTest::generatingWhileACheckIsOpenCreatesNothing() {
 }
 
 void HostDatabaseTest::generatingForAnUnapprovedOrderFails() {
-    const QString message = raw([] { generateCheck(year, 1014); });
+    const QString message = errorOf([] { generateCheck(year, 1014); });
     QVERIFY2(message.contains(QStringLiteral("ORA-20001")), qPrintable(message));
 }
 
@@ -199,7 +168,7 @@ void HostDatabaseTest::redispatchItemsKeepEarlierCounts() {
                  "SELECT CODIGO_MATERIAL, QUANTIDADE_CONFERIDA FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO "
                  "WHERE NUMERO_ORDEM_COMPRA = 2001 ORDER BY 1")),
              (QStringList{"5001\t399", "5002\t0"}));
-    QVERIFY(raw([] { generateRedispatch(year, 1001); }).contains(QStringLiteral("ORA-20002")));
+    QVERIFY(errorOf([] { generateRedispatch(year, 1001); }).contains(QStringLiteral("ORA-20002")));
 }
 
 void HostDatabaseTest::withoutTheRoleNothingIsReadable() {
@@ -222,7 +191,7 @@ void HostDatabaseTest::accountingInconsistencies() {
     QVERIFY(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO"))
                 .value(0)
                 .toInt() >= 1);
-    QVERIFY(raw([&] { execute(deletion); }).contains(QStringLiteral("ZERA_INCONSISTENCIA")));
+    QVERIFY(errorOf([&] { execute(deletion); }).contains(QStringLiteral("ZERA_INCONSISTENCIA")));
     execute(QStringLiteral("BEGIN  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
                            "DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")),

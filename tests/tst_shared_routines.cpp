@@ -2,12 +2,14 @@
 #include "module/SharedRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
+#include "support/Sql.h"
 #include "support/TestDatabase.h"
 
 #include <QSysInfo>
 #include <QTest>
 
 using platform::db::TempQuery;
+using testsql::errorOf;
 
 namespace {
 
@@ -22,15 +24,6 @@ QStringList workList(int key) {
     for (q->first(); !q->eof(); q->next())
         out << q->fieldAt(0).asString();
     return out;
-}
-
-QString message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& e) {
-        return e.message();
-    }
-    return {};
 }
 
 } // namespace
@@ -107,7 +100,7 @@ void SharedRoutinesTest::sequenceFailureNamesTheSequence_data() {
 void SharedRoutinesTest::sequenceFailureNamesTheSequence() {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(message([&] { ProximoValorSequencia(name); }), expected);
+    QCOMPARE(errorOf([&] { ProximoValorSequencia(name); }), expected);
 }
 
 void SharedRoutinesTest::lookUpOneValue() {
@@ -153,7 +146,7 @@ void SharedRoutinesTest::workListRefusesOtherKinds_data() {
 void SharedRoutinesTest::workListRefusesOtherKinds() {
     QFETCH(QVariant, value);
     LimpaClausulaIn(3);
-    QCOMPARE(message([&] { InsereClausulaIn(3, value); }), QStringLiteral("Tipo de dado inválido!"));
+    QCOMPARE(errorOf([&] { InsereClausulaIn(3, value); }), QStringLiteral("Tipo de dado inválido!"));
     QCOMPARE(workList(3), QStringList());
 }
 

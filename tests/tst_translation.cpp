@@ -1,48 +1,15 @@
 // Oracle text run on PostgreSQL: each statement must return what Oracle returns.
 #include "platform/Error.h"
 #include "platform/db/SqlStatement.h"
-#include "platform/db/TempQuery.h"
+#include "support/Sql.h"
 #include "support/TestDatabase.h"
 
 #include <QTest>
 
-using platform::db::Param;
 using platform::db::SqlStatement;
-using platform::db::TempQuery;
+using namespace testsql;
 
 namespace {
-
-void bind(Param& p, const QVariant& v) {
-    if (v.isNull() && v.typeId() == QMetaType::Double)
-        p.setNull(Param::Type::Float);
-    else
-        p.setValue(v);
-}
-
-// All rows, each as its columns' text joined by tabs.
-QStringList rows(const QString& sql, const QVariantMap& params = {}) {
-    TempQuery q;
-    q->setSql({sql});
-    for (auto it = params.begin(); it != params.end(); ++it)
-        bind(q->paramByName(it.key()), it.value());
-    q->open();
-    QStringList out;
-    for (q->first(); !q->eof(); q->next()) {
-        QStringList row;
-        for (int i = 0; i < q->fieldCount(); ++i)
-            row << q->fieldAt(i).asString();
-        out << row.join(u'\t');
-    }
-    return out;
-}
-
-void execute(const QString& sql, const QVariantMap& params = {}) {
-    TempQuery q;
-    q->setSql({sql});
-    for (auto it = params.begin(); it != params.end(); ++it)
-        bind(q->paramByName(it.key()), it.value());
-    q->execSql();
-}
 
 QString company() {
     return rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa E FROM DUAL")).value(0);
