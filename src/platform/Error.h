@@ -22,4 +22,11 @@ class DatabaseError : public Error {
     using Error::Error;
 };
 
+// The silent abort: a screen that has shown its own warning stops the action
+// with it, and nobody displays it.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operação cancelada"; }
+};
+
 } // namespace platform

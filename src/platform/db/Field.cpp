@@ -1,6 +1,7 @@
 #include "platform/db/Field.h"
 
 #include "platform/Error.h"
+#include "platform/FormatSettings.h"
 #include "platform/db/Query.h"
 
 #include <QLocale>
@@ -30,11 +31,11 @@ QString Field::formatValue(const QVariant& v) {
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        const QString date = FormatSettings::shortDateFormat();
+        return dt.time() == QTime(0, 0) ? dt.toString(date) : dt.toString(date + QStringLiteral(" HH:mm:ss"));
     }
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return v.toDate().toString(FormatSettings::shortDateFormat());
     default:
         return v.toString();
     }
@@ -77,7 +78,7 @@ void Field::setAsString(const QString& v) {
         return setValue(number);
     }
     case QMetaType::QDateTime: {
-        const QDateTime dt = QDateTime::fromString(v.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const QDateTime dt = QDateTime::fromString(v.trimmed(), FormatSettings::shortDateFormat());
         if (!dt.isValid())
             throw Error(QStringLiteral("'%1' não é uma data válida").arg(v));
         return setValue(dt);

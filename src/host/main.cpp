@@ -1,0 +1,169 @@
+// conferencia-host: a small host, as the ERP is. It opens its own database
+// connection, writes the "*BDE*" session rows, loads the module with dlopen,
+// calls DBSync, opens the screen (modal unless --modeless), calls LibExit and
+// unloads the module.
+//
+//   conferencia-host [--db CONNINFO|SERVICE] [--modeless] [--company N] [--language N]
+//                    [--library PATH] [--screenshots DIR]
+//
+// Without --db the connection string comes from CONFERENCIA_DB. With
+// --screenshots every window the module opens is saved as a PNG in DIR and
+// then closed, so that the run ends by itself (for headless machines).
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <dlfcn.h>
+#include <exception>
+
+namespace {
+
+using DBSyncFn = void (*)(int, const char*, int);
+using OpenScreenFn = void (*)(int, int);
+using LibExitFn = void (*)();
+
+const char* const hostConnection = "host";
+
+[[noreturn]] void fail(const QString& message) {
+    std::fprintf(stderr, "conferencia-host: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+void exec(QSqlQuery& q, const QString& sql) {
+    if (!q.exec(sql))
+        fail(q.lastError().databaseText().trimmed());
+}
+
+// The host's own session: connection, application role, national settings, company.
+void openHostSession(const QString& conninfo, int company) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QString::fromLatin1(hostConnection));
+    db.setConnectOptions(conninfo.contains(u'=') ? conninfo : "service=" + conninfo);
+    if (!db.open())
+        fail(db.lastError().databaseText().trimmed());
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("SET ROLE zemta_user"));
+    exec(q, QStringLiteral("SELECT zemta.set_nls_parameters()"));
+    exec(q, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(%1)").arg(company));
+}
+
+// The engine's parameters for the module, in the session table.
+void writeSessionRows(const QString& conninfo, int company, int language) {
+    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(hostConnection));
+    QSqlQuery user(db);
+    exec(user, QStringLiteral("SELECT session_user"));
+    user.next();
+    const QList<QPair<QString, QString>> rows = {{"SERVER NAME", conninfo},
+                                                 {"USER NAME", user.value(0).toString()},
+                                                 {"PASSWORD", db.password()},
+                                                 {"LANGUAGE", QString::number(language)},
+                                                 {"DEFAULT COMPANY", QString::number(company)}};
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO zemta.zemta_session (name, c_value, n_value) VALUES (?, ?, ?)"));
+    for (int i = 0; i < rows.size(); ++i) {
+        insert.bindValue(0, "*BDE*" + rows[i].first);
+        insert.bindValue(1, rows[i].second);
+        insert.bindValue(2, i + 1);
+        if (!insert.exec())
+            fail(insert.lastError().databaseText().trimmed());
+    }
+}
+
+// Saves each window the module shows, then closes it.
+class ScreenshotTaker : public QObject {
+public:
+    explicit ScreenshotTaker(const QString& folder) : folder_(folder) { QDir().mkpath(folder); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && window && window->isWindow() && !taken_.contains(window)) {
+            taken_ << window;
+            QPointer<QWidget> target(window);
+            QTimer::singleShot(800, this, [this, target] {
+                if (!target)
+                    return;
+                const QString name = QStringLiteral("%1/%2-%3.png")
+                                         .arg(folder_)
+                                         .arg(++count_, 2, 10, QLatin1Char('0'))
+                                         .arg(target->objectName());
+                target->grab().save(name);
+                std::printf("screenshot: %s\n", qPrintable(name));
+                target->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    QString folder_;
+    QList<QWidget*> taken_;
+    int count_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Conferência Física de Suprimentos"));
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("Loads the check module as the ERP does and opens its screen."));
+    args.addHelpOption();
+    args.addOption({"db", QStringLiteral("PostgreSQL connection string or service name."), "CONNINFO"});
+    args.addOption({"modeless", QStringLiteral("Open the screen modelessly.")});
+    args.addOption({"company", QStringLiteral("The session's company (default 1)."), "N", "1"});
+    args.addOption({"language", QStringLiteral("Interface language: 1 Portuguese, 2 Spanish, 3 English."), "N", "1"});
+    args.addOption({"library", QStringLiteral("The module's library."), "PATH",
+                    QCoreApplication::applicationDirPath() + QStringLiteral("/../libconferencia.so")});
+    args.addOption({"screenshots", QStringLiteral("Save and close every window the module opens."), "DIR"});
+    args.process(app);
+
+    const QString conninfo = args.isSet("db") ? args.value("db") : qEnvironmentVariable("CONFERENCIA_DB");
+    const int company = args.value("company").toInt();
+    openHostSession(conninfo, company);
+    writeSessionRows(conninfo, company, args.value("language").toInt());
+
+    ScreenshotTaker screenshots(args.value("screenshots"));
+    if (args.isSet("screenshots"))
+        app.installEventFilter(&screenshots);
+
+    void* library = dlopen(QFile::encodeName(args.value("library")).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        fail(QString::fromLocal8Bit(dlerror()));
+    auto DBSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
+    auto openScreen = reinterpret_cast<OpenScreenFn>(dlsym(library, "Ex_F_ConferenciaFisicaRedespacho"));
+    auto LibExit = reinterpret_cast<LibExitFn>(dlsym(library, "LibExit"));
+    if (!DBSync || !openScreen || !LibExit)
+        fail(QStringLiteral("the library lacks the module's exports"));
+
+    int status = 0;
+    try {
+        DBSync(0, hostConnection, 0);
+        openScreen(0, args.isSet("modeless") ? 0 : 1);
+        if (args.isSet("modeless")) {
+            // Closing a modeless screen hides it: run until no window of the module is visible.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &app, [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible())
+                        return;
+                QCoreApplication::quit();
+            });
+            watch.start(200);
+            app.exec();
+        }
+        LibExit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "conferencia-host: %s\n", e.what());
+        status = 1;
+    }
+    QCoreApplication::processEvents();
+    dlclose(library);
+    return status;
+}

@@ -1,0 +1,117 @@
+#include "module/ModuleApplication.h"
+
+#include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "module/SharedRoutines.h"
+#include "module/TDataModule_Library.h"
+#include "module/TF_Erro.h"
+#include "platform/FormatSettings.h"
+#include "platform/ui/ExceptionDispatch.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <cstdio>
+
+namespace {
+
+ModuleApplication* application = nullptr;
+
+template <typename T> void freeShared(T*& reference) {
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+} // namespace
+
+ModuleApplication::ModuleApplication() { setObjectName(QStringLiteral("ModuleApplication")); }
+
+ModuleApplication::~ModuleApplication() {
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
+        delete it->data();
+}
+
+bool ModuleApplication::isLoaded() { return application != nullptr; }
+
+ModuleApplication& ModuleApplication::instance() {
+    if (!application) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw platform::Error(QStringLiteral(
+                "O módulo precisa da QApplication do programa hospedeiro criada antes de ser carregado."));
+        application = new ModuleApplication();
+        application->load();
+    }
+    return *application;
+}
+
+void ModuleApplication::unload() {
+    if (application && !application->exited_)
+        std::fprintf(stderr, "conferencia: library unloaded without LibExit\n");
+    // At process exit the host's QApplication may be gone: its windows went with it.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        delete application;
+    application = nullptr;
+}
+
+// Loading: the shared objects in their order, nothing connected or shown.
+void ModuleApplication::load() {
+    own(F_Erro = new TF_Erro());
+    own(DataModule_Library = new TDataModule_Library());
+    platform::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void ModuleApplication::DBSync(const char* hostConnection) {
+    if (!window_) {
+        window_ = std::make_unique<QWidget>();
+        window_->setObjectName(QStringLiteral("ApplicationWindow"));
+    }
+    platform::ui::ExceptionDispatch::setHook([](const std::exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(e);
+        else
+            platform::ui::ExceptionDispatch::showDefault(e);
+    });
+    DataModule_Library->BindToHost(QString::fromUtf8(hostConnection));
+}
+
+QDateTime ModuleApplication::localNow() {
+    const QDateTime fixed = qApp->property("conferencia_localClock").toDateTime();
+    return fixed.isValid() ? fixed : QDateTime::currentDateTime();
+}
+
+// Three hours each way, inclusive.
+bool ModuleApplication::clocksAgree() {
+    const QDateTime server = DataHoraServidor();
+    const QDateTime local = localNow();
+    return qAbs(server.msecsTo(local)) <= 3LL * 60 * 60 * 1000;
+}
+
+void ModuleApplication::openScreen(bool modal) {
+    TF_ConferenciaFisicaRedespacho* screen = createForm(F_ConferenciaFisicaRedespacho);
+    if (!modal) {
+        screen->show();
+        return;
+    }
+    struct Destroy {
+        TF_ConferenciaFisicaRedespacho* screen;
+        ~Destroy() {
+            if (F_ConferenciaFisicaRedespacho == screen)
+                F_ConferenciaFisicaRedespacho = nullptr;
+            delete screen;
+        }
+    } destroy{screen};
+    if (!clocksAgree()) {
+        platform::ui::MessageService::warning(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    screen->exec();
+}
+
+// Frees the shared objects in their order; a second call finds nothing.
+void ModuleApplication::LibExit() {
+    exited_ = true;
+    freeShared(F_Erro);
+    freeShared(DataModule_Library);
+    platform::ui::ExceptionDispatch::setHook({});
+}

@@ -1,0 +1,34 @@
+#include "module/ModuleSettings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <dlfcn.h>
+
+QString ModuleSettings::fileName() {
+    const QString configured = qEnvironmentVariable("CONFERENCIA_SETTINGS");
+    if (!configured.isEmpty())
+        return configured;
+    Dl_info info{};
+    dladdr(reinterpret_cast<void*>(&ModuleSettings::fileName), &info);
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/conferencia.ini");
+}
+
+ModuleSettings ModuleSettings::load() {
+    ModuleSettings s;
+    const QFileInfo file(fileName());
+    if (!file.isReadable()) {
+        s.problem = QStringLiteral("Arquivo de configuração %1 não encontrado.").arg(file.filePath());
+        return s;
+    }
+    if (file.permissions() & (QFile::ReadGroup | QFile::ReadOther)) {
+        s.problem = QStringLiteral("O arquivo de configuração %1 pode ser lido por outros usuários; "
+                                   "deixe-o legível só pelo dono (chmod 600).")
+                        .arg(file.filePath());
+        return s;
+    }
+    QSettings ini(file.filePath(), QSettings::IniFormat);
+    s.serverName = ini.value(QStringLiteral("Database1/ServerName")).toString();
+    s.password = ini.value(QStringLiteral("Database1/Password")).toString();
+    s.rolePassword = ini.value(QStringLiteral("Role/Password")).toString();
+    return s;
+}
