@@ -1,22 +1,184 @@
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 
+#include "module/SharedRoutines.h"
+#include "platform/Error.h"
+#include "platform/FormatSettings.h"
+#include "platform/ui/ExceptionDispatch.h"
+#include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
+
+#include <QFile>
+#include <QHeaderView>
+
+using platform::db::Query;
+using platform::ui::connectHandler;
 
 TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho = nullptr;
 
+namespace {
+
+QStringList statementLines(const QString& resource) {
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+QString flag(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+void setUpGrid(platform::ui::GridView* grid, platform::db::DatasetModel* model, const QStringList& fields,
+               const QStringList& captions, const QList<QPair<QString, int>>& bands) {
+    model->setColumns(fields, captions);
+    grid->setModel(model);
+    grid->setBands(bands);
+    QTableView* view = grid->view();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+} // namespace
+
 TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
-    : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespacho>()) {
+    : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespacho>()),
+      Q_Empresa(new Query(QStringLiteral("Data_Base"), this)),
+      Qr_Compras(new Query(QStringLiteral("Data_Base"), this)),
+      DS_Compras(new platform::db::DatasetModel(Qr_Compras, this)),
+      Q_Redespacho(new Query(QStringLiteral("Data_Base"), this)),
+      DS_Redespacho(new platform::db::DatasetModel(Q_Redespacho, this)) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespacho"));
     auto* content = new QWidget(this);
     ui->setupUi(content);
     adoptContent(content);
     setWindowTitle(QStringLiteral("Conferência Física de Suprimentos"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1100, 640);
+
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->setSql(
+        {QStringLiteral("SELECT /*PRG# 0000*/ * FROM ("), QStringLiteral("SELECT CODIGO_EMPRESA,"),
+         QStringLiteral("       '('||TO_CHAR(CODIGO_EMPRESA,'09')||') ' || RAZAO_SOCIAL RAZAO_SOCIAL"),
+         QStringLiteral("  FROM ZEMTA_FIS.EMPRESA"),
+         QStringLiteral(" WHERE ZEMTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA) = 1"),
+         QStringLiteral(") ORDER BY RAZAO_SOCIAL")});
+    ui->cmbEmpresa->setListSource(Q_Empresa, QStringLiteral("CODIGO_EMPRESA"),
+                                  QStringLiteral("RAZAO_SOCIAL"));
+
+    Qr_Compras->setObjectName(QStringLiteral("Qr_Compras"));
+    Qr_Compras->setSql(statementLines(QStringLiteral(":/check/sql/Qr_Compras.sql")));
+    Qr_Compras->beforeOpen = [this](Query& q) { Qr_ComprasBeforeOpen(q); };
+    Qr_Compras->afterOpen = [this](Query& q) { Qr_ComprasAfterOpen(q); };
+    Q_Redespacho->setObjectName(QStringLiteral("Q_Redespacho"));
+    Q_Redespacho->setSql(statementLines(QStringLiteral(":/check/sql/Q_Redespacho.sql")));
+    Q_Redespacho->beforeOpen = [this](Query& q) { Q_RedespachoBeforeOpen(q); };
+    Q_Redespacho->afterOpen = [this](Query& q) { Q_RedespachoAfterOpen(q); };
+    DS_Compras->setObjectName(QStringLiteral("DS_Compras"));
+    DS_Redespacho->setObjectName(QStringLiteral("DS_Redespacho"));
+    setUpGrids();
+
+    for (QDateEdit* date : {ui->edtDataInicial, ui->edtDataFinal})
+        date->setDisplayFormat(platform::FormatSettings::shortDateFormat());
+    connectHandler(ui->B_Localiza, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespacho::B_LocalizaClick);
+    connectHandler(ui->PgC_Suprimentos, &QTabWidget::currentChanged, this,
+                   &TF_ConferenciaFisicaRedespacho::PgC_SuprimentosChange);
 }
 
 TF_ConferenciaFisicaRedespacho::~TF_ConferenciaFisicaRedespacho() = default;
 
+void TF_ConferenciaFisicaRedespacho::setUpGrids() {
+    setUpGrid(ui->View_Compras, DS_Compras,
+              {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA", "DATA_EMISSAO", "CODIGO_FORNECEDOR",
+               "RAZAO_SOCIAL_FORNECEDOR", "PREVISAO_ENTREGA", "SITUACAO_COMPRA", "USUARIO_CRIACAO",
+               "DATA_CRIACAO", "NUMERO_NOTA_ENTRADA", "SERIE", "SITUACAO_DESCRICAO_NOTA",
+               "USUARIO_FECHAMENTO", "DATA_FECHAMENTO"},
+              {"Ano", "Número", "Emissão", "Código", "Fornecedor", "Previsão Entrega", "Situação",
+               "Usuário Criação", "Data Criação", "Documento", "Série", "Situação Nota", "Usuário", "Data"},
+              {{"Ordem de Compra", 6}, {"Conferência Física", 6}, {"Fechamento", 2}});
+    setUpGrid(ui->View_Redespacho, DS_Redespacho,
+              {"CODIGO_EMPRESA", "RAZAO_SOCIAL_EMPRESA", "ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA",
+               "DATA_EMISSAO", "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "PREVISAO_ENTREGA",
+               "SITUACAO_REDESPACHO", "DATA_CHEGADA_REDESPACHO", "DOCUMENTO_REDESPACHO"},
+              {"Destino", "Razão Social", "Ano", "Número", "Emissão", "Código", "Fornecedor",
+               "Previsão Entrega", "Situação", "Chegada", "Documento"},
+              {{"Ordem de Compra", 8}, {"Redespacho", 3}});
+}
+
 void TF_ConferenciaFisicaRedespacho::FormCreate() {
     TF_Single_Form5::FormCreate();
     setWindowState(windowState() | Qt::WindowMaximized);
+    Q_Empresa->close();
+    Q_Empresa->open();
+    ui->cmbEmpresa->setKeyValue(EmpresaAtual());
+    const QDate today = DataHoraServidor().date();
+    ui->edtDataInicial->setDate(today);
+    ui->edtDataFinal->setDate(today);
+    B_LocalizaClick();
+}
+
+void TF_ConferenciaFisicaRedespacho::FormShow() {
+    TF_Single_Form5::FormShow();
+    const QSignalBlocker quiet(ui->PgC_Suprimentos);
+    ui->PgC_Suprimentos->setCurrentWidget(ui->TabS_Compra);
+}
+
+void TF_ConferenciaFisicaRedespacho::PgC_SuprimentosChange() {
+    ui->B_Conferir->setEnabled(false);
+    B_LocalizaClick();
+}
+
+bool TF_ConferenciaFisicaRedespacho::onPurchaseTab() const {
+    return ui->PgC_Suprimentos->currentWidget() == ui->TabS_Compra;
+}
+
+void TF_ConferenciaFisicaRedespacho::B_LocalizaClick() {
+    if (ui->edtDataInicial->date() > ui->edtDataFinal->date()) {
+        platform::ui::MessageService::warning(
+            QStringLiteral("Data Final deve ser maior que a Data Inicial!"));
+        ui->edtDataFinal->setFocus();
+        throw platform::Abort();
+    }
+    if (onPurchaseTab()) {
+        Qr_Compras->close();
+        Qr_Compras->open();
+        return;
+    }
+    Q_Redespacho->close();
+    Q_Redespacho->open();
+    if (!Q_Redespacho->isEmpty())
+        ui->B_Conferir->setEnabled(true);
+}
+
+void TF_ConferenciaFisicaRedespacho::setListParams(Query& dataset) {
+    dataset.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(ui->cmbEmpresa->keyValue().toDouble());
+    dataset.paramByName(QStringLiteral("DATA_INICIO")).setAsDateTime(ui->edtDataInicial->date().startOfDay());
+    dataset.paramByName(QStringLiteral("DATA_FIM")).setAsDateTime(ui->edtDataFinal->date().startOfDay());
+}
+
+void TF_ConferenciaFisicaRedespacho::Qr_ComprasBeforeOpen(Query& dataset) {
+    setListParams(dataset);
+    dataset.paramByName(QStringLiteral("AGUARDANDO")).setAsString(flag(ui->CkB_AguardandoCompra));
+    dataset.paramByName(QStringLiteral("CONFERENCIA_FISICA"))
+        .setAsString(flag(ui->CkB_ConferenciaFisicaCompra));
+    dataset.paramByName(QStringLiteral("CONCLUIDO")).setAsString(flag(ui->CkB_ConcluidoCompra));
+}
+
+void TF_ConferenciaFisicaRedespacho::Qr_ComprasAfterOpen(Query& dataset) {
+    ui->B_Conferir->setEnabled(!dataset.isEmpty());
+    ui->B_ImprimirEtiqueta->setEnabled(!dataset.isEmpty());
+}
+
+void TF_ConferenciaFisicaRedespacho::Q_RedespachoBeforeOpen(Query& dataset) {
+    setListParams(dataset);
+    dataset.paramByName(QStringLiteral("AGUARDANDO")).setAsString(flag(ui->CkB_Aguardando));
+    dataset.paramByName(QStringLiteral("CONFERENCIA_FISICA")).setAsString(flag(ui->CkB_ConferenciaFisica));
+    dataset.paramByName(QStringLiteral("ACEITO")).setAsString(flag(ui->CkB_Aceito));
+    dataset.paramByName(QStringLiteral("RECUSADO")).setAsString(flag(ui->CkB_Recusado));
+    dataset.paramByName(QStringLiteral("CONCLUIDO")).setAsString(flag(ui->CkB_Concluido));
+}
+
+void TF_ConferenciaFisicaRedespacho::Q_RedespachoAfterOpen(Query& dataset) {
+    ui->B_ImprimirEtiqueta->setEnabled(!dataset.isEmpty());
 }

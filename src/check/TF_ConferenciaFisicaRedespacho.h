@@ -1,21 +1,42 @@
 #pragma once
 
 #include "forms/TF_Single_Form5.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Query.h"
 
 namespace Ui {
 class TF_ConferenciaFisicaRedespacho;
 }
 
-// The supplies check list screen, the module's exported screen.
+// The supplies check list screen, the module's exported screen: purchase
+// orders due for a physical check and redispatch orders, by receiving
+// company, forecast date and situation.
 class TF_ConferenciaFisicaRedespacho : public forms::TF_Single_Form5 {
     Q_OBJECT
-public:
+  public:
     explicit TF_ConferenciaFisicaRedespacho(QWidget* parent = nullptr);
     ~TF_ConferenciaFisicaRedespacho() override;
 
-    void FormCreate() override;
-
     std::unique_ptr<Ui::TF_ConferenciaFisicaRedespacho> ui;
+    platform::db::Query* Q_Empresa;
+    platform::db::Query* Qr_Compras;
+    platform::db::DatasetModel* DS_Compras;
+    platform::db::Query* Q_Redespacho;
+    platform::db::DatasetModel* DS_Redespacho;
+
+    void FormCreate() override;
+    void FormShow() override;
+    void PgC_SuprimentosChange();
+    void B_LocalizaClick();
+    void Qr_ComprasBeforeOpen(platform::db::Query& dataset);
+    void Qr_ComprasAfterOpen(platform::db::Query& dataset);
+    void Q_RedespachoBeforeOpen(platform::db::Query& dataset);
+    void Q_RedespachoAfterOpen(platform::db::Query& dataset);
+
+  private:
+    bool onPurchaseTab() const;
+    void setListParams(platform::db::Query& dataset);
+    void setUpGrids();
 };
 
 extern TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho;

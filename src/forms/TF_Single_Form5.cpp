@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextEdit>
 
 using platform::ui::connectHandler;
@@ -20,11 +21,14 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     parts->setupUi(holder);
     B_Sair = parts->B_Sair;
     Sair1 = parts->Sair1;
+    if (B_Sair->icon().isNull())
+        B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     addToolBarButton(B_Sair);
     holder->hide();
     addAction(Sair1);
     setSizeGripEnabled(true);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     // PopupMenu3: the form's context menu, with Sair1.
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -39,17 +43,25 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-TF_Single_Form5::~TF_Single_Form5() { qApp->removeEventFilter(this); }
+TF_Single_Form5::~TF_Single_Form5() {
+    qApp->removeEventFilter(this);
+}
 
 // Lets the events waiting in the queue run before the screen's own queries.
-void TF_Single_Form5::FormCreate() { QCoreApplication::processEvents(); }
+void TF_Single_Form5::FormCreate() {
+    QCoreApplication::processEvents();
+}
 
 void TF_Single_Form5::FormShow() {}
 
 // A modal screen ends with Cancel; a modeless one is hidden.
-void TF_Single_Form5::B_SairClick() { reject(); }
+void TF_Single_Form5::B_SairClick() {
+    reject();
+}
 
-void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
+void TF_Single_Form5::Sair1Click() {
+    B_Sair->click();
+}
 
 void TF_Single_Form5::showEvent(QShowEvent* event) {
     TF_Global_Form5::showEvent(event);

@@ -7,7 +7,7 @@
 
 #include "module/ModuleApplication.h"
 
-#include <cstdio>
+#include <QApplication>
 
 extern "C" {
 
@@ -19,20 +19,24 @@ __attribute__((visibility("default"))) void Ex_F_ConferenciaFisicaRedespacho(int
     ModuleApplication::instance().openScreen((modal & 0xFF) != 0);
 }
 
-__attribute__((visibility("default"))) void LibExit() { ModuleApplication::instance().LibExit(); }
+__attribute__((visibility("default"))) void LibExit() {
+    ModuleApplication::instance().LibExit();
+}
 }
 
 namespace {
 
-// Loading the library creates the module's objects; unloading frees what is left.
+// Loading the library creates the module's objects; unloading frees what is
+// left. A program that links the library instead of loading it has no
+// QApplication yet at this point: its objects are then created by the first
+// call that needs them.
 __attribute__((constructor)) void loadModule() {
-    try {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         ModuleApplication::instance();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "conferencia: %s\n", e.what());
-    }
 }
 
-__attribute__((destructor)) void unloadModule() { ModuleApplication::unload(); }
+__attribute__((destructor)) void unloadModule() {
+    ModuleApplication::unload();
+}
 
 } // namespace

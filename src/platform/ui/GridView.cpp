@@ -6,18 +6,56 @@
 
 namespace platform::ui {
 
-GridView::GridView(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), footer_(new QWidget(this)) {
+GridView::GridView(QWidget* parent)
+    : QWidget(parent), view_(new QTableView(this)), bandBar_(new QWidget(this)), footer_(new QWidget(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(bandBar_);
     layout->addWidget(view_);
+    bandBar_->setFixedHeight(fontMetrics().height() + 6);
+    bandBar_->hide();
     layout->addWidget(footer_);
     footer_->setFixedHeight(fontMetrics().height() + 6);
     footer_->setAutoFillBackground(true);
     view_->setObjectName(QStringLiteral("view"));
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::refreshFooter);
-    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::refreshFooter);
+    for (auto refresh : {&GridView::refreshFooter, &GridView::placeBands}) {
+        connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, refresh);
+        connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    }
+}
+
+void GridView::setBands(const QList<QPair<QString, int>>& bands) {
+    for (const auto& band : bands) {
+        auto* label = new QLabel(band.first, bandBar_);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Raised);
+        bands_.append({label, band.second});
+    }
+    bandBar_->setVisible(!bands_.isEmpty());
+    placeBands();
+}
+
+QStringList GridView::bandCaptions() const {
+    QStringList captions;
+    for (const auto& band : bands_)
+        captions << band.first->text();
+    return captions;
+}
+
+void GridView::placeBands() {
+    QHeaderView* header = view_->horizontalHeader();
+    int column = 0;
+    const int offset = view_->verticalHeader()->width() + view_->frameWidth();
+    for (const auto& [label, span] : bands_) {
+        int width = 0;
+        for (int c = column; c < column + span; ++c)
+            width += header->sectionSize(c);
+        label->setGeometry(offset + header->sectionViewportPosition(column), 0, width, bandBar_->height());
+        column += span;
+    }
 }
 
 void GridView::setModel(QAbstractItemModel* model) {
@@ -25,7 +63,9 @@ void GridView::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::refreshFooter);
     connect(model, &QAbstractItemModel::layoutChanged, this, &GridView::refreshFooter);
     connect(model, &QAbstractItemModel::dataChanged, this, &GridView::refreshFooter);
+    connect(model, &QAbstractItemModel::modelReset, this, &GridView::placeBands);
     refreshFooter();
+    placeBands();
 }
 
 void GridView::setFooterSummary(int column, std::function<QString()> summary) {
@@ -35,7 +75,9 @@ void GridView::setFooterSummary(int column, std::function<QString()> summary) {
     refreshFooter();
 }
 
-QString GridView::footerText(int column) const { return labels_.contains(column) ? labels_[column]->text() : QString(); }
+QString GridView::footerText(int column) const {
+    return labels_.contains(column) ? labels_[column]->text() : QString();
+}
 
 // Each summary sits under its column.
 void GridView::refreshFooter() {

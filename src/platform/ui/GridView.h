@@ -8,10 +8,11 @@
 namespace platform::ui {
 
 // The component pack's grid: a read-only or editable table with a footer
-// line of summaries under chosen columns. Enter in it works as Tab.
+// line of summaries under chosen columns and optional bands above the
+// column captions. Enter in it works as Tab.
 class GridView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit GridView(QWidget* parent = nullptr);
 
     QTableView* view() const { return view_; }
@@ -19,12 +20,18 @@ public:
     // A summary under a column, recomputed whenever the rows change.
     void setFooterSummary(int column, std::function<QString()> summary);
     QString footerText(int column) const;
+    // Band captions above the column captions: each band spans its count of columns.
+    void setBands(const QList<QPair<QString, int>>& bands);
+    QStringList bandCaptions() const;
 
-private:
+  private:
     void refreshFooter();
+    void placeBands();
 
     QTableView* view_;
+    QWidget* bandBar_;
     QWidget* footer_;
+    QList<QPair<QLabel*, int>> bands_;
     QMap<int, std::function<QString()>> summaries_;
     QMap<int, QLabel*> labels_;
 };

@@ -1,0 +1,84 @@
+#include "support/DatabaseCopy.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace {
+
+QString requiredEnvironment(const char* name) {
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        qFatal("%s is not set: run the tests through ./test", name);
+    return value;
+}
+
+void execOn(const QString& connection, const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(connection));
+    if (!q.exec(sql))
+        throw std::runtime_error(q.lastError().databaseText().toStdString());
+}
+
+QString openPostgres(const QString& name, const QString& conninfo) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setConnectOptions(conninfo);
+    if (!db.open())
+        qFatal("cannot connect (%s): %s", qPrintable(name), qPrintable(db.lastError().text()));
+    return name;
+}
+
+} // namespace
+
+DatabaseCopy::DatabaseCopy() {
+    name_ = QStringLiteral("t_%1_%2")
+                .arg(QCoreApplication::applicationName().toLower().remove(QRegularExpression("[^a-z0-9_]")))
+                .arg(QCoreApplication::applicationPid());
+    adminConnection_ =
+        openPostgres(QStringLiteral("test-admin"), requiredEnvironment("CONFERENCIA_ADMIN_DB"));
+    execOn(adminConnection_, QStringLiteral("SET client_min_messages = warning"));
+    execOn(adminConnection_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    execOn(adminConnection_, QStringLiteral("CREATE DATABASE %1 TEMPLATE conferencia_template").arg(name_));
+    QSqlDatabase admin = QSqlDatabase::database(adminConnection_);
+    admin.close();
+    admin.setConnectOptions(requiredEnvironment("CONFERENCIA_ADMIN_DB") + " dbname=" + name_);
+    admin.open();
+}
+
+DatabaseCopy::~DatabaseCopy() {
+    for (const QString& name : QSqlDatabase::connectionNames())
+        if (name != adminConnection_)
+            QSqlDatabase::database(name, false).close();
+    QSqlDatabase admin = QSqlDatabase::database(adminConnection_);
+    admin.close();
+    admin.setConnectOptions(requiredEnvironment("CONFERENCIA_ADMIN_DB") + " dbname=postgres");
+    if (admin.open())
+        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+}
+
+QString DatabaseCopy::conninfo() const {
+    return requiredEnvironment("CONFERENCIA_DB") + " dbname=" + name_;
+}
+
+QString DatabaseCopy::openConnection(const QString& connectionName) const {
+    const QString name = openPostgres(connectionName, conninfo());
+    execOn(name, QStringLiteral("SET ROLE zemta_user"));
+    execOn(name, QStringLiteral("SELECT zemta.set_nls_parameters()"));
+    execOn(name, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(1)"));
+    return name;
+}
+
+void DatabaseCopy::admin(const QString& sql) const {
+    execOn(adminConnection_, sql);
+}
+
+QString DatabaseCopy::demoPassword() const {
+    const QRegularExpression passfile(QStringLiteral("passfile=(\\S+)"));
+    QFile file(passfile.match(conninfo()).captured(1));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine()).trimmed().section(u':', 4);
+}

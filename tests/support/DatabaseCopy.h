@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// A private copy of the host database for one test program, dropped at the
+// end. Uses Qt alone, so that a test can also load the module as a host does.
+class DatabaseCopy {
+  public:
+    DatabaseCopy();
+    ~DatabaseCopy();
+
+    const QString& name() const { return name_; }
+    // A connection string of the demo user to this copy.
+    QString conninfo() const;
+    // Opens a Qt connection of the demo user to the copy, set up as the host
+    // does (role, national settings, company 1); returns its name.
+    QString openConnection(const QString& connectionName) const;
+    // Runs SQL as the superuser (fixtures).
+    void admin(const QString& sql) const;
+    // The demo user's password, from PostgreSQL's password file.
+    QString demoPassword() const;
+
+  private:
+    QString name_;
+    QString adminConnection_;
+};
