@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   postgresql-15 postgresql-15-orafce postgresql-contrib
-  libcups2-dev
+  libcups2-dev poppler-utils
 )
 
 log() { printf '%s\n' "$*" >&2; }

@@ -28,7 +28,7 @@ class DatasetTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-  private slots:
+private slots:
     void initTestCase();
     void cleanupTestCase() { db.reset(); }
     void init();

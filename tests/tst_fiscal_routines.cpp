@@ -32,7 +32,7 @@ QString validate(const QString& key, int uf, const QString& cnpj, const QDate& e
 
 class FiscalRoutinesTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void keyCheckedAlone_data();
     void keyCheckedAlone();
     void keyAgainstInvoiceData_data();

@@ -44,7 +44,7 @@ class HostDatabaseTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-  private slots:
+private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         db = std::make_unique<TestDatabase>();

@@ -32,7 +32,7 @@ class SharedRoutinesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-  private slots:
+private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         db = std::make_unique<TestDatabase>();

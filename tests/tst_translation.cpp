@@ -25,7 +25,7 @@ class TranslationTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-  private slots:
+private slots:
     void initTestCase();
     void cleanupTestCase() { db.reset(); }
     void returnsWhatOracleReturns_data();

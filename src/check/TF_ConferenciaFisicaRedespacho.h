@@ -13,7 +13,7 @@ class TF_ConferenciaFisicaRedespacho;
 // company, forecast date and situation.
 class TF_ConferenciaFisicaRedespacho : public forms::TF_Single_Form5 {
     Q_OBJECT
-  public:
+public:
     explicit TF_ConferenciaFisicaRedespacho(QWidget* parent = nullptr);
     ~TF_ConferenciaFisicaRedespacho() override;
 
@@ -33,7 +33,7 @@ class TF_ConferenciaFisicaRedespacho : public forms::TF_Single_Form5 {
     void Q_RedespachoBeforeOpen(platform::db::Query& dataset);
     void Q_RedespachoAfterOpen(platform::db::Query& dataset);
 
-  private:
+private:
     bool onPurchaseTab() const;
     void setListParams(platform::db::Query& dataset);
     void setUpGrids();

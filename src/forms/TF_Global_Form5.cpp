@@ -6,7 +6,8 @@
 
 namespace forms {
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent), frame(std::make_unique<Ui::TF_Global_Form5>()) {
+TF_Global_Form5::TF_Global_Form5(QWidget* parent)
+    : QDialog(parent), frame(std::make_unique<Ui::TF_Global_Form5>()) {
     frame->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }

@@ -76,17 +76,16 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
     if (widget->window() != this || widget == this)
         return false;
     bool handled = false;
-    FormKeyPress(static_cast<QKeyEvent*>(event), handled);
+    FormKeyPress(widget, static_cast<QKeyEvent*>(event), handled);
     return handled;
 }
 
 // Enter moves on as Tab would; in a plain data grid it selects the next
 // column and still reaches the grid; a multi-line text box keeps it.
-void TF_Single_Form5::FormKeyPress(QKeyEvent* event, bool& handled) {
+void TF_Single_Form5::FormKeyPress(QWidget* focused, QKeyEvent* event, bool& handled) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
+    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
         return;
     if (auto* grid = qobject_cast<platform::ui::DBGrid*>(focused)) {
         grid->selectNextColumn();

@@ -38,7 +38,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void FormKeyPress(QKeyEvent* event, bool& handled);
+    // `focused` is the control the key was sent to.
+    void FormKeyPress(QWidget* focused, QKeyEvent* event, bool& handled);
 
 private:
     std::unique_ptr<Ui::TF_Single_Form5> parts;

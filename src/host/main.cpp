@@ -65,7 +65,8 @@ void writeSessionRows(const QString& conninfo, int company, int language) {
                                                  {"LANGUAGE", QString::number(language)},
                                                  {"DEFAULT COMPANY", QString::number(company)}};
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO zemta.zemta_session (name, c_value, n_value) VALUES (?, ?, ?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO zemta.zemta_session (name, c_value, n_value) VALUES (?, ?, ?)"));
     for (int i = 0; i < rows.size(); ++i) {
         insert.bindValue(0, "*BDE*" + rows[i].first);
         insert.bindValue(1, rows[i].second);
@@ -113,12 +114,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Conferência Física de Suprimentos"));
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Loads the check module as the ERP does and opens its screen."));
+    args.setApplicationDescription(
+        QStringLiteral("Loads the check module as the ERP does and opens its screen."));
     args.addHelpOption();
     args.addOption({"db", QStringLiteral("PostgreSQL connection string or service name."), "CONNINFO"});
     args.addOption({"modeless", QStringLiteral("Open the screen modelessly.")});
     args.addOption({"company", QStringLiteral("The session's company (default 1)."), "N", "1"});
-    args.addOption({"language", QStringLiteral("Interface language: 1 Portuguese, 2 Spanish, 3 English."), "N", "1"});
+    args.addOption(
+        {"language", QStringLiteral("Interface language: 1 Portuguese, 2 Spanish, 3 English."), "N", "1"});
     args.addOption({"library", QStringLiteral("The module's library."), "PATH",
                     QCoreApplication::applicationDirPath() + QStringLiteral("/../libconferencia.so")});
     args.addOption({"screenshots", QStringLiteral("Save and close every window the module opens."), "DIR"});

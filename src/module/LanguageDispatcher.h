@@ -7,6 +7,7 @@
 // and the active one; components that show texts follow activeLanguageChanged.
 class LanguageDispatcher : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int activeLanguage READ activeLanguage)
 public:
     using QObject::QObject;
 

@@ -24,14 +24,18 @@ template <typename T> void freeShared(T*& reference) {
 
 } // namespace
 
-ModuleApplication::ModuleApplication() { setObjectName(QStringLiteral("ModuleApplication")); }
+ModuleApplication::ModuleApplication() {
+    setObjectName(QStringLiteral("ModuleApplication"));
+}
 
 ModuleApplication::~ModuleApplication() {
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
         delete it->data();
 }
 
-bool ModuleApplication::isLoaded() { return application != nullptr; }
+bool ModuleApplication::isLoaded() {
+    return application != nullptr;
+}
 
 ModuleApplication& ModuleApplication::instance() {
     if (!application) {
@@ -48,15 +52,19 @@ void ModuleApplication::unload() {
     if (application && !application->exited_)
         std::fprintf(stderr, "conferencia: library unloaded without LibExit\n");
     // At process exit the host's QApplication may be gone: its windows went with it.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qApp->setProperty("conferencia_module", QVariant());
         delete application;
+    }
     application = nullptr;
 }
 
 // Loading: the shared objects in their order, nothing connected or shown.
 void ModuleApplication::load() {
+    // Hosts and tests find the module's objects from here.
+    qApp->setProperty("conferencia_module", QVariant::fromValue(static_cast<QObject*>(this)));
     own(F_Erro = new TF_Erro());
-    own(DataModule_Library = new TDataModule_Library());
+    own(DataModule_Library = new TDataModule_Library(this));
     platform::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
 }
 

@@ -9,6 +9,7 @@
 // The module's own application object (not the host's QApplication): it owns
 // the module's forms and shared objects, creates them at load, binds them to
 // the host at DBSync, opens the list screen and frees what LibExit frees.
+// While loaded it is the host application's property "conferencia_module".
 class ModuleApplication : public QObject {
     Q_OBJECT
 public:

@@ -10,7 +10,8 @@ QString ModuleSettings::fileName() {
         return configured;
     Dl_info info{};
     dladdr(reinterpret_cast<void*>(&ModuleSettings::fileName), &info);
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/conferencia.ini");
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+           QStringLiteral("/conferencia.ini");
 }
 
 ModuleSettings ModuleSettings::load() {

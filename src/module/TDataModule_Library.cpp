@@ -66,7 +66,8 @@ QStringList TDataModule_Library::designTimeParams() {
 
 // The component pack's texts in the host's language, when the host ships them.
 void TDataModule_Library::DataModuleCreate() {
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString file =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
     platform::ui::Localizer& cxLocalizer = platform::ui::Localizer::instance();
     if (!cxLocalizer.load(file))
         return;
@@ -90,7 +91,8 @@ void TDataModule_Library::BindToHost(const QString& hostConnection) {
 
 QString TDataModule_Library::LeParametrosSessaoBDE() {
     TempQuery q(QStringLiteral("data_base"));
-    q->setSql({QStringLiteral("select * from zemta.zemta_session where name like '*BDE*%' order by n_value")});
+    q->setSql(
+        {QStringLiteral("select * from zemta.zemta_session where name like '*BDE*%' order by n_value")});
     q->open();
     QString text;
     for (q->first(); !q->eof(); q->next()) {
@@ -112,7 +114,8 @@ void TDataModule_Library::Database1AfterConnect(Database& Sender) {
     q->setSql({QStringLiteral("BEGIN ZEMTA.SET_NLS_PARAMETERS; END;")});
     q->execSql();
     q->setSql({setEmpresaBlock});
-    q->paramByName(QStringLiteral("empresa")).setAsFloat(numberOr(Sender.param(QStringLiteral("DEFAULT COMPANY")), 1));
+    q->paramByName(QStringLiteral("empresa"))
+        .setAsFloat(numberOr(Sender.param(QStringLiteral("DEFAULT COMPANY")), 1));
     q->execSql();
 }
 

@@ -47,7 +47,8 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_
     });
     connectHandler(ui->SpeedButton1, &QToolButton::clicked, this, &TF_Erro::SpeedButton1Click);
     connectHandler(ui->Fechar1, &QAction::triggered, this, &TF_Erro::SpeedButton1Click);
-    connectHandler(ui->Copiarinformaestcnicas1, &QAction::triggered, this, &TF_Erro::Copiarinformaestcnicas1Click);
+    connectHandler(ui->Copiarinformaestcnicas1, &QAction::triggered, this,
+                   &TF_Erro::Copiarinformaestcnicas1Click);
 }
 
 TF_Erro::~TF_Erro() = default;
@@ -70,11 +71,14 @@ void TF_Erro::Translate(const std::exception& E) {
 // Errors of the accounting integration: the database records them, the user
 // sees them in the report screen, and they are cleared whatever happens.
 void TF_Erro::RecordAccountingInconsistencies() {
-    executeBlock({QStringLiteral("BEGIN"), QStringLiteral("  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"),
+    executeBlock({QStringLiteral("BEGIN"),
+                  QStringLiteral("  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"),
                   QStringLiteral("END;")});
     auto clear = [] {
-        executeBlock({QStringLiteral("BEGIN"), QStringLiteral("  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"),
-                      QStringLiteral("  DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO;"), QStringLiteral("END;")});
+        executeBlock({QStringLiteral("BEGIN"),
+                      QStringLiteral("  ZEMTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"),
+                      QStringLiteral("  DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO;"),
+                      QStringLiteral("END;")});
     };
     try {
         auto* form = ModuleApplication::instance().createForm(F_ProcessarContabilizacaoInconsistencia);
@@ -91,7 +95,9 @@ void TF_Erro::RecordAccountingInconsistencies() {
     clear();
 }
 
-void TF_Erro::SpeedButton1Click() { accept(); }
+void TF_Erro::SpeedButton1Click() {
+    accept();
+}
 
 void TF_Erro::Copiarinformaestcnicas1Click() {
     const QString shown = ui->Memo1->toPlainText().replace(u'\n', QStringLiteral("\r\n"));

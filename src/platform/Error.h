@@ -7,18 +7,18 @@ namespace platform {
 
 // An error with a user-facing message, as every layer of the module raises.
 class Error : public std::runtime_error {
-  public:
+public:
     explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
-  private:
+private:
     QString message_;
 };
 
 // A failure reported by the database server or its driver; the message is the
 // server's own text, as the exception display expects it.
 class DatabaseError : public Error {
-  public:
+public:
     using Error::Error;
 };
 

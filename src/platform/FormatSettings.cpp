@@ -10,7 +10,11 @@ QString& format() {
 
 } // namespace
 
-QString FormatSettings::shortDateFormat() { return format(); }
-void FormatSettings::setShortDateFormat(const QString& f) { format() = f; }
+QString FormatSettings::shortDateFormat() {
+    return format();
+}
+void FormatSettings::setShortDateFormat(const QString& f) {
+    format() = f;
+}
 
 } // namespace platform

@@ -5,7 +5,7 @@
 // A private copy of the host database for one test program, dropped at the
 // end. Uses Qt alone, so that a test can also load the module as a host does.
 class DatabaseCopy {
-  public:
+public:
     DatabaseCopy();
     ~DatabaseCopy();
 
@@ -20,7 +20,7 @@ class DatabaseCopy {
     // The demo user's password, from PostgreSQL's password file.
     QString demoPassword() const;
 
-  private:
+private:
     QString name_;
     QString adminConnection_;
 };

@@ -8,12 +8,12 @@
 // A private copy of the host database with the module's database "Data_Base"
 // bound to a connection of the demo user set up as the host does.
 class TestDatabase : public DatabaseCopy {
-  public:
+public:
     TestDatabase();
     ~TestDatabase();
 
     platform::db::Database& database() { return *database_; }
 
-  private:
+private:
     std::unique_ptr<platform::db::Database> database_;
 };

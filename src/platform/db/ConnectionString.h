@@ -9,7 +9,7 @@ namespace platform::db {
 // name of a service from the PostgreSQL service file, applied to a Qt
 // connection of the QPSQL driver.
 class ConnectionString {
-  public:
+public:
     static void apply(const QString& conninfoOrService, QSqlDatabase& db);
 };
 

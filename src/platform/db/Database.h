@@ -20,7 +20,8 @@ class Query;
 // translated (see SqlStatement).
 class Database : public QObject {
     Q_OBJECT
-  public:
+    Q_PROPERTY(QStringList params READ params)
+public:
     // The session set-up a copy of the connection must repeat.
     struct Session {
         QString role;
@@ -80,7 +81,7 @@ class Database : public QObject {
     void attach(Query* query) { queries_.insert(query); }
     void detach(Query* query) { queries_.remove(query); }
 
-  private:
+private:
     void connectByItself();
     void closeOwnConnection();
 

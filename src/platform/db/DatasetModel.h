@@ -12,7 +12,7 @@ class Query;
 // as read, edits of editable columns going through the dataset's edit state.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
-  public:
+public:
     explicit DatasetModel(Query* dataset, QObject* parent = nullptr);
 
     // The fields shown, in order; all fields when empty.
@@ -27,7 +27,7 @@ class DatasetModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-  private:
+private:
     int fieldIndex(int column) const;
 
     Query* dataset_;

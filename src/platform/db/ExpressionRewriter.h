@@ -9,10 +9,10 @@ namespace platform::db {
 // SYSDATE, USER, sequences, package routines and the text functions whose
 // empty result Oracle reads as NULL. Works through every nesting level.
 class ExpressionRewriter {
-  public:
+public:
     static void rewrite(SqlNodes& nodes);
 
-  private:
+private:
     static SqlNodes rewriteWords(const SqlNodes& nodes);
     static SqlNodes rewriteConcatenations(const SqlNodes& nodes);
     static SqlNodes decodeAsCase(const SqlNode& argumentsGroup);

@@ -12,7 +12,7 @@ class Query;
 // One column of a dataset's current row, read and written in the ways the
 // screens use: as text, float, integer or date-time, with is-null.
 class Field {
-  public:
+public:
     Field(Query* query, int index) : query_(query), index_(index) {}
 
     QString name() const;
@@ -36,7 +36,7 @@ class Field {
 
     static QString formatValue(const QVariant& v);
 
-  private:
+private:
     Query* query_;
     int index_;
 };

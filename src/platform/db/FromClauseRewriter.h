@@ -7,10 +7,10 @@ namespace platform::db {
 // Rewrites the FROM clause of every query block: Oracle's outer-join marker
 // "(+)" in a comma list becomes LEFT JOIN ... ON, and "FROM DUAL" goes away.
 class FromClauseRewriter {
-  public:
+public:
     static void rewrite(SqlNodes& nodes);
 
-  private:
+private:
     static void rewriteLevel(SqlNodes& nodes);
     static int rewriteBlock(SqlNodes& nodes, int selectIndex);
     static void nameSubqueries(SqlNodes& nodes, int fromIndex);

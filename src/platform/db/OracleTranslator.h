@@ -10,10 +10,10 @@ namespace platform::db {
 // becomes a DO block; SET ROLE drops the role's password, which PostgreSQL
 // does not have (membership grants the role).
 class OracleTranslator {
-  public:
+public:
     static Translation translate(const std::vector<SqlToken>& tokens, const QStringList& paramNames);
 
-  private:
+private:
     static void rewriteBlockStatements(SqlNodes& nodes);
     static void rewriteDeclarations(SqlNodes& nodes);
     static void addFromToDelete(SqlNodes& nodes, int deleteIndex);

@@ -8,7 +8,7 @@ namespace platform::db {
 
 // A named statement parameter with its type, as the screens set it.
 class Param {
-  public:
+public:
     enum class Type { Unknown, String, Float, Integer, Date, DateTime };
 
     explicit Param(QString name = {}) : name_(std::move(name)) {}
@@ -29,7 +29,7 @@ class Param {
     // Takes the value's own type: text, number or date-time.
     void setValue(const QVariant& v);
 
-  private:
+private:
     void set(Type type, const QVariant& v) {
         type_ = type;
         value_ = v;

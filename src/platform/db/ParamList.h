@@ -9,7 +9,7 @@ namespace platform::db {
 
 // The parameters of a statement, one per distinct name, found by name in any case.
 class ParamList {
-  public:
+public:
     void reset(const QStringList& names);
     int count() const { return int(params_.size()); }
     Param& at(int i) { return params_.at(i); }
@@ -19,7 +19,7 @@ class ParamList {
     Param& byName(const QString& name);
     QStringList names() const;
 
-  private:
+private:
     std::vector<Param> params_;
 };
 

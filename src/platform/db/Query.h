@@ -23,7 +23,7 @@ class UpdateSql;
 // edit and insert states, and cached updates written by an UpdateSql.
 class Query : public QObject {
     Q_OBJECT
-  public:
+public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum class RowStatus { Unmodified, Modified, Inserted };
 
@@ -94,14 +94,14 @@ class Query : public QObject {
     // The database is going away: the dataset closes.
     void detachDatabase();
 
-  signals:
+signals:
     void opened();
     void closed();
     void currentChanged(int row);
     void rowChanged(int row);
     void stateChanged(State state);
 
-  private:
+private:
     struct FieldDef {
         QString name;
         QMetaType::Type type;

@@ -11,7 +11,7 @@ bool isWordPart(QChar c) {
 }
 
 class Scanner {
-  public:
+public:
     explicit Scanner(const QString& sql) : s_(sql) {}
 
     std::vector<SqlToken> run() {
@@ -20,7 +20,7 @@ class Scanner {
         return std::move(tokens_);
     }
 
-  private:
+private:
     QChar at(qsizetype i) const { return i < s_.size() ? s_.at(i) : QChar(); }
 
     void push(SqlToken::Kind kind, qsizetype end) {

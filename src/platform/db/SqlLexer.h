@@ -23,7 +23,7 @@ struct SqlToken {
 // parameters; "::=" stands for PL/SQL's ":=" (so that the parameter scan does
 // not take it for one); quoted text, quoted names and comments are never scanned.
 class SqlLexer {
-  public:
+public:
     static std::vector<SqlToken> tokenize(const QString& sql);
 };
 

@@ -14,7 +14,7 @@ namespace platform::db {
 // server gets, and the PostgreSQL translation. Parsed statements are shared
 // and cached by text, so each text is translated once per process.
 class SqlStatement {
-  public:
+public:
     static std::shared_ptr<const SqlStatement> parse(const QString& text);
 
     const QString& text() const { return text_; }
@@ -26,7 +26,7 @@ class SqlStatement {
     // Translates without the cache (for measuring the translation).
     static std::shared_ptr<const SqlStatement> parseUncached(const QString& text);
 
-  private:
+private:
     explicit SqlStatement(const QString& text);
 
     QString text_;

@@ -8,7 +8,7 @@ namespace platform::db {
 
 // A call of a stored procedure whose parameter list is read from the server.
 class StoredProc {
-  public:
+public:
     explicit StoredProc(const QString& databaseName = QStringLiteral("Data_Base"))
         : databaseName_(databaseName) {}
 
@@ -20,7 +20,7 @@ class StoredProc {
     Param& paramByName(const QString& name);
     void execProc();
 
-  private:
+private:
     QString databaseName_;
     QString name_;
     ParamList params_;

@@ -8,13 +8,13 @@ namespace platform::db {
 
 // A query made for one statement and released on every path out of the scope.
 class TempQuery {
-  public:
+public:
     explicit TempQuery(const QString& databaseName = QStringLiteral("Data_Base"))
         : query_(std::make_unique<Query>(databaseName)) {}
     Query* operator->() { return query_.get(); }
     Query& operator*() { return *query_; }
 
-  private:
+private:
     std::unique_ptr<Query> query_;
 };
 

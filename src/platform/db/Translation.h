@@ -12,7 +12,7 @@ namespace platform::db {
 // several times is one value and an anonymous block, which PostgreSQL cannot
 // prepare, gets its values too.
 class Translation {
-  public:
+public:
     struct Piece {
         QString text;
         int param = -1; // index into the statement's parameter names, or text
@@ -27,7 +27,7 @@ class Translation {
 
     static QString literal(const Param& p);
 
-  private:
+private:
     std::vector<Piece> pieces_;
     bool isBlock_;
 };

@@ -10,7 +10,7 @@ class Query;
 // The statements that write a dataset's cached rows. A parameter ":NAME"
 // takes the row's value of field NAME, ":OLD_NAME" the value as read.
 class UpdateSql {
-  public:
+public:
     QStringList modifySql;
     QStringList insertSql;
 

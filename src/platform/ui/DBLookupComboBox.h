@@ -13,7 +13,7 @@ namespace platform::ui {
 // another as the key value.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
-  public:
+public:
     using QComboBox::QComboBox;
 
     void setListSource(db::Query* dataset, const QString& keyField, const QString& listField);
@@ -22,7 +22,7 @@ class DBLookupComboBox : public QComboBox {
     QVariant keyValue() const { return currentData(); }
     void setKeyValue(const QVariant& key);
 
-  private:
+private:
     db::Query* dataset_ = nullptr;
     QString keyField_;
     QString listField_;

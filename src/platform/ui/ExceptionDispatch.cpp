@@ -19,11 +19,17 @@ QString messageOf(const std::exception& e) {
 
 } // namespace
 
-void ExceptionDispatch::setHook(Hook h) { hook() = std::move(h); }
+void ExceptionDispatch::setHook(Hook h) {
+    hook() = std::move(h);
+}
 
-bool ExceptionDispatch::hasHook() { return bool(hook()); }
+bool ExceptionDispatch::hasHook() {
+    return bool(hook());
+}
 
-void ExceptionDispatch::showDefault(const std::exception& e) { MessageService::error(messageOf(e)); }
+void ExceptionDispatch::showDefault(const std::exception& e) {
+    MessageService::error(messageOf(e));
+}
 
 void ExceptionDispatch::dispatch(const std::exception& e) {
     if (!hook())

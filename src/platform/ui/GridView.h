@@ -12,7 +12,7 @@ namespace platform::ui {
 // column captions. Enter in it works as Tab.
 class GridView : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit GridView(QWidget* parent = nullptr);
 
     QTableView* view() const { return view_; }
@@ -24,7 +24,7 @@ class GridView : public QWidget {
     void setBands(const QList<QPair<QString, int>>& bands);
     QStringList bandCaptions() const;
 
-  private:
+private:
     void refreshFooter();
     void placeBands();
 

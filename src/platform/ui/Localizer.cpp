@@ -18,7 +18,8 @@ bool Localizer::load(const QString& fileName) {
     texts_.clear();
     file.beginGroup(QStringLiteral("Languages"));
     QStringList indexes = file.childKeys();
-    std::sort(indexes.begin(), indexes.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    std::sort(indexes.begin(), indexes.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     for (const QString& index : indexes)
         languages_ << file.value(index).toString();
     file.endGroup();
@@ -31,7 +32,9 @@ bool Localizer::load(const QString& fileName) {
     return true;
 }
 
-void Localizer::selectLanguage(int index) { language_ = languages_.value(index); }
+void Localizer::selectLanguage(int index) {
+    language_ = languages_.value(index);
+}
 
 QString Localizer::text(const QString& name, const QString& builtIn) const {
     if (!active_)

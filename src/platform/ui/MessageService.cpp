@@ -21,7 +21,8 @@ QMessageBox::Icon icon(MessageService::Kind kind) {
     }
 }
 
-bool intercepted(MessageService::Kind kind, const QString& text, QMessageBox::StandardButtons buttons, int& result) {
+bool intercepted(MessageService::Kind kind, const QString& text, QMessageBox::StandardButtons buttons,
+                 int& result) {
     QObject* interceptor = qApp->property("conferencia_messageInterceptor").value<QObject*>();
     return interceptor && QMetaObject::invokeMethod(interceptor, "intercept", Qt::DirectConnection,
                                                     Q_RETURN_ARG(int, result),
@@ -49,7 +50,8 @@ QMessageBox::StandardButton MessageService::show(Kind kind, const QString& text,
     int result = QMessageBox::NoButton;
     if (intercepted(kind, text, buttons, result))
         return QMessageBox::StandardButton(result);
-    QMessageBox box(icon(kind), QGuiApplication::applicationDisplayName(), text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon(kind), QGuiApplication::applicationDisplayName(), text, buttons,
+                    QApplication::activeWindow());
     for (QAbstractButton* button : box.buttons())
         button->setText(Localizer::instance().buttonText(box.standardButton(button), button->text()));
     return QMessageBox::StandardButton(box.exec());

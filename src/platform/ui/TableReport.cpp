@@ -24,7 +24,10 @@ public:
 
     void row(const QStringList& values) {
         const QRect last = cell(int(report_.columns.size()) - 1, y_, 10000);
-        const int height = std::max(line_, painter_.boundingRect(last, Qt::TextWordWrap, values.value(int(report_.columns.size()) - 1)).height());
+        const int height = std::max(
+            line_,
+            painter_.boundingRect(last, Qt::TextWordWrap, values.value(int(report_.columns.size()) - 1))
+                .height());
         if (y_ + height > footerTop()) {
             endPage();
             device_.newPage();
@@ -60,7 +63,8 @@ private:
         painter_.restore();
         y_ += 2 * line_;
         for (const auto& [label, value] : report_.headerFields) {
-            painter_.drawText(QRect(page_.left(), y_, page_.width(), line_), Qt::AlignLeft, label + " " + value);
+            painter_.drawText(QRect(page_.left(), y_, page_.width(), line_), Qt::AlignLeft,
+                              label + " " + value);
             y_ += line_;
         }
         y_ += line_ / 2;
@@ -109,8 +113,8 @@ bool TableReport::printToSystemPrinter(const std::vector<QStringList>& rows, QWi
         print(device, rows);
         return true;
     }
-    const QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar relatório em PDF"), QString(),
-                                                      QStringLiteral("PDF (*.pdf)"), nullptr,
+    const QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar relatório em PDF"),
+                                                      QString(), QStringLiteral("PDF (*.pdf)"), nullptr,
                                                       QFileDialog::DontUseNativeDialog);
     if (file.isEmpty())
         return false;

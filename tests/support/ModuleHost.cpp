@@ -1,0 +1,86 @@
+#include "support/ModuleHost.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <dlfcn.h>
+
+ModuleHost::ModuleHost(const QString& conninfo) {
+    const QString settings = settingsDir_.filePath(QStringLiteral("conferencia.ini"));
+    QFile file(settings);
+    file.open(QIODevice::WriteOnly);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(("[Database1]\nServerName=\"" + conninfo + "\"\nPassword=\n[Role]\nPassword=\n").toUtf8());
+    file.close();
+    qputenv("CONFERENCIA_SETTINGS", settings.toUtf8());
+    qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue(static_cast<QObject*>(this)));
+
+    void* library = dlopen(CONFERENCIA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        qFatal("%s", dlerror());
+    dbSync_ = reinterpret_cast<void (*)(int, const char*, int)>(dlsym(library, "DBSync"));
+    openScreen_ = reinterpret_cast<void (*)(int, int)>(dlsym(library, "Ex_F_ConferenciaFisicaRedespacho"));
+    libExit_ = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
+    if (!dbSync_ || !openScreen_ || !libExit_)
+        qFatal("the library lacks the module's exports");
+}
+
+void ModuleHost::DBSync(const char* hostConnection) {
+    dbSync_(0, hostConnection, 0);
+}
+void ModuleHost::openScreen(int modal) {
+    openScreen_(0, modal);
+}
+void ModuleHost::LibExit() {
+    libExit_();
+}
+
+int ModuleHost::intercept(const QString& kind, const QString& text, int) {
+    messages.append({kind, text});
+    return 0x00000400; // QMessageBox::Ok
+}
+
+void ModuleHost::setLocalClock(const QDateTime& now) {
+    qApp->setProperty("conferencia_localClock", now);
+}
+
+QObject* ModuleHost::module() {
+    return qApp->property("conferencia_module").value<QObject*>();
+}
+
+QObject* ModuleHost::moduleObject(const QString& name) {
+    return module() ? module()->findChild<QObject*>(name) : nullptr;
+}
+
+QWidget* ModuleHost::visibleWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void ModuleHost::poll(std::function<bool()> attempt) {
+    auto* timer = new QTimer(&waits_);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, attempt] {
+        timer->stop();
+        if (!attempt())
+            timer->start();
+        else
+            timer->deleteLater();
+    });
+    timer->start(50);
+}
+
+void ModuleHost::whenShown(const QString& name, std::function<void(QWidget*)> action) {
+    poll([name, action] {
+        QWidget* w = visibleWindow(name);
+        if (w)
+            action(w);
+        return w != nullptr;
+    });
+}
+
+void ModuleHost::cancelWaits() {
+    qDeleteAll(waits_.findChildren<QTimer*>());
+}

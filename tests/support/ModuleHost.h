@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QApplication>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+
+// Loads the real module library with dlopen, as the host program does, and
+// gives tests its exports, its message boxes and its windows.
+class ModuleHost : public QObject {
+    Q_OBJECT
+public:
+    struct Message {
+        QString kind;
+        QString text;
+    };
+
+    // Writes a settings file (mode 0600) whose own connection is `conninfo`,
+    // then loads the library.
+    explicit ModuleHost(const QString& conninfo);
+
+    void DBSync(const char* hostConnection);
+    void openScreen(int modal);
+    void LibExit();
+
+    // Message boxes are answered with OK and recorded here.
+    QList<Message> messages;
+    Q_INVOKABLE int intercept(const QString& kind, const QString& text, int buttons);
+
+    static void setLocalClock(const QDateTime& now);
+    static QObject* module();
+    static QObject* moduleObject(const QString& name);
+    // The visible top-level window of that name, or nullptr.
+    static QWidget* visibleWindow(const QString& name);
+    // Runs `action` on the window of that name once it is shown.
+    void whenShown(const QString& name, std::function<void(QWidget*)> action);
+    // Runs `action` on the first modal dialog of that class once it shows.
+    template <typename Dialog> void whenModal(std::function<void(Dialog*)> action) {
+        poll([action] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (dialog)
+                action(dialog);
+            return dialog != nullptr;
+        });
+    }
+    // Stops the waits that have not happened (end of each test).
+    void cancelWaits();
+
+private:
+    void poll(std::function<bool()> attempt);
+
+    QTemporaryDir settingsDir_;
+    QObject waits_;
+    void (*dbSync_)(int, const char*, int) = nullptr;
+    void (*openScreen_)(int, int) = nullptr;
+    void (*libExit_)() = nullptr;
+};
