@@ -72,8 +72,10 @@ void TF_Single_Form5::showEvent(QShowEvent* event) {
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
+    // Only the focused control's own delivery: a key it ignores goes on to its
+    // parents, and must not count again there.
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != this || widget == this)
+    if (widget->window() != this || widget != focusWidget())
         return false;
     bool handled = false;
     FormKeyPress(widget, static_cast<QKeyEvent*>(event), handled);

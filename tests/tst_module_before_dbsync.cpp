@@ -1,0 +1,59 @@
+// The module opened before any DBSync: it connects by itself from its
+// settings and design-time parameters, and exceptions get the default display.
+#include "support/DatabaseCopy.h"
+#include "support/ModuleHost.h"
+
+#include <QAbstractButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+class ModuleBeforeDBSyncTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DatabaseCopy> db;
+    std::unique_ptr<ModuleHost> host;
+
+private slots:
+    void initTestCase() {
+        db = std::make_unique<DatabaseCopy>();
+        host = std::make_unique<ModuleHost>(db->conninfo());
+    }
+    void cleanupTestCase() {
+        host->LibExit();
+        host.reset();
+        db.reset();
+    }
+    void cleanup() { host->cancelWaits(); }
+    void screenConnectsByItselfWithTheSessionSetUp();
+    void exceptionsGetTheDefaultDisplay();
+};
+
+// The after-connect statements gave the session the role and the default company.
+void ModuleBeforeDBSyncTest::screenConnectsByItselfWithTheSessionSetUp() {
+    host->openScreen(0);
+    QVERIFY(ModuleHost::visibleWindow(QStringLiteral("F_ConferenciaFisicaRedespacho")));
+    const QStringList own = QSqlDatabase::connectionNames().filter(QStringLiteral("conferencia/Data_Base"));
+    QCOMPARE(own.size(), 1);
+    QSqlQuery q(QSqlDatabase::database(own.first()));
+    QVERIFY(q.exec(QStringLiteral("SELECT current_user, \"zemta$pkg_zemta\".get_empresa(), current_setting('datestyle')")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("zemta_user"));
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("ISO, DMY"));
+}
+
+void ModuleBeforeDBSyncTest::exceptionsGetTheDefaultDisplay() {
+    QWidget* screen = ModuleHost::visibleWindow(QStringLiteral("F_ConferenciaFisicaRedespacho"));
+    db->admin(QStringLiteral("REVOKE SELECT ON zemta_mat.conferencia_fisica_oc FROM zemta_user"));
+    host->messages.clear();
+    screen->findChild<QAbstractButton*>(QStringLiteral("B_Localiza"))->click();
+    db->admin(QStringLiteral("GRANT SELECT ON zemta_mat.conferencia_fisica_oc TO zemta_user"));
+    QCOMPARE(host->messages.size(), 1);
+    QCOMPARE(host->messages.first().kind, QStringLiteral("error"));
+    QVERIFY2(host->messages.first().text.contains(QStringLiteral("permission denied for table conferencia_fisica_oc")),
+             qPrintable(host->messages.first().text));
+    QVERIFY(!ModuleHost::visibleWindow(QStringLiteral("F_Erro")));
+}
+
+QTEST_MAIN(ModuleBeforeDBSyncTest)
+#include "tst_module_before_dbsync.moc"
