@@ -4,15 +4,18 @@
 // unloads the module.
 //
 //   conferencia-host [--db CONNINFO|SERVICE] [--modeless] [--company N] [--language N]
-//                    [--library PATH] [--screenshots DIR]
+//                    [--library PATH] [--screenshots DIR] [--timing]
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
 // --screenshots every window the module opens is saved as a PNG in DIR and
-// then closed, so that the run ends by itself (for headless machines).
+// then closed, so that the run ends by itself (for headless machines). With
+// --timing the host measures its own start-up to an open connection and the
+// time from dlopen to the shown screen, prints both and closes the screen.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -108,9 +111,29 @@ private:
     int count_ = 0;
 };
 
+// Notes when the list screen is first shown, then closes it.
+class ScreenTimer : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && window && shownAt < 0 &&
+            window->objectName() == QLatin1String("F_ConferenciaFisicaRedespacho")) {
+            shownAt = clock.nsecsElapsed();
+            QTimer::singleShot(0, window, &QWidget::close);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer startUp;
+    startUp.start();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Conferência Física de Suprimentos"));
     QCommandLineParser args;
@@ -125,17 +148,23 @@ int main(int argc, char** argv) {
     args.addOption({"library", QStringLiteral("The module's library."), "PATH",
                     QCoreApplication::applicationDirPath() + QStringLiteral("/../libconferencia.so")});
     args.addOption({"screenshots", QStringLiteral("Save and close every window the module opens."), "DIR"});
+    args.addOption({"timing", QStringLiteral("Measure start-up and the module's opening, then close.")});
     args.process(app);
 
     const QString conninfo = args.isSet("db") ? args.value("db") : qEnvironmentVariable("CONFERENCIA_DB");
     const int company = args.value("company").toInt();
     openHostSession(conninfo, company);
+    const qint64 hostStartUp = startUp.nsecsElapsed();
     writeSessionRows(conninfo, company, args.value("language").toInt());
+    ScreenTimer timing;
+    if (args.isSet("timing"))
+        app.installEventFilter(&timing);
 
     ScreenshotTaker screenshots(args.value("screenshots"));
     if (args.isSet("screenshots"))
         app.installEventFilter(&screenshots);
 
+    timing.clock.start();
     void* library = dlopen(QFile::encodeName(args.value("library")).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         fail(QString::fromLocal8Bit(dlerror()));
@@ -168,5 +197,8 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::processEvents();
     dlclose(library);
+    if (args.isSet("timing"))
+        std::printf("host start-up to an open connection: %.1f ms; dlopen to the shown screen: %.1f ms; ratio %.2f\n",
+                    hostStartUp / 1e6, timing.shownAt / 1e6, double(timing.shownAt) / double(hostStartUp));
     return status;
 }
