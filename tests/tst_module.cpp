@@ -186,6 +186,14 @@ void ModuleTest::modelessOpeningSkipsTheClock() {
     modeless = ModuleHost::visibleWindow(listScreen);
     QVERIFY(modeless);
     QVERIFY(host->messages.isEmpty());
+    host->openScreen(0); // a second modeless opening makes a second screen
+    QWidget* second = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == listScreen && w->isVisible() && w != modeless)
+            second = w;
+    QVERIFY(second);
+    click(second, "B_Sair");
+    QVERIFY(!second->isVisible());
     ModuleHost::setLocalClock({});
 }
 
