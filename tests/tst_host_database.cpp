@@ -20,20 +20,21 @@ QString translated(const QString& rawMessage) {
         .value(0);
 }
 
-void generateCheck(double year, double number) {
+// Calls one of the generating procedures for an order.
+void generate(const char* procedure, double year, double number) {
     StoredProc proc;
-    proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC"));
+    proc.setStoredProcName(QString::fromLatin1(procedure));
     proc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(year);
     proc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(number);
     proc.execProc();
 }
 
+void generateCheck(double year, double number) {
+    generate("ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC", year, number);
+}
+
 void generateRedispatch(double year, double number) {
-    StoredProc proc;
-    proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
-    proc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(year);
-    proc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(number);
-    proc.execProc();
+    generate("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO", year, number);
 }
 
 const double year = QDate::currentDate().year();
