@@ -1,6 +1,9 @@
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 
+#include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
+#include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 #include "module/SharedRoutines.h"
+#include "platform/db/TempQuery.h"
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
 #include "platform/ui/ExceptionDispatch.h"
@@ -11,6 +14,7 @@
 #include <QHeaderView>
 
 using platform::db::Query;
+using platform::db::TempQuery;
 using platform::ui::connectHandler;
 
 TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho = nullptr;
@@ -27,10 +31,17 @@ QString flag(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
 }
 
-void setUpGrid(platform::ui::GridView* grid, platform::db::DatasetModel* model, const QStringList& fields,
-               const QStringList& captions, const QList<QPair<QString, int>>& bands) {
+void setUpGrid(platform::ui::GridView* grid, platform::db::DatasetModel* model, Query* dataset,
+               const QStringList& fields, const QStringList& captions, const QList<QPair<QString, int>>& bands) {
     model->setColumns(fields, captions);
     grid->setModel(model);
+    // The selected row is the dataset's current row.
+    QObject::connect(grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, dataset,
+                     [dataset](const QModelIndex& current) { dataset->setRecNo(current.row()); });
+    QObject::connect(dataset, &Query::opened, grid->view(), [grid, model] {
+        if (model->rowCount() > 0)
+            grid->view()->setCurrentIndex(model->index(0, 0));
+    });
     grid->setBands(bands);
     QTableView* view = grid->view();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -84,12 +95,18 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
                    &TF_ConferenciaFisicaRedespacho::B_LocalizaClick);
     connectHandler(ui->PgC_Suprimentos, &QTabWidget::currentChanged, this,
                    &TF_ConferenciaFisicaRedespacho::PgC_SuprimentosChange);
+    connectHandler(ui->B_Conferir, &QToolButton::clicked, this, &TF_ConferenciaFisicaRedespacho::B_ConferirClick);
+    for (platform::ui::GridView* grid : {ui->View_Compras, ui->View_Redespacho})
+        connectHandler(grid->view(), &QTableView::doubleClicked, this,
+                       &TF_ConferenciaFisicaRedespacho::View_RedespachoDblClick);
+    SP_Gera_Conferencia_Fisica_Oc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC"));
+    SP_Gera_ordem_Compra_Redespacho.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
 }
 
 TF_ConferenciaFisicaRedespacho::~TF_ConferenciaFisicaRedespacho() = default;
 
 void TF_ConferenciaFisicaRedespacho::setUpGrids() {
-    setUpGrid(ui->View_Compras, DS_Compras,
+    setUpGrid(ui->View_Compras, DS_Compras, Qr_Compras,
               {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA", "DATA_EMISSAO", "CODIGO_FORNECEDOR",
                "RAZAO_SOCIAL_FORNECEDOR", "PREVISAO_ENTREGA", "SITUACAO_COMPRA", "USUARIO_CRIACAO",
                "DATA_CRIACAO", "NUMERO_NOTA_ENTRADA", "SERIE", "SITUACAO_DESCRICAO_NOTA",
@@ -97,7 +114,7 @@ void TF_ConferenciaFisicaRedespacho::setUpGrids() {
               {"Ano", "Número", "Emissão", "Código", "Fornecedor", "Previsão Entrega", "Situação",
                "Usuário Criação", "Data Criação", "Documento", "Série", "Situação Nota", "Usuário", "Data"},
               {{"Ordem de Compra", 6}, {"Conferência Física", 6}, {"Fechamento", 2}});
-    setUpGrid(ui->View_Redespacho, DS_Redespacho,
+    setUpGrid(ui->View_Redespacho, DS_Redespacho, Q_Redespacho,
               {"CODIGO_EMPRESA", "RAZAO_SOCIAL_EMPRESA", "ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA",
                "DATA_EMISSAO", "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "PREVISAO_ENTREGA",
                "SITUACAO_REDESPACHO", "DATA_CHEGADA_REDESPACHO", "DOCUMENTO_REDESPACHO"},
@@ -181,4 +198,71 @@ void TF_ConferenciaFisicaRedespacho::Q_RedespachoBeforeOpen(Query& dataset) {
 
 void TF_ConferenciaFisicaRedespacho::Q_RedespachoAfterOpen(Query& dataset) {
     ui->B_ImprimirEtiqueta->setEnabled(!dataset.isEmpty());
+}
+
+void TF_ConferenciaFisicaRedespacho::B_ConferirClick() {
+    if (onPurchaseTab())
+        openPurchaseCheck();
+    else
+        openRedispatchCheck();
+}
+
+// Opens the check of the current purchase row, generating it when the row has
+// none; the list is read again afterwards, whatever happened.
+void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
+    if (Qr_Compras->isEmpty())
+        return;
+    std::unique_ptr<TF_ConferenciaFisicaRedespachoComprasDetalhe> detail(
+        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoComprasDetalhe>());
+    auto reread = [this] {
+        Qr_Compras->close();
+        Qr_Compras->open();
+    };
+    try {
+        LimpaClausulaIn(1);
+        const double ano = Qr_Compras->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+        const double numero = Qr_Compras->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+        if (Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).isNull()) {
+            TempQuery earlier;
+            earlier->setSql({QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC"),
+                             QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+                             QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
+                             QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
+            earlier->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
+            earlier->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+            earlier->open();
+            for (earlier->first(); !earlier->eof(); earlier->next())
+                InsereClausulaIn(1, earlier->fieldAt(0).asFloat());
+            SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
+            SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+            SP_Gera_Conferencia_Fisica_Oc.execProc();
+        }
+        detail->Numero_Nota_Entrada = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
+        detail->Serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
+        detail->Codigo_Fornecedor_Nota = Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat();
+        detail->exec();
+    } catch (...) {
+        try {
+            reread();
+        } catch (...) {
+        }
+        throw;
+    }
+    reread();
+}
+
+void TF_ConferenciaFisicaRedespacho::openRedispatchCheck() {
+    if (!Q_Redespacho->isOpen() || Q_Redespacho->isEmpty())
+        return;
+    std::unique_ptr<TF_ConferenciaFisicaRedespachoDetalhe> detail(
+        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoDetalhe>());
+    const double ano = Q_Redespacho->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+    const double numero = Q_Redespacho->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+    SP_Gera_ordem_Compra_Redespacho.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
+    SP_Gera_ordem_Compra_Redespacho.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+    SP_Gera_ordem_Compra_Redespacho.execProc();
+    detail->ano_ordem_compra = ano;
+    detail->numero_ordem_compra = numero;
+    detail->situacao_fechamento_redespacho = Q_Redespacho->field(QStringLiteral("SITUACAO")).asString();
+    detail->exec();
 }

@@ -3,6 +3,7 @@
 #include "forms/TF_Single_Form5.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 
 namespace Ui {
 class TF_ConferenciaFisicaRedespacho;
@@ -23,11 +24,15 @@ public:
     platform::db::DatasetModel* DS_Compras;
     platform::db::Query* Q_Redespacho;
     platform::db::DatasetModel* DS_Redespacho;
+    platform::db::StoredProc SP_Gera_Conferencia_Fisica_Oc;
+    platform::db::StoredProc SP_Gera_ordem_Compra_Redespacho;
 
     void FormCreate() override;
     void FormShow() override;
     void PgC_SuprimentosChange();
     void B_LocalizaClick();
+    void B_ConferirClick();
+    void View_RedespachoDblClick() { B_ConferirClick(); }
     void Qr_ComprasBeforeOpen(platform::db::Query& dataset);
     void Qr_ComprasAfterOpen(platform::db::Query& dataset);
     void Q_RedespachoBeforeOpen(platform::db::Query& dataset);
@@ -37,6 +42,8 @@ private:
     bool onPurchaseTab() const;
     void setListParams(platform::db::Query& dataset);
     void setUpGrids();
+    void openPurchaseCheck();
+    void openRedispatchCheck();
 };
 
 extern TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho;

@@ -33,6 +33,15 @@ void DatasetModel::setEditable(const QString& fieldName, bool editable) {
         editable_.remove(fieldName.toUpper());
 }
 
+void DatasetModel::setDisplayFormat(const QString& fieldName, std::function<QString(const QVariant&)> format) {
+    formats_.insert(fieldName.toUpper(), std::move(format));
+}
+
+void DatasetModel::setBackground(const QString& fieldName, const QBrush& brush) {
+    backgrounds_.insert(fieldName.toUpper(), brush);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
 QString DatasetModel::fieldNameAt(int column) const {
     if (!columns_.isEmpty())
         return columns_.value(column);
@@ -58,8 +67,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || field < 0 || index.row() >= rowCount())
         return {};
     const QVariant v = dataset_->value(index.row(), field);
+    const QString name = fieldNameAt(index.column()).toUpper();
     if (role == Qt::DisplayRole)
-        return Field::formatValue(v);
+        return formats_.contains(name) ? formats_[name](v) : Field::formatValue(v);
+    if (role == Qt::BackgroundRole && backgrounds_.contains(name))
+        return backgrounds_[name];
     if (role == Qt::EditRole)
         return v;
     if (role == Qt::TextAlignmentRole && dataset_->fieldType(field) == QMetaType::Double)

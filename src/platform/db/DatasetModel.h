@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QBrush>
+#include <QHash>
+#include <functional>
 #include <QSet>
 #include <QStringList>
 
@@ -18,6 +21,9 @@ public:
     // The fields shown, in order; all fields when empty.
     void setColumns(const QStringList& fieldNames, const QStringList& captions = {});
     void setEditable(const QString& fieldName, bool editable);
+    // How a field's values read in the view, instead of their text.
+    void setDisplayFormat(const QString& fieldName, std::function<QString(const QVariant&)> format);
+    void setBackground(const QString& fieldName, const QBrush& brush);
     QString fieldNameAt(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +40,8 @@ private:
     QStringList columns_;
     QStringList captions_;
     QSet<QString> editable_;
+    QHash<QString, std::function<QString(const QVariant&)>> formats_;
+    QHash<QString, QBrush> backgrounds_;
 };
 
 } // namespace platform::db

@@ -281,6 +281,7 @@ void Query::setCurrentValue(int column, const QVariant& value) {
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("A consulta não está em edição ou inclusão"));
     buffer_.values[column] = value;
+    emit fieldChanged(column);
 }
 
 QVariant Query::value(int row, int column) const {

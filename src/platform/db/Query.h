@@ -99,6 +99,8 @@ signals:
     void closed();
     void currentChanged(int row);
     void rowChanged(int row);
+    // A field of the row being edited or inserted got a new value.
+    void fieldChanged(int column);
     void stateChanged(State state);
 
 private:

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/GridView.h"
+
+#include <QObject>
+
+// The counted items of a check, as both detail screens show them: a grid
+// whose "Quantidade Conferida" column edits with four decimals when the check
+// is open, changes held in the item query's cache until GravarItens writes
+// them in one transaction.
+class ItemCounting : public QObject {
+    Q_OBJECT
+public:
+    ItemCounting(platform::db::Query* items, platform::ui::GridView* grid, QObject* parent);
+
+    platform::db::UpdateSql update;
+    platform::db::DatasetModel* model;
+
+    // The quantity column editable (style cxStyle24) or read only (cxStyle10).
+    void setQuantityEditable(bool editable);
+    bool quantityEditable() const { return editable_; }
+    // Writes the item changes in one transaction; on failure rolls back,
+    // keeps the typed values in edit mode and raises the error again.
+    void GravarItens();
+    // Edit mode when browsing, then GravarItens (only when there are items).
+    void saveIfAny();
+    // After a row is posted the grid moves to the next row, from the last to the first.
+    void moveToNextRow();
+
+private:
+    platform::db::Query* items_;
+    platform::ui::GridView* grid_;
+    bool editable_ = false;
+};

@@ -1,0 +1,370 @@
+#include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
+
+#include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "module/FiscalRoutines.h"
+#include "module/SharedRoutines.h"
+#include "platform/Error.h"
+#include "platform/db/TempQuery.h"
+#include "platform/ui/ExceptionDispatch.h"
+#include "platform/ui/MessageService.h"
+#include "ui_TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
+
+#include <QFile>
+
+using platform::db::Query;
+using platform::db::TempQuery;
+using platform::ui::connectHandler;
+using platform::ui::MessageService;
+
+namespace {
+
+QStringList statementLines(const QString& resource) {
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+bool isEditing(const Query& q) { return q.state() == Query::State::Edit || q.state() == Query::State::Insert; }
+
+} // namespace
+
+TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComprasDetalhe(QWidget* parent)
+    : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoComprasDetalhe>()),
+      Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
+      Q_ItemConferenciaFisica(new Query(QStringLiteral("Data_Base"), this)) {
+    setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoComprasDetalhe"));
+    auto* content = new QWidget(this);
+    ui->setupUi(content);
+    adoptContent(content);
+    setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
+    resize(900, 560);
+
+    Q_CabecalhoDetalhes->setObjectName(QStringLiteral("Q_CabecalhoDetalhes"));
+    Q_CabecalhoDetalhes->setSql(statementLines(QStringLiteral(":/check/sql/Q_CabecalhoDetalhes_Compras.sql")));
+    Q_CabecalhoDetalhes->setCachedUpdates(true);
+    Q_CabecalhoDetalhes->setUpdateObject(&UPD_CabecalhoDetalhes);
+    UPD_CabecalhoDetalhes.modifySql = {QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+                                       QStringLiteral("   SET NUMERO_NOTA_ENTRADA    = :NUMERO_NOTA_ENTRADA,"),
+                                       QStringLiteral("       SERIE                  = :SERIE,"),
+                                       QStringLiteral("       CODIGO_FORNECEDOR_NOTA = :CODIGO_FORNECEDOR_NOTA,"),
+                                       QStringLiteral("       CHAVE_ACESSO_NFE       = :CHAVE_ACESSO_NFE"),
+                                       QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :OLD_ID_CONFERENCIA_FISICA_OC")};
+    Q_CabecalhoDetalhes->beforeOpen = [this](Query& q) { Q_CabecalhoDetalhesBeforeOpen(q); };
+    Q_CabecalhoDetalhes->afterOpen = [this](Query& q) { Q_CabecalhoDetalhesAfterOpen(q); };
+    Q_CabecalhoDetalhes->beforePost = [this](Query& q) { Q_CabecalhoDetalhesBeforePost(q); };
+    Q_CabecalhoDetalhes->afterPost = [this](Query& q) { Q_CabecalhoDetalhesAfterPost(q); };
+
+    Q_ItemConferenciaFisica->setObjectName(QStringLiteral("Q_ItemConferenciaFisica"));
+    Q_ItemConferenciaFisica->setSql({QStringLiteral("SELECT ITEM.CODIGO_MATERIAL,"),
+                                     QStringLiteral("       M.NOME MATERIAL,"),
+                                     QStringLiteral("       M.CODIGO_UNIDADE_MEDIDA,"),
+                                     QStringLiteral("       ITEM.QUANTIDADE_CONFERIDA,"),
+                                     QStringLiteral("       ITEM.ID_ITEM_CONFERENCIA_FISICA_OC"),
+                                     QStringLiteral("  FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC ITEM"),
+                                     QStringLiteral(" INNER JOIN ZEMTA_MAT.MATERIAL M ON (ITEM.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"),
+                                     QStringLiteral(" WHERE ITEM.NUMERO_ORDEM_COMPRA      = :NUMERO_ORDEM_COMPRA"),
+                                     QStringLiteral("   AND ITEM.ANO_ORDEM_COMPRA         = :ANO_ORDEM_COMPRA"),
+                                     QStringLiteral("   AND ITEM.ID_CONFERENCIA_FISICA_OC =:ID_CONFERENCIA_FISICA_OC")});
+    Q_ItemConferenciaFisica->beforeOpen = [this](Query& q) { Q_ItemConferenciaFisicaBeforeOpen(q); };
+    Q_ItemConferenciaFisica->afterPost = [this](Query& q) { Q_ItemConferenciaFisicaAfterPost(q); };
+    itens = new ItemCounting(Q_ItemConferenciaFisica, ui->View_ItensOrdemCompra, this);
+    itens->update.modifySql = {QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
+                               QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
+                               QStringLiteral("WHERE ID_ITEM_CONFERENCIA_FISICA_OC = :OLD_ID_ITEM_CONFERENCIA_FISICA_OC")};
+    ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
+
+    for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{
+             {ui->txtEMPRESA_DESTINO, "EMPRESA_DESTINO"},
+             {ui->txtFORNECEDOR_CNPJ_COMPRA, "FORNECEDOR_CNPJ_COMPRA"},
+             {ui->txtFORNECEDOR_COMPRA, "FORNECEDOR_COMPRA"},
+             {ui->txtDATA_EMISSAO, "DATA_EMISSAO"},
+             {ui->txtPREVISAO_ENTREGA, "PREVISAO_ENTREGA"},
+             {ui->txtDOCUMENTO_OC, "DOCUMENTO_OC"},
+             {ui->txtSITUACAO_COMPRA, "SITUACAO_COMPRA"},
+             {ui->txtFORNECEDOR_CNPJ_NOTA, "FORNECEDOR_CNPJ_NOTA"},
+             {ui->txtFORNECEDOR_COMPRA_NOTA, "FORNECEDOR_COMPRA_NOTA"}})
+        text->bind(Q_CabecalhoDetalhes, QString::fromLatin1(field));
+    ui->Edt_Documento->bind(Q_CabecalhoDetalhes, QStringLiteral("NUMERO_NOTA_ENTRADA"));
+    ui->Edt_Serie->bind(Q_CabecalhoDetalhes, QStringLiteral("SERIE"));
+    ui->Edit_ChaveNFE->bind(Q_CabecalhoDetalhes, QStringLiteral("CHAVE_ACESSO_NFE"));
+    ui->Edit_ChaveNFE->installEventFilter(this);
+
+    connectHandler(ui->B_Gravar, &QToolButton::clicked, this, &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick);
+    connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick);
+}
+
+TF_ConferenciaFisicaRedespachoComprasDetalhe::~TF_ConferenciaFisicaRedespachoComprasDetalhe() = default;
+
+// Leaving the key edit runs its exit handler.
+bool TF_ConferenciaFisicaRedespachoComprasDetalhe::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Edit_ChaveNFE && event->type() == QEvent::FocusOut)
+        platform::ui::ExceptionDispatch::run([this] { Edit_ChaveNFEExit(); });
+    return TF_Single_Form5::eventFilter(watched, event);
+}
+
+QString TF_ConferenciaFisicaRedespachoComprasDetalhe::header(const char* field) {
+    return Q_CabecalhoDetalhes->field(QString::fromLatin1(field)).asString();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::refuse(const QString& message, QWidget* focus) {
+    MessageService::warning(message);
+    if (focus && focus->isEnabled() && focus->isVisible())
+        focus->setFocus();
+    throw platform::Abort();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::FormShow() {
+    TF_Single_Form5::FormShow();
+    itens->setQuantityEditable(true);
+    ui->B_Conferir->setEnabled(true);
+    Q_CabecalhoDetalhes->close();
+    Q_CabecalhoDetalhes->open();
+    Q_CabecalhoDetalhes->edit();
+    const QString situacao = SituacaoConferencia(Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
+    if (situacao == u"C")
+        ui->B_Conferir->setEnabled(false);
+    if (situacao != u"A") {
+        ui->B_Conferir->setText(QStringLiteral("&Reabrir"));
+        itens->setQuantityEditable(false);
+    } else {
+        ui->B_Conferir->setText(QStringLiteral("&Fechar"));
+    }
+    const bool enabled = ui->B_Conferir->isEnabled();
+    ui->B_Gravar->setEnabled(enabled);
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(ui->Edt_Documento), static_cast<QLineEdit*>(ui->Edt_Serie),
+                            static_cast<QLineEdit*>(ui->Edit_ChaveNFE)}) {
+        edit->setEnabled(enabled);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, QApplication::palette().color(enabled ? QPalette::Base : QPalette::Window));
+        edit->setPalette(palette);
+    }
+    Q_ItemConferenciaFisica->close();
+    Q_ItemConferenciaFisica->open();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforeOpen(Query& dataset) {
+    Query* list = F_ConferenciaFisicaRedespacho->Qr_Compras;
+    dataset.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC"))
+        .setAsFloat(list->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
+    dataset.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
+        .setAsFloat(list->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
+    dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(list->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat());
+}
+
+// 44 digits in groups of 2, 4, 2, 3, 3, 4, 2, 2, 3, 9, 9 and 1; separators shown, not stored.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesAfterOpen(Query&) {
+    ui->Edit_ChaveNFE->setFieldMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;_"));
+    const QString key = Q_CabecalhoDetalhes->isEmpty() ? QString() : header("CHAVE_ACESSO_NFE");
+    ui->Edit_ChaveNFE->setText(key);
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaBeforeOpen(Query& dataset) {
+    for (const char* name : {"NUMERO_ORDEM_COMPRA", "ANO_ORDEM_COMPRA", "ID_CONFERENCIA_FISICA_OC"})
+        dataset.paramByName(QString::fromLatin1(name))
+            .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaAfterPost(Query&) { itens->moveToNextRow(); }
+
+QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoConferencia(double id) {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT SITUACAO FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+               QStringLiteral("WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
+    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
+    q->open();
+    return q->isEmpty() ? QString() : q->field(QStringLiteral("SITUACAO")).asString();
+}
+
+QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoRedespacho() {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT NVL(T.SITUACAO_REDESPACHO,'P')SITUACAO_REDESPACHO"),
+               QStringLiteral("FROM ZEMTA_MAT.ORDEM_COMPRA T"), QStringLiteral("WHERE T.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
+               QStringLiteral("AND T.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
+    for (const char* name : {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA"})
+        q->paramByName(QString::fromLatin1(name)).setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
+    q->open();
+    return q->field(QStringLiteral("SITUACAO_REDESPACHO")).asString();
+}
+
+bool TF_ConferenciaFisicaRedespachoComprasDetalhe::ExisteQuantidadeConferida(double id) {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT NVL(SUM(T.QUANTIDADE_CONFERIDA),0)QTDE"),
+               QStringLiteral("FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC T"),
+               QStringLiteral("WHERE T.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
+    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
+    q->open();
+    return q->field(QStringLiteral("QTDE")).asFloat() > 0;
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Edit_ChaveNFEExit() {
+    const QString chave = ui->Edit_ChaveNFE->fieldText();
+    if (!TiraEspacos(chave).isEmpty()) {
+        ValidarChaveAcesso(chave);
+        PreencherDadosChave(chave);
+        return;
+    }
+    Q_CabecalhoDetalhes->edit();
+    for (const char* name : {"NUMERO_NOTA_ENTRADA", "SERIE", "SEQUENCIAL_NOTA_ENTRADA"})
+        Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::ValidarChaveAcesso(const QString& chave) {
+    if (TiraEspacos(chave).isEmpty())
+        return;
+    QString mensagem;
+    ValidaChaveAcessoNFe(TiraEspacos(chave), 0, QString(), QDateTime::currentDateTime(), 55, 0, 0, QString(), mensagem);
+    if (TiraEspacos(mensagem).trimmed().isEmpty())
+        return;
+    MessageService::error("Atenção! " + mensagem + ". Por favor, verifique!");
+    ui->Edit_ChaveNFE->setFocus();
+    throw platform::Abort();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QString& chave) {
+    if (!isEditing(*Q_CabecalhoDetalhes))
+        return;
+    const QString cnpj = TiraEspacos(chave.mid(6, 14));
+    if (!cnpj.isEmpty()) {
+        TempQuery q;
+        q->setSql({QStringLiteral("SELECT F.CODIGO_FORNECEDOR,F.RAZAO_SOCIAL,NVL(F.CGC_MATRIZ,F.CGC )CGC_MATRIZ"),
+                   QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F"),
+                   QStringLiteral("WHERE ZEMTA.SO_NUMERO(F.CGC) = ZEMTA.SO_NUMERO(:CPF_CNPJ)")});
+        q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(cnpj);
+        q->open();
+        QString masked = cnpj;
+        if (!q->isEmpty()) {
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).setValue(q->field(QStringLiteral("CODIGO_FORNECEDOR")).value());
+            Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_COMPRA_NOTA")).setValue(q->field(QStringLiteral("RAZAO_SOCIAL")).value());
+            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA")).setValue(q->field(QStringLiteral("CGC_MATRIZ")).value());
+            Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_CNPJ_NOTA")).setValue(FormataCNPJ(masked));
+        } else {
+            for (const char* name : {"CODIGO_FORNECEDOR_NOTA", "FORNECEDOR_COMPRA_NOTA", "FORNECEDOR_CNPJ_NOTA"})
+                Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
+        }
+    }
+    if (TiraEspacos(header("CODIGO_FORNECEDOR_NOTA")).isEmpty()) {
+        QString masked = cnpj;
+        MessageService::error("Atenção! Não localizado uma entidade para o CNPJ/CPF da Chave de Acesso NFe (" +
+                              FormataCNPJ(masked) + "). Por favor, verifique!");
+        for (const char* name : {"NUMERO_NOTA_ENTRADA", "SERIE", "SEQUENCIAL_NOTA_ENTRADA"})
+            Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
+        throw platform::Abort();
+    }
+    Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(chave.mid(25, 9));
+    bool isNumber = false;
+    const int serie = chave.mid(22, 3).toInt(&isNumber);
+    Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(isNumber ? QString::number(serie) : chave.mid(22, 3));
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost(Query&) {
+    if (!ValidarNumeroDocumentoSerieChaveNfe)
+        return;
+    if (TiraEspacos(header("CHAVE_ACESSO_NFE")).isEmpty())
+        refuse(QStringLiteral("Atenção! Não foi possível Fechar a Conferência porque a Chave de Acesso não foi informada!"),
+               ui->Edit_ChaveNFE);
+    if (header("NUMERO_NOTA_ENTRADA").isEmpty())
+        refuse(QStringLiteral("Atenção! O Número do Documento deve ser informado!"), ui->Edt_Documento);
+    if (TiraEspacos(header("SERIE")).isEmpty())
+        refuse(QStringLiteral("Atenção! A Série deve ser informada!"), ui->Edt_Serie);
+    if (Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() ==
+        Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat())
+        return;
+    const QString redeCompra = header("CGC_MATRIZ_COMPRA").trimmed();
+    const QString redeNota = header("CGC_MATRIZ_NOTA").trimmed();
+    if (!redeCompra.isEmpty() && !redeNota.isEmpty() && redeCompra == redeNota)
+        return;
+    refuse(QStringLiteral("Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de Compra ou não "
+                          "pertence a mesma Rede!"),
+           ui->Edit_ChaveNFE);
+}
+
+// The header's change is written at once; no explicit transaction.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesAfterPost(Query& dataset) {
+    dataset.applyUpdates();
+    dataset.commitUpdates();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::postHeaderIfEditing() {
+    if (isEditing(*Q_CabecalhoDetalhes))
+        Q_CabecalhoDetalhes->post();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::VincularNotaEntrada() {
+    TempQuery q;
+    q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+               QStringLiteral("SET SEQUENCIAL_NOTA_ENTRADA =(SELECT MAX(SEQUENCIAL_NOTA_ENTRADA)"),
+               QStringLiteral("FROM ZEMTA_MAT.NOTA_ENTRADA N"), QStringLiteral("WHERE N.NOTA_ENTRADA      = :NOTA_ENTRADA"),
+               QStringLiteral("AND N.SERIE             = :SERIE"), QStringLiteral("AND N.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
+               QStringLiteral("AND N.CODIGO_EMPRESA    = :CODIGO_EMPRESA"), QStringLiteral(")"),
+               QStringLiteral("WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
+    q->paramByName(QStringLiteral("SERIE")).setAsString(header("SERIE"));
+    q->paramByName(QStringLiteral("NOTA_ENTRADA"))
+        .setAsFloat(Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat());
+    q->paramByName(QStringLiteral("CODIGO_FORNECEDOR"))
+        .setAsFloat(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat());
+    for (const char* name : {"CODIGO_EMPRESA", "ID_CONFERENCIA_FISICA_OC"})
+        q->paramByName(QString::fromLatin1(name)).setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
+    q->execSql();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick() {
+    ValidarNumeroDocumentoSerieChaveNfe = false;
+    postHeaderIfEditing();
+    itens->saveIfAny();
+    try {
+        const bool unchanged =
+            Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat() == Numero_Nota_Entrada &&
+            header("SERIE") == Serie &&
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() == Codigo_Fornecedor_Nota;
+        if (!unchanged)
+            VincularNotaEntrada();
+        close();
+    } catch (const platform::Error& e) {
+        MessageService::warning("Erro:" + e.message());
+    }
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
+    if (Q_CabecalhoDetalhes->field(QStringLiteral("REDESPACHO")).asInteger() == 1) {
+        const QString redespacho = SituacaoRedespacho();
+        if (redespacho == u"R")
+            refuse(QStringLiteral("Operação não permitida! O Redespacho desta Ordem de Compra foi Recusado! "), nullptr);
+        if (redespacho != u"A")
+            refuse(QStringLiteral("Operação não permitida! Esta Ordem de Compra é de Redespacho e não passou pela Tela "
+                                  "de Controle para o Aceite!"),
+                   nullptr);
+    }
+    const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("A");
+    ValidarNumeroDocumentoSerieChaveNfe = true;
+    postHeaderIfEditing();
+    itens->saveIfAny();
+    if (!TiraEspacos(header("NUMERO_NOTA_ENTRADA")).isEmpty() && !TiraEspacos(header("SERIE")).isEmpty() &&
+        !TiraEspacos(header("CODIGO_FORNECEDOR_NOTA")).isEmpty() && header("SEQUENCIAL_NOTA_ENTRADA").isEmpty())
+        VincularNotaEntrada();
+    const double id = Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
+    if (!ExisteQuantidadeConferida(id))
+        refuse(QStringLiteral("Atenção! Nenhuma \"Quantidade Conferida\" foi informada!"), nullptr);
+    TempQuery q;
+    q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+               QStringLiteral("   SET SITUACAO           = :SITUACAO,"),
+               QStringLiteral("       USUARIO_FECHAMENTO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
+               QStringLiteral("       DATA_FECHAMENTO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
+               QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
+    q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
+    q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
+    q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
+    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
+    q->execSql();
+    if (nova == u"F")
+        close();
+    else
+        FormShow();
+}
+
+// Leaves first, then saves the counted quantities when an invoice number was typed.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_SairClick() {
+    TF_Single_Form5::B_SairClick();
+    if (!Q_ItemConferenciaFisica->isEmpty() && !TiraEspacos(ui->Edt_Documento->text()).isEmpty())
+        itens->saveIfAny();
+}
