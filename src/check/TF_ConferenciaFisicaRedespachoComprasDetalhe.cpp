@@ -10,6 +10,7 @@
 #include "ui_TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
 #include <QFile>
+#include <QFocusEvent>
 
 using platform::db::Query;
 using platform::db::TempQuery;
@@ -24,7 +25,9 @@ QStringList statementLines(const QString& resource) {
     return QString::fromUtf8(file.readAll()).split(u'\n');
 }
 
-bool isEditing(const Query& q) { return q.state() == Query::State::Edit || q.state() == Query::State::Insert; }
+bool isEditing(const Query& q) {
+    return q.state() == Query::State::Edit || q.state() == Query::State::Insert;
+}
 
 } // namespace
 
@@ -40,37 +43,40 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     resize(900, 560);
 
     Q_CabecalhoDetalhes->setObjectName(QStringLiteral("Q_CabecalhoDetalhes"));
-    Q_CabecalhoDetalhes->setSql(statementLines(QStringLiteral(":/check/sql/Q_CabecalhoDetalhes_Compras.sql")));
+    Q_CabecalhoDetalhes->setSql(
+        statementLines(QStringLiteral(":/check/sql/Q_CabecalhoDetalhes_Compras.sql")));
     Q_CabecalhoDetalhes->setCachedUpdates(true);
     Q_CabecalhoDetalhes->setUpdateObject(&UPD_CabecalhoDetalhes);
-    UPD_CabecalhoDetalhes.modifySql = {QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-                                       QStringLiteral("   SET NUMERO_NOTA_ENTRADA    = :NUMERO_NOTA_ENTRADA,"),
-                                       QStringLiteral("       SERIE                  = :SERIE,"),
-                                       QStringLiteral("       CODIGO_FORNECEDOR_NOTA = :CODIGO_FORNECEDOR_NOTA,"),
-                                       QStringLiteral("       CHAVE_ACESSO_NFE       = :CHAVE_ACESSO_NFE"),
-                                       QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :OLD_ID_CONFERENCIA_FISICA_OC")};
+    UPD_CabecalhoDetalhes.modifySql = {
+        QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+        QStringLiteral("   SET NUMERO_NOTA_ENTRADA    = :NUMERO_NOTA_ENTRADA,"),
+        QStringLiteral("       SERIE                  = :SERIE,"),
+        QStringLiteral("       CODIGO_FORNECEDOR_NOTA = :CODIGO_FORNECEDOR_NOTA,"),
+        QStringLiteral("       CHAVE_ACESSO_NFE       = :CHAVE_ACESSO_NFE"),
+        QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :OLD_ID_CONFERENCIA_FISICA_OC")};
     Q_CabecalhoDetalhes->beforeOpen = [this](Query& q) { Q_CabecalhoDetalhesBeforeOpen(q); };
     Q_CabecalhoDetalhes->afterOpen = [this](Query& q) { Q_CabecalhoDetalhesAfterOpen(q); };
     Q_CabecalhoDetalhes->beforePost = [this](Query& q) { Q_CabecalhoDetalhesBeforePost(q); };
     Q_CabecalhoDetalhes->afterPost = [this](Query& q) { Q_CabecalhoDetalhesAfterPost(q); };
 
     Q_ItemConferenciaFisica->setObjectName(QStringLiteral("Q_ItemConferenciaFisica"));
-    Q_ItemConferenciaFisica->setSql({QStringLiteral("SELECT ITEM.CODIGO_MATERIAL,"),
-                                     QStringLiteral("       M.NOME MATERIAL,"),
-                                     QStringLiteral("       M.CODIGO_UNIDADE_MEDIDA,"),
-                                     QStringLiteral("       ITEM.QUANTIDADE_CONFERIDA,"),
-                                     QStringLiteral("       ITEM.ID_ITEM_CONFERENCIA_FISICA_OC"),
-                                     QStringLiteral("  FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC ITEM"),
-                                     QStringLiteral(" INNER JOIN ZEMTA_MAT.MATERIAL M ON (ITEM.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"),
-                                     QStringLiteral(" WHERE ITEM.NUMERO_ORDEM_COMPRA      = :NUMERO_ORDEM_COMPRA"),
-                                     QStringLiteral("   AND ITEM.ANO_ORDEM_COMPRA         = :ANO_ORDEM_COMPRA"),
-                                     QStringLiteral("   AND ITEM.ID_CONFERENCIA_FISICA_OC =:ID_CONFERENCIA_FISICA_OC")});
+    Q_ItemConferenciaFisica->setSql(
+        {QStringLiteral("SELECT ITEM.CODIGO_MATERIAL,"), QStringLiteral("       M.NOME MATERIAL,"),
+         QStringLiteral("       M.CODIGO_UNIDADE_MEDIDA,"),
+         QStringLiteral("       ITEM.QUANTIDADE_CONFERIDA,"),
+         QStringLiteral("       ITEM.ID_ITEM_CONFERENCIA_FISICA_OC"),
+         QStringLiteral("  FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC ITEM"),
+         QStringLiteral(" INNER JOIN ZEMTA_MAT.MATERIAL M ON (ITEM.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"),
+         QStringLiteral(" WHERE ITEM.NUMERO_ORDEM_COMPRA      = :NUMERO_ORDEM_COMPRA"),
+         QStringLiteral("   AND ITEM.ANO_ORDEM_COMPRA         = :ANO_ORDEM_COMPRA"),
+         QStringLiteral("   AND ITEM.ID_CONFERENCIA_FISICA_OC =:ID_CONFERENCIA_FISICA_OC")});
     Q_ItemConferenciaFisica->beforeOpen = [this](Query& q) { Q_ItemConferenciaFisicaBeforeOpen(q); };
     Q_ItemConferenciaFisica->afterPost = [this](Query& q) { Q_ItemConferenciaFisicaAfterPost(q); };
     itens = new ItemCounting(Q_ItemConferenciaFisica, ui->View_ItensOrdemCompra, this);
-    itens->update.modifySql = {QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
-                               QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
-                               QStringLiteral("WHERE ID_ITEM_CONFERENCIA_FISICA_OC = :OLD_ID_ITEM_CONFERENCIA_FISICA_OC")};
+    itens->update.modifySql = {
+        QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
+        QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
+        QStringLiteral("WHERE ID_ITEM_CONFERENCIA_FISICA_OC = :OLD_ID_ITEM_CONFERENCIA_FISICA_OC")};
     ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
 
     for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{
@@ -87,18 +93,22 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     ui->Edt_Documento->bind(Q_CabecalhoDetalhes, QStringLiteral("NUMERO_NOTA_ENTRADA"));
     ui->Edt_Serie->bind(Q_CabecalhoDetalhes, QStringLiteral("SERIE"));
     ui->Edit_ChaveNFE->bind(Q_CabecalhoDetalhes, QStringLiteral("CHAVE_ACESSO_NFE"));
-    ui->Edit_ChaveNFE->installEventFilter(this);
 
-    connectHandler(ui->B_Gravar, &QToolButton::clicked, this, &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick);
+    connectHandler(ui->B_Gravar, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick);
     connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick);
 }
 
 TF_ConferenciaFisicaRedespachoComprasDetalhe::~TF_ConferenciaFisicaRedespachoComprasDetalhe() = default;
 
-// Leaving the key edit runs its exit handler.
+// Leaving the key edit runs its exit handler (the base form already filters
+// the application's events).
 bool TF_ConferenciaFisicaRedespachoComprasDetalhe::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->Edit_ChaveNFE && event->type() == QEvent::FocusOut)
+    // Only a move to another control of this screen: closing or leaving the window is no exit.
+    if (watched == ui->Edit_ChaveNFE && event->type() == QEvent::FocusOut && isVisible() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         platform::ui::ExceptionDispatch::run([this] { Edit_ChaveNFEExit(); });
     return TF_Single_Form5::eventFilter(watched, event);
 }
@@ -121,7 +131,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::FormShow() {
     Q_CabecalhoDetalhes->close();
     Q_CabecalhoDetalhes->open();
     Q_CabecalhoDetalhes->edit();
-    const QString situacao = SituacaoConferencia(Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
+    const QString situacao =
+        SituacaoConferencia(Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
     if (situacao == u"C")
         ui->B_Conferir->setEnabled(false);
     if (situacao != u"A") {
@@ -132,11 +143,13 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::FormShow() {
     }
     const bool enabled = ui->B_Conferir->isEnabled();
     ui->B_Gravar->setEnabled(enabled);
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(ui->Edt_Documento), static_cast<QLineEdit*>(ui->Edt_Serie),
-                            static_cast<QLineEdit*>(ui->Edit_ChaveNFE)}) {
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(ui->Edt_Documento), static_cast<QLineEdit*>(ui->Edt_Serie),
+          static_cast<QLineEdit*>(ui->Edit_ChaveNFE)}) {
         edit->setEnabled(enabled);
         QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, QApplication::palette().color(enabled ? QPalette::Base : QPalette::Window));
+        palette.setColor(QPalette::Base,
+                         QApplication::palette().color(enabled ? QPalette::Base : QPalette::Window));
         edit->setPalette(palette);
     }
     Q_ItemConferenciaFisica->close();
@@ -149,12 +162,14 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforeOpen
         .setAsFloat(list->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
     dataset.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
         .setAsFloat(list->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
-    dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(list->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat());
+    dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA"))
+        .setAsFloat(list->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat());
 }
 
 // 44 digits in groups of 2, 4, 2, 3, 3, 4, 2, 2, 3, 9, 9 and 1; separators shown, not stored.
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesAfterOpen(Query&) {
-    ui->Edit_ChaveNFE->setFieldMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;_"));
+    ui->Edit_ChaveNFE->setFieldMask(
+        QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;_"));
     const QString key = Q_CabecalhoDetalhes->isEmpty() ? QString() : header("CHAVE_ACESSO_NFE");
     ui->Edit_ChaveNFE->setText(key);
 }
@@ -165,7 +180,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaBefore
             .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
 }
 
-void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaAfterPost(Query&) { itens->moveToNextRow(); }
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaAfterPost(Query&) {
+    itens->moveToNextRow();
+}
 
 QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoConferencia(double id) {
     TempQuery q;
@@ -179,10 +196,12 @@ QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoConferencia(double
 QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoRedespacho() {
     TempQuery q;
     q->setSql({QStringLiteral("SELECT NVL(T.SITUACAO_REDESPACHO,'P')SITUACAO_REDESPACHO"),
-               QStringLiteral("FROM ZEMTA_MAT.ORDEM_COMPRA T"), QStringLiteral("WHERE T.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
+               QStringLiteral("FROM ZEMTA_MAT.ORDEM_COMPRA T"),
+               QStringLiteral("WHERE T.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
                QStringLiteral("AND T.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
     for (const char* name : {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA"})
-        q->paramByName(QString::fromLatin1(name)).setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
+        q->paramByName(QString::fromLatin1(name))
+            .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
     q->open();
     return q->field(QStringLiteral("SITUACAO_REDESPACHO")).asString();
 }
@@ -213,7 +232,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::ValidarChaveAcesso(const QStr
     if (TiraEspacos(chave).isEmpty())
         return;
     QString mensagem;
-    ValidaChaveAcessoNFe(TiraEspacos(chave), 0, QString(), QDateTime::currentDateTime(), 55, 0, 0, QString(), mensagem);
+    ValidaChaveAcessoNFe(TiraEspacos(chave), 0, QString(), QDateTime::currentDateTime(), 55, 0, 0, QString(),
+                         mensagem);
     if (TiraEspacos(mensagem).trimmed().isEmpty())
         return;
     MessageService::error("Atenção! " + mensagem + ". Por favor, verifique!");
@@ -227,26 +247,32 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
     const QString cnpj = TiraEspacos(chave.mid(6, 14));
     if (!cnpj.isEmpty()) {
         TempQuery q;
-        q->setSql({QStringLiteral("SELECT F.CODIGO_FORNECEDOR,F.RAZAO_SOCIAL,NVL(F.CGC_MATRIZ,F.CGC )CGC_MATRIZ"),
-                   QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F"),
-                   QStringLiteral("WHERE ZEMTA.SO_NUMERO(F.CGC) = ZEMTA.SO_NUMERO(:CPF_CNPJ)")});
+        q->setSql(
+            {QStringLiteral("SELECT F.CODIGO_FORNECEDOR,F.RAZAO_SOCIAL,NVL(F.CGC_MATRIZ,F.CGC )CGC_MATRIZ"),
+             QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F"),
+             QStringLiteral("WHERE ZEMTA.SO_NUMERO(F.CGC) = ZEMTA.SO_NUMERO(:CPF_CNPJ)")});
         q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(cnpj);
         q->open();
         QString masked = cnpj;
         if (!q->isEmpty()) {
-            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).setValue(q->field(QStringLiteral("CODIGO_FORNECEDOR")).value());
-            Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_COMPRA_NOTA")).setValue(q->field(QStringLiteral("RAZAO_SOCIAL")).value());
-            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA")).setValue(q->field(QStringLiteral("CGC_MATRIZ")).value());
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA"))
+                .setValue(q->field(QStringLiteral("CODIGO_FORNECEDOR")).value());
+            Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_COMPRA_NOTA"))
+                .setValue(q->field(QStringLiteral("RAZAO_SOCIAL")).value());
+            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA"))
+                .setValue(q->field(QStringLiteral("CGC_MATRIZ")).value());
             Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_CNPJ_NOTA")).setValue(FormataCNPJ(masked));
         } else {
-            for (const char* name : {"CODIGO_FORNECEDOR_NOTA", "FORNECEDOR_COMPRA_NOTA", "FORNECEDOR_CNPJ_NOTA"})
+            for (const char* name :
+                 {"CODIGO_FORNECEDOR_NOTA", "FORNECEDOR_COMPRA_NOTA", "FORNECEDOR_CNPJ_NOTA"})
                 Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
         }
     }
     if (TiraEspacos(header("CODIGO_FORNECEDOR_NOTA")).isEmpty()) {
         QString masked = cnpj;
-        MessageService::error("Atenção! Não localizado uma entidade para o CNPJ/CPF da Chave de Acesso NFe (" +
-                              FormataCNPJ(masked) + "). Por favor, verifique!");
+        MessageService::error(
+            "Atenção! Não localizado uma entidade para o CNPJ/CPF da Chave de Acesso NFe (" +
+            FormataCNPJ(masked) + "). Por favor, verifique!");
         for (const char* name : {"NUMERO_NOTA_ENTRADA", "SERIE", "SEQUENCIAL_NOTA_ENTRADA"})
             Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
         throw platform::Abort();
@@ -254,15 +280,18 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
     Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(chave.mid(25, 9));
     bool isNumber = false;
     const int serie = chave.mid(22, 3).toInt(&isNumber);
-    Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(isNumber ? QString::number(serie) : chave.mid(22, 3));
+    Q_CabecalhoDetalhes->field(QStringLiteral("SERIE"))
+        .setAsString(isNumber ? QString::number(serie) : chave.mid(22, 3));
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost(Query&) {
     if (!ValidarNumeroDocumentoSerieChaveNfe)
         return;
     if (TiraEspacos(header("CHAVE_ACESSO_NFE")).isEmpty())
-        refuse(QStringLiteral("Atenção! Não foi possível Fechar a Conferência porque a Chave de Acesso não foi informada!"),
-               ui->Edit_ChaveNFE);
+        refuse(
+            QStringLiteral(
+                "Atenção! Não foi possível Fechar a Conferência porque a Chave de Acesso não foi informada!"),
+            ui->Edit_ChaveNFE);
     if (header("NUMERO_NOTA_ENTRADA").isEmpty())
         refuse(QStringLiteral("Atenção! O Número do Documento deve ser informado!"), ui->Edt_Documento);
     if (TiraEspacos(header("SERIE")).isEmpty())
@@ -274,8 +303,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost
     const QString redeNota = header("CGC_MATRIZ_NOTA").trimmed();
     if (!redeCompra.isEmpty() && !redeNota.isEmpty() && redeCompra == redeNota)
         return;
-    refuse(QStringLiteral("Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de Compra ou não "
-                          "pertence a mesma Rede!"),
+    refuse(QStringLiteral(
+               "Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de Compra ou não "
+               "pertence a mesma Rede!"),
            ui->Edit_ChaveNFE);
 }
 
@@ -294,8 +324,10 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::VincularNotaEntrada() {
     TempQuery q;
     q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
                QStringLiteral("SET SEQUENCIAL_NOTA_ENTRADA =(SELECT MAX(SEQUENCIAL_NOTA_ENTRADA)"),
-               QStringLiteral("FROM ZEMTA_MAT.NOTA_ENTRADA N"), QStringLiteral("WHERE N.NOTA_ENTRADA      = :NOTA_ENTRADA"),
-               QStringLiteral("AND N.SERIE             = :SERIE"), QStringLiteral("AND N.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
+               QStringLiteral("FROM ZEMTA_MAT.NOTA_ENTRADA N"),
+               QStringLiteral("WHERE N.NOTA_ENTRADA      = :NOTA_ENTRADA"),
+               QStringLiteral("AND N.SERIE             = :SERIE"),
+               QStringLiteral("AND N.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
                QStringLiteral("AND N.CODIGO_EMPRESA    = :CODIGO_EMPRESA"), QStringLiteral(")"),
                QStringLiteral("WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
     q->paramByName(QStringLiteral("SERIE")).setAsString(header("SERIE"));
@@ -304,7 +336,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::VincularNotaEntrada() {
     q->paramByName(QStringLiteral("CODIGO_FORNECEDOR"))
         .setAsFloat(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat());
     for (const char* name : {"CODIGO_EMPRESA", "ID_CONFERENCIA_FISICA_OC"})
-        q->paramByName(QString::fromLatin1(name)).setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
+        q->paramByName(QString::fromLatin1(name))
+            .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
     q->execSql();
 }
 
@@ -314,9 +347,11 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick() {
     itens->saveIfAny();
     try {
         const bool unchanged =
-            Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat() == Numero_Nota_Entrada &&
+            Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat() ==
+                Numero_Nota_Entrada &&
             header("SERIE") == Serie &&
-            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() == Codigo_Fornecedor_Nota;
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() ==
+                Codigo_Fornecedor_Nota;
         if (!unchanged)
             VincularNotaEntrada();
         close();
@@ -329,10 +364,13 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
     if (Q_CabecalhoDetalhes->field(QStringLiteral("REDESPACHO")).asInteger() == 1) {
         const QString redespacho = SituacaoRedespacho();
         if (redespacho == u"R")
-            refuse(QStringLiteral("Operação não permitida! O Redespacho desta Ordem de Compra foi Recusado! "), nullptr);
+            refuse(
+                QStringLiteral("Operação não permitida! O Redespacho desta Ordem de Compra foi Recusado! "),
+                nullptr);
         if (redespacho != u"A")
-            refuse(QStringLiteral("Operação não permitida! Esta Ordem de Compra é de Redespacho e não passou pela Tela "
-                                  "de Controle para o Aceite!"),
+            refuse(QStringLiteral(
+                       "Operação não permitida! Esta Ordem de Compra é de Redespacho e não passou pela Tela "
+                       "de Controle para o Aceite!"),
                    nullptr);
     }
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("A");
@@ -340,17 +378,21 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
     postHeaderIfEditing();
     itens->saveIfAny();
     if (!TiraEspacos(header("NUMERO_NOTA_ENTRADA")).isEmpty() && !TiraEspacos(header("SERIE")).isEmpty() &&
-        !TiraEspacos(header("CODIGO_FORNECEDOR_NOTA")).isEmpty() && header("SEQUENCIAL_NOTA_ENTRADA").isEmpty())
+        !TiraEspacos(header("CODIGO_FORNECEDOR_NOTA")).isEmpty() &&
+        header("SEQUENCIAL_NOTA_ENTRADA").isEmpty())
         VincularNotaEntrada();
     const double id = Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
     if (!ExisteQuantidadeConferida(id))
         refuse(QStringLiteral("Atenção! Nenhuma \"Quantidade Conferida\" foi informada!"), nullptr);
     TempQuery q;
-    q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-               QStringLiteral("   SET SITUACAO           = :SITUACAO,"),
-               QStringLiteral("       USUARIO_FECHAMENTO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
-               QStringLiteral("       DATA_FECHAMENTO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
-               QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
+    q->setSql(
+        {QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+         QStringLiteral("   SET SITUACAO           = :SITUACAO,"),
+         QStringLiteral(
+             "       USUARIO_FECHAMENTO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
+         QStringLiteral(
+             "       DATA_FECHAMENTO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
+         QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
     q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
     q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
     q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
