@@ -56,6 +56,7 @@ ItemCounting::ItemCounting(Query* items, platform::ui::GridView* grid, QObject* 
     view->setItemDelegateForColumn(3, new QuantityDelegate(items_, view));
     view->setEditTriggers(QAbstractItemView::AllEditTriggers);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         // Only the quantity takes the focus.
         if (current.isValid() && current.column() != 3)

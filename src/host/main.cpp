@@ -7,11 +7,13 @@
 //                    [--library PATH] [--screenshots DIR] [--timing]
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
-// --screenshots every window the module opens is saved as a PNG in DIR and
-// then closed, so that the run ends by itself (for headless machines). With
+// --screenshots every window the module opens is saved as a PNG in DIR (the
+// list screen, a purchase check and a redispatch check) and then closed, so
+// that the run ends by itself (for headless machines). With
 // --timing the host measures its own start-up to an open connection and the
 // time from dlopen to the shown screen, prints both and closes the screen.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -79,7 +82,9 @@ void writeSessionRows(const QString& conninfo, int company, int language) {
     }
 }
 
-// Saves each window the module shows, then closes it.
+// Saves each window the module shows. The list screen is walked through:
+// its purchases, the purchase check of the first row, its redispatches and
+// the redispatch check of the first row; then every window is closed.
 class ScreenshotTaker : public QObject {
 public:
     explicit ScreenshotTaker(const QString& folder) : folder_(folder) { QDir().mkpath(folder); }
@@ -93,19 +98,41 @@ protected:
             QTimer::singleShot(800, this, [this, target] {
                 if (!target)
                     return;
-                const QString name = QStringLiteral("%1/%2-%3.png")
-                                         .arg(folder_)
-                                         .arg(++count_, 2, 10, QLatin1Char('0'))
-                                         .arg(target->objectName());
-                target->grab().save(name);
-                std::printf("screenshot: %s\n", qPrintable(name));
-                target->close();
+                save(target);
+                if (target->objectName() == QLatin1String("F_ConferenciaFisicaRedespacho"))
+                    tour(target);
+                if (target)
+                    target->close();
             });
         }
         return false;
     }
 
 private:
+    void save(QWidget* window) {
+        const QString name =
+            QStringLiteral("%1/%2-%3.png").arg(folder_).arg(++count_, 2, 10, QLatin1Char('0')).arg(window->objectName());
+        window->grab().save(name);
+        std::printf("screenshot: %s\n", qPrintable(name));
+    }
+
+    // Each click opens a modal check screen, which is saved and closed in turn.
+    void tour(QPointer<QWidget> list) {
+        auto* open = list->findChild<QAbstractButton*>(QStringLiteral("B_Conferir"));
+        auto* tabs = list->findChild<QTabWidget*>(QStringLiteral("PgC_Suprimentos"));
+        if (!open || !tabs)
+            return;
+        if (open->isEnabled())
+            open->click();
+        if (!list)
+            return;
+        tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        save(list);
+        if (open->isEnabled())
+            open->click();
+    }
+
     QString folder_;
     QList<QWidget*> taken_;
     int count_ = 0;

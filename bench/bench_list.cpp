@@ -1,0 +1,145 @@
+// The purchase list of the list screen on a database of about 200,000
+// orders: reading one month of one company through the screen's statement,
+// against psql running the same translated statement in the same run; the
+// plan of that statement; and the memory of a grid showing 50,000 rows.
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlStatement.h"
+#include "platform/db/TempQuery.h"
+#include "platform/ui/GridView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+
+using namespace platform::db;
+
+namespace {
+
+QString listStatement() {
+    QFile file(QStringLiteral(CONFERENCIA_SOURCE_DIR "/src/check/sql/Qr_Compras.sql"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+void setListParams(ParamList& params, const QDate& from, const QDate& to) {
+    params.byName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+    params.byName(QStringLiteral("DATA_INICIO")).setAsDateTime(from.startOfDay());
+    params.byName(QStringLiteral("DATA_FIM")).setAsDateTime(to.startOfDay());
+    for (const char* flag : {"AGUARDANDO", "CONFERENCIA_FISICA", "CONCLUIDO"})
+        params.byName(QString::fromLatin1(flag)).setAsString(QStringLiteral("S"));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
+}
+
+// psql's own timing of the statement, repeated in one session.
+std::vector<double> psqlTimings(const QString& conninfo, const QString& sql, int runs) {
+    QString script = QStringLiteral("SET ROLE zemta_user;\n\\timing on\n\\o /dev/null\n");
+    for (int i = 0; i < runs; ++i)
+        script += sql + ";\n";
+    QProcess psql;
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), conninfo});
+    psql.write(script.toUtf8());
+    psql.closeWriteChannel();
+    psql.waitForFinished(-1);
+    std::vector<double> times;
+    const QRegularExpression timing(QStringLiteral("Time: ([0-9.]+) ms"));
+    for (auto it = timing.globalMatch(QString::fromUtf8(psql.readAllStandardOutput())); it.hasNext();)
+        times.push_back(it.next().captured(1).toDouble());
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString conninfo = qEnvironmentVariable("CONFERENCIA_VOLUME_DB");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+        ConnectionString::apply(conninfo, db);
+        if (!db.open())
+            qFatal("%s", qPrintable(db.lastError().text()));
+    }
+    Database database(QStringLiteral("Data_Base"));
+    database.bindToConnection(QStringLiteral("bench"));
+    database.executeNative(QStringLiteral("SET ROLE zemta_user"));
+
+    const QString sql = listStatement();
+    const QDate monthStart = QDate::currentDate().addMonths(-1);
+    const QDate from(monthStart.year(), monthStart.month(), 1);
+    const QDate to = from.addMonths(1).addDays(-1);
+    ParamList params;
+    const auto statement = SqlStatement::parse(sql);
+    params.reset(statement->paramNames());
+    setListParams(params, from, to);
+    const QString translated = statement->postgres().render(params);
+
+    const int runs = 9;
+    std::vector<double> layer;
+    int rows = 0;
+    for (int run = 0; run < runs + 1; ++run) {
+        QElapsedTimer t;
+        t.start();
+        TempQuery q;
+        q->setSql({sql});
+        setListParams(q->params(), from, to);
+        q->open();
+        for (q->first(); !q->eof(); q->next())
+            for (int c = 0; c < q->fieldCount(); ++c)
+                q->fieldAt(c).isNull();
+        rows = q->recordCount();
+        if (run > 0) // the first run warms the caches
+            layer.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::vector<double> psql = psqlTimings(conninfo, translated, runs + 1);
+    psql.erase(psql.begin());
+    std::printf("purchase list, company 1, %s to %s (%d rows), median of %d: screen's query %.1f ms, psql %.1f ms, "
+                "ratio %.2f\n",
+                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
+                median(layer), median(psql), median(layer) / median(psql));
+
+    QSqlQuery plan(QSqlDatabase::database(QStringLiteral("bench")));
+    plan.exec("EXPLAIN " + translated);
+    QStringList lines;
+    while (plan.next())
+        lines << plan.value(0).toString();
+    const bool seqScan = lines.join(u'\n').contains(QRegularExpression(QStringLiteral("Seq Scan on ordem_compra\\b")));
+    std::printf("plan: %s sequential scan of ordem_compra; its access paths:\n", seqScan ? "WITH a" : "no");
+    for (const QString& line : lines)
+        if (line.contains(QStringLiteral("ordem_compra oc")) || line.contains(QStringLiteral("Index")))
+            std::printf("  %s\n", qPrintable(line.trimmed()));
+
+    // Memory: the grid of the screen showing about 50,000 rows.
+    const long before = residentKb();
+    Query list;
+    list.setSql({sql});
+    setListParams(list.params(), QDate::currentDate().addYears(-2), QDate::currentDate().addMonths(2));
+    DatasetModel model(&list);
+    platform::ui::GridView grid;
+    grid.setModel(&model);
+    grid.resize(1200, 800);
+    grid.show();
+    list.open();
+    QCoreApplication::processEvents();
+    const long after = residentKb();
+    std::printf("memory of a grid showing %d rows of the purchase list: %.1f MB (%.0f bytes a row)\n",
+                list.recordCount(), (after - before) / 1024.0, (after - before) * 1024.0 / list.recordCount());
+    return 0;
+}
