@@ -205,6 +205,8 @@ void CheckScreensTest::partialReceiptRowsComeBeforeTheChecks() {
     showPurchases(today.addDays(-1), today.addDays(-1));
     QStringList order1004 = listed(list, "View_Compras", 6).filter(QStringLiteral("1004|"));
     QCOMPARE(order1004, (QStringList{"1004|Aguardando", "1004|Concluído"}));
+    // An order of the same process still waiting for its first check is listed once.
+    QCOMPARE(listed(list, "View_Compras", 6).filter(QStringLiteral("1015|")), QStringList{"1015|Aguardando"});
 }
 
 void CheckScreensTest::redispatchOrdersWaitForAcceptance() {

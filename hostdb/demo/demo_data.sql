@@ -77,6 +77,7 @@ INSERT INTO demo_ordem VALUES
   (1012, 1, 201, -15, 'S', 0, NULL, NULL, '{{5004,120}}'),
   (1013, 1, 103,  20, 'S', 0, NULL, NULL, '{{5008,5}}'),
   (1014, 1, 101,   0, 'N', 0, NULL, NULL, '{{5001,10}}'),                   -- not approved: never listed
+  (1015, 1, 102,  -1, 'S', 0, NULL, 77,   '{{5003,300}}'),                  -- process 77, first check awaited
   (2001, 1, 102,   0, 'S', 1, NULL, NULL, '{{5001,400},{5002,10}}'),        -- redispatch awaited (NULL)
   (2002, 1, 201,   0, 'S', 1, 'P',  NULL, '{{5004,90}}'),                   -- redispatch awaited ("P")
   (2003, 1, 101,   0, 'S', 1, 'F',  NULL, '{{5003,700}}'),                  -- redispatch counted

@@ -57,18 +57,20 @@ ItemCounting::ItemCounting(Query* items, platform::ui::GridView* grid, QObject* 
     view->setEditTriggers(QAbstractItemView::AllEditTriggers);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        // Only the quantity takes the focus.
-        if (current.isValid() && current.column() != 3)
-            grid_->view()->setCurrentIndex(model->index(current.row(), 3));
-    });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                // Only the quantity takes the focus.
+                if (current.isValid() && current.column() != 3)
+                    grid_->view()->setCurrentIndex(model->index(current.row(), 3));
+            });
 }
 
 void ItemCounting::setQuantityEditable(bool editable) {
     editable_ = editable;
     model->setEditable(quantity, editable);
-    model->setBackground(quantity, editable ? QApplication::palette().color(QPalette::ToolTipBase) // cxStyle24
-                                            : QColor(212, 208, 200));                              // cxStyle10
+    model->setBackground(quantity, editable
+                                       ? QApplication::palette().color(QPalette::ToolTipBase) // cxStyle24
+                                       : QColor(212, 208, 200));                              // cxStyle10
 }
 
 void ItemCounting::GravarItens() {

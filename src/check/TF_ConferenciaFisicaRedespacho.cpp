@@ -1,16 +1,16 @@
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 
+#include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 #include "module/SharedRoutines.h"
-#include "platform/db/TempQuery.h"
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
+#include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
 
-#include <QFile>
 #include <QHeaderView>
 
 using platform::db::Query;
@@ -21,18 +21,13 @@ TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho = nullptr;
 
 namespace {
 
-QStringList statementLines(const QString& resource) {
-    QFile file(resource);
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll()).split(u'\n');
-}
-
 QString flag(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
 }
 
 void setUpGrid(platform::ui::GridView* grid, platform::db::DatasetModel* model, Query* dataset,
-               const QStringList& fields, const QStringList& captions, const QList<QPair<QString, int>>& bands) {
+               const QStringList& fields, const QStringList& captions,
+               const QList<QPair<QString, int>>& bands) {
     model->setColumns(fields, captions);
     grid->setModel(model);
     // The selected row is the dataset's current row.
@@ -78,11 +73,11 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
                                   QStringLiteral("RAZAO_SOCIAL"));
 
     Qr_Compras->setObjectName(QStringLiteral("Qr_Compras"));
-    Qr_Compras->setSql(statementLines(QStringLiteral(":/check/sql/Qr_Compras.sql")));
+    Qr_Compras->setSql(statementLines(QStringLiteral("Qr_Compras")));
     Qr_Compras->beforeOpen = [this](Query& q) { Qr_ComprasBeforeOpen(q); };
     Qr_Compras->afterOpen = [this](Query& q) { Qr_ComprasAfterOpen(q); };
     Q_Redespacho->setObjectName(QStringLiteral("Q_Redespacho"));
-    Q_Redespacho->setSql(statementLines(QStringLiteral(":/check/sql/Q_Redespacho.sql")));
+    Q_Redespacho->setSql(statementLines(QStringLiteral("Q_Redespacho")));
     Q_Redespacho->beforeOpen = [this](Query& q) { Q_RedespachoBeforeOpen(q); };
     Q_Redespacho->afterOpen = [this](Query& q) { Q_RedespachoAfterOpen(q); };
     DS_Compras->setObjectName(QStringLiteral("DS_Compras"));
@@ -95,12 +90,14 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
                    &TF_ConferenciaFisicaRedespacho::B_LocalizaClick);
     connectHandler(ui->PgC_Suprimentos, &QTabWidget::currentChanged, this,
                    &TF_ConferenciaFisicaRedespacho::PgC_SuprimentosChange);
-    connectHandler(ui->B_Conferir, &QToolButton::clicked, this, &TF_ConferenciaFisicaRedespacho::B_ConferirClick);
+    connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespacho::B_ConferirClick);
     for (platform::ui::GridView* grid : {ui->View_Compras, ui->View_Redespacho})
         connectHandler(grid->view(), &QTableView::doubleClicked, this,
                        &TF_ConferenciaFisicaRedespacho::View_RedespachoDblClick);
     SP_Gera_Conferencia_Fisica_Oc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC"));
-    SP_Gera_ordem_Compra_Redespacho.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
+    SP_Gera_ordem_Compra_Redespacho.setStoredProcName(
+        QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
 }
 
 TF_ConferenciaFisicaRedespacho::~TF_ConferenciaFisicaRedespacho() = default;
@@ -234,12 +231,14 @@ void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
             for (earlier->first(); !earlier->eof(); earlier->next())
                 InsereClausulaIn(1, earlier->fieldAt(0).asFloat());
             SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
-            SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+            SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA"))
+                .setAsFloat(numero);
             SP_Gera_Conferencia_Fisica_Oc.execProc();
         }
         detail->Numero_Nota_Entrada = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
         detail->Serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
-        detail->Codigo_Fornecedor_Nota = Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat();
+        detail->Codigo_Fornecedor_Nota =
+            Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat();
         detail->exec();
     } catch (...) {
         try {

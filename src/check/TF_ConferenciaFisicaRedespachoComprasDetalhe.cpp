@@ -1,5 +1,6 @@
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
+#include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
 #include "module/SharedRoutines.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
-#include <QFile>
 #include <QFocusEvent>
 
 using platform::db::Query;
@@ -18,12 +18,6 @@ using platform::ui::connectHandler;
 using platform::ui::MessageService;
 
 namespace {
-
-QStringList statementLines(const QString& resource) {
-    QFile file(resource);
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll()).split(u'\n');
-}
 
 bool isEditing(const Query& q) {
     return q.state() == Query::State::Edit || q.state() == Query::State::Insert;
@@ -43,8 +37,7 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     resize(900, 560);
 
     Q_CabecalhoDetalhes->setObjectName(QStringLiteral("Q_CabecalhoDetalhes"));
-    Q_CabecalhoDetalhes->setSql(
-        statementLines(QStringLiteral(":/check/sql/Q_CabecalhoDetalhes_Compras.sql")));
+    Q_CabecalhoDetalhes->setSql(statementLines(QStringLiteral("Q_CabecalhoDetalhes_Compras")));
     Q_CabecalhoDetalhes->setCachedUpdates(true);
     Q_CabecalhoDetalhes->setUpdateObject(&UPD_CabecalhoDetalhes);
     UPD_CabecalhoDetalhes.modifySql = {

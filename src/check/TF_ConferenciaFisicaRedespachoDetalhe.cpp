@@ -1,12 +1,11 @@
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 
+#include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "ui_TF_ConferenciaFisicaRedespachoDetalhe.h"
-
-#include <QFile>
 
 using platform::db::Query;
 using platform::db::TempQuery;
@@ -23,29 +22,29 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(QWi
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
     resize(820, 480);
 
-    QFile header(QStringLiteral(":/check/sql/Q_CabecalhoDetalhes_Redespacho.sql"));
-    header.open(QIODevice::ReadOnly);
     Q_CabecalhoDetalhes->setObjectName(QStringLiteral("Q_CabecalhoDetalhes"));
-    Q_CabecalhoDetalhes->setSql(QString::fromUtf8(header.readAll()).split(u'\n'));
+    Q_CabecalhoDetalhes->setSql(statementLines(QStringLiteral("Q_CabecalhoDetalhes_Redespacho")));
     Q_CabecalhoDetalhes->beforeOpen = [this](Query& q) { Q_CabecalhoDetalhesBeforeOpen(q); };
 
     Q_ItemOrdemCompra->setObjectName(QStringLiteral("Q_ItemOrdemCompra"));
-    Q_ItemOrdemCompra->setSql({QStringLiteral("SELECT REDESPACHO.CODIGO_MATERIAL,"),
-                               QStringLiteral("       MATERIAL.NOME MATERIAL,"),
-                               QStringLiteral("       MATERIAL.CODIGO_UNIDADE_MEDIDA,"),
-                               QStringLiteral("       REDESPACHO.QUANTIDADE_CONFERIDA,"),
-                               QStringLiteral("       REDESPACHO.ID_ORDEM_COMPRA_REDESPACHO"),
-                               QStringLiteral("  FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO REDESPACHO,"),
-                               QStringLiteral("       ZEMTA_MAT.MATERIAL"),
-                               QStringLiteral(" WHERE MATERIAL.CODIGO_MATERIAL       = REDESPACHO.CODIGO_MATERIAL"),
-                               QStringLiteral("   AND REDESPACHO.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-                               QStringLiteral("   AND REDESPACHO.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA")});
+    Q_ItemOrdemCompra->setSql(
+        {QStringLiteral("SELECT REDESPACHO.CODIGO_MATERIAL,"),
+         QStringLiteral("       MATERIAL.NOME MATERIAL,"),
+         QStringLiteral("       MATERIAL.CODIGO_UNIDADE_MEDIDA,"),
+         QStringLiteral("       REDESPACHO.QUANTIDADE_CONFERIDA,"),
+         QStringLiteral("       REDESPACHO.ID_ORDEM_COMPRA_REDESPACHO"),
+         QStringLiteral("  FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO REDESPACHO,"),
+         QStringLiteral("       ZEMTA_MAT.MATERIAL"),
+         QStringLiteral(" WHERE MATERIAL.CODIGO_MATERIAL       = REDESPACHO.CODIGO_MATERIAL"),
+         QStringLiteral("   AND REDESPACHO.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
+         QStringLiteral("   AND REDESPACHO.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA")});
     Q_ItemOrdemCompra->beforeOpen = [this](Query& q) { Q_ItemOrdemCompraBeforeOpen(q); };
     Q_ItemOrdemCompra->afterPost = [this](Query& q) { Q_ItemOrdemCompraAfterPost(q); };
     itens = new ItemCounting(Q_ItemOrdemCompra, ui->View_ItensOrdemCompra, this);
-    itens->update.modifySql = {QStringLiteral("update zemta_mat.ordem_compra_redespacho"),
-                               QStringLiteral("set quantidade_conferida       = :quantidade_conferida"),
-                               QStringLiteral("where id_ordem_compra_redespacho = :id_ordem_compra_redespacho")};
+    itens->update.modifySql = {
+        QStringLiteral("update zemta_mat.ordem_compra_redespacho"),
+        QStringLiteral("set quantidade_conferida       = :quantidade_conferida"),
+        QStringLiteral("where id_ordem_compra_redespacho = :id_ordem_compra_redespacho")};
     ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
 
     for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{
@@ -56,7 +55,8 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(QWi
              {ui->txtDOCUMENTO_OC, "DOCUMENTO_OC"},
              {ui->txtSITUACAOREDESPACHO, "SITUACAOREDESPACHO"}})
         text->bind(Q_CabecalhoDetalhes, QString::fromLatin1(field));
-    connectHandler(ui->B_Conferir, &QToolButton::clicked, this, &TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick);
+    connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick);
 }
 
 TF_ConferenciaFisicaRedespachoDetalhe::~TF_ConferenciaFisicaRedespachoDetalhe() = default;
@@ -85,9 +85,15 @@ void TF_ConferenciaFisicaRedespachoDetalhe::setOrder(Query& dataset) {
     dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano_ordem_compra);
 }
 
-void TF_ConferenciaFisicaRedespachoDetalhe::Q_CabecalhoDetalhesBeforeOpen(Query& dataset) { setOrder(dataset); }
-void TF_ConferenciaFisicaRedespachoDetalhe::Q_ItemOrdemCompraBeforeOpen(Query& dataset) { setOrder(dataset); }
-void TF_ConferenciaFisicaRedespachoDetalhe::Q_ItemOrdemCompraAfterPost(Query&) { itens->moveToNextRow(); }
+void TF_ConferenciaFisicaRedespachoDetalhe::Q_CabecalhoDetalhesBeforeOpen(Query& dataset) {
+    setOrder(dataset);
+}
+void TF_ConferenciaFisicaRedespachoDetalhe::Q_ItemOrdemCompraBeforeOpen(Query& dataset) {
+    setOrder(dataset);
+}
+void TF_ConferenciaFisicaRedespachoDetalhe::Q_ItemOrdemCompraAfterPost(Query&) {
+    itens->moveToNextRow();
+}
 
 void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("P");
@@ -95,8 +101,10 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
     TempQuery q;
     q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.ORDEM_COMPRA"),
                QStringLiteral("   SET SITUACAO_REDESPACHO           = :SITUACAO,"),
-               QStringLiteral("       USUARIO_FECHAMENTO_REDESPACHO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
-               QStringLiteral("       DATA_FECHAMENTO_REDESPACHO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
+               QStringLiteral("       USUARIO_FECHAMENTO_REDESPACHO = CASE WHEN :SITUACAO = 'F' THEN "
+                              ":USUARIO_FECHAMENTO ELSE NULL END,"),
+               QStringLiteral("       DATA_FECHAMENTO_REDESPACHO    = CASE WHEN :SITUACAO = 'F' THEN "
+                              ":DATA_FECHAMENTO    ELSE NULL END"),
                QStringLiteral(" WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
                QStringLiteral("   AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
     q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);

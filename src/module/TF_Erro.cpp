@@ -19,12 +19,6 @@ TF_Erro* F_Erro = nullptr;
 
 namespace {
 
-QString messageOf(const std::exception& e) {
-    if (auto* error = dynamic_cast<const platform::Error*>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 void executeBlock(const QStringList& pieces) {
     TempQuery q(QStringLiteral("Data_Base"));
     q->setSql({pieces.join(QString())});
@@ -54,7 +48,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TF_
 TF_Erro::~TF_Erro() = default;
 
 void TF_Erro::Translate(const std::exception& E) {
-    const QString message = messageOf(E);
+    const QString message = platform::ui::ExceptionDispatch::messageOf(E);
     if (message.contains(QStringLiteral("CTB_ONLINE")))
         return RecordAccountingInconsistencies();
     sMensagemTecnica = message;

@@ -11,13 +11,13 @@ ExceptionDispatch::Hook& hook() {
     return installed;
 }
 
-QString messageOf(const std::exception& e) {
+} // namespace
+
+QString ExceptionDispatch::messageOf(const std::exception& e) {
     if (auto* error = dynamic_cast<const Error*>(&e))
         return error->message();
     return QString::fromUtf8(e.what());
 }
-
-} // namespace
 
 void ExceptionDispatch::setHook(Hook h) {
     hook() = std::move(h);

@@ -22,6 +22,8 @@ public:
     // default display.
     static void dispatch(const std::exception& e);
     static void showDefault(const std::exception& e);
+    // The exception's message as the module's errors carry it.
+    static QString messageOf(const std::exception& e);
 
     // Runs a handler: the silent abort ends it quietly, other exceptions are dispatched.
     template <typename Fn> static void run(Fn&& handler) {

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The statement of a screen, kept as a resource beside its code (":/check/sql/NAME.sql").
+QStringList statementLines(const QString& name);
