@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace platform::db;
 
@@ -42,7 +43,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Resident memory, after returning freed heap to the system.
 long residentKb() {
+    malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
@@ -91,8 +94,9 @@ int main(int argc, char** argv) {
     setListParams(params, from, to);
     const QString translated = statement->postgres().render(params);
 
+    // What the screen waits for (the open) and every value read once (the walk).
     const int runs = 9;
-    std::vector<double> layer;
+    std::vector<double> opened, walked;
     int rows = 0;
     for (int run = 0; run < runs + 1; ++run) {
         QElapsedTimer t;
@@ -101,19 +105,22 @@ int main(int argc, char** argv) {
         q->setSql({sql});
         setListParams(q->params(), from, to);
         q->open();
+        const double openMs = t.nsecsElapsed() / 1e6;
         for (q->first(); !q->eof(); q->next())
             for (int c = 0; c < q->fieldCount(); ++c)
                 q->fieldAt(c).isNull();
         rows = q->recordCount();
-        if (run > 0) // the first run warms the caches
-            layer.push_back(t.nsecsElapsed() / 1e6);
+        if (run == 0) // the first run warms the caches
+            continue;
+        opened.push_back(openMs);
+        walked.push_back(t.nsecsElapsed() / 1e6);
     }
     std::vector<double> psql = psqlTimings(conninfo, translated, runs + 1);
     psql.erase(psql.begin());
-    std::printf("purchase list, company 1, %s to %s (%d rows), median of %d: screen's query %.1f ms, psql %.1f ms, "
-                "ratio %.2f\n",
-                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
-                median(layer), median(psql), median(layer) / median(psql));
+    std::printf("purchase list, company 1, %s to %s (%d rows), median of %d: psql %.1f ms; screen's query opened "
+                "%.1f ms (ratio %.2f), opened and every value read %.1f ms (ratio %.2f)\n",
+                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs, median(psql),
+                median(opened), median(opened) / median(psql), median(walked), median(walked) / median(psql));
 
     QSqlQuery plan(QSqlDatabase::database(QStringLiteral("bench")));
     plan.exec("EXPLAIN " + translated);
@@ -139,7 +146,8 @@ int main(int argc, char** argv) {
     list.open();
     QCoreApplication::processEvents();
     const long after = residentKb();
-    std::printf("memory of a grid showing %d rows of the purchase list: %.1f MB (%.0f bytes a row)\n",
-                list.recordCount(), (after - before) / 1024.0, (after - before) * 1024.0 / list.recordCount());
+    const double perRow = (after - before) * 1024.0 / list.recordCount();
+    std::printf("memory of a grid showing %d rows of the purchase list: %.1f MB (%.0f bytes a row; 50,000 rows: %.0f MB)\n",
+                list.recordCount(), (after - before) / 1024.0, perRow, perRow * 50000 / 1048576);
     return 0;
 }

@@ -161,6 +161,9 @@ protected:
 int main(int argc, char** argv) {
     QElapsedTimer startUp;
     startUp.start();
+    // Without TZ the C library reads the zone file again for every local date.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Conferência Física de Suprimentos"));
     QCommandLineParser args;

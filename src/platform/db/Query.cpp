@@ -116,6 +116,7 @@ void Query::open() {
         throw Error(QStringLiteral("Consulta sem instrução SQL"));
     QSqlQuery q = run(*statement_);
     readRows(q);
+    result_ = std::make_unique<QSqlQuery>(std::move(q));
     attachedTo_ = &database();
     attachedTo_->attach(this);
     setState(State::Browse);
@@ -127,6 +128,8 @@ void Query::open() {
         afterOpen(*this);
 }
 
+// The rows stay in the result, which holds them compactly as the server sent
+// them; a row's values are converted when it is read.
 void Query::readRows(QSqlQuery& q) {
     const QSqlRecord record = q.record();
     const QStringList names = columnNames(record, database().isPostgres());
@@ -134,15 +137,31 @@ void Query::readRows(QSqlQuery& q) {
     for (int i = 0; i < record.count(); ++i)
         fields_.push_back({names.at(i), columnType(record.field(i))});
     rows_.clear();
-    const int columns = record.count();
-    while (q.next()) {
-        Row row;
-        row.values.resize(columns);
-        for (int c = 0; c < columns; ++c)
-            row.values[c] = q.value(c);
-        row.original = row.values;
-        rows_.push_back(std::move(row));
+    int count = q.size();
+    if (count < 0) // a driver that cannot tell: count by walking
+        for (count = 0; q.seek(count); ++count) {
+        }
+    rows_.resize(count);
+    for (int r = 0; r < count; ++r)
+        rows_[r].source = r;
+}
+
+QVariant Query::resultValue(int source, int column) const {
+    if (result_->at() != source)
+        result_->seek(source);
+    return result_->value(column);
+}
+
+Query::Row& Query::loaded(int row) const {
+    Row& r = rows_.at(row);
+    if (r.source >= 0) {
+        r.values.resize(int(fields_.size()));
+        for (int c = 0; c < int(fields_.size()); ++c)
+            r.values[c] = resultValue(r.source, c);
+        r.original = r.values;
+        r.source = -1;
     }
+    return r;
 }
 
 void Query::execSql() {
@@ -157,6 +176,7 @@ void Query::close() {
         return;
     rows_.clear();
     fields_.clear();
+    result_.reset();
     current_ = -1;
     eof_ = bof_ = true;
     if (attachedTo_) {
@@ -257,7 +277,7 @@ void Query::edit() {
         return;
     if (rows_.empty())
         return insert();
-    buffer_ = rows_[current_];
+    buffer_ = loaded(current_);
     setState(State::Edit);
 }
 
@@ -274,7 +294,7 @@ void Query::insert() {
 QVariant Query::currentValue(int column) const {
     if (state_ == State::Edit || state_ == State::Insert)
         return buffer_.values.value(column);
-    return current_ >= 0 ? rows_[current_].values.value(column) : QVariant();
+    return current_ >= 0 ? value(current_, column) : QVariant();
 }
 
 void Query::setCurrentValue(int column, const QVariant& value) {
@@ -287,7 +307,8 @@ void Query::setCurrentValue(int column, const QVariant& value) {
 QVariant Query::value(int row, int column) const {
     if ((state_ == State::Edit && row == current_))
         return buffer_.values.value(column);
-    return rows_.at(row).values.value(column);
+    const Row& r = rows_.at(row);
+    return r.source >= 0 ? resultValue(r.source, column) : r.values.value(column);
 }
 
 QVariant Query::originalValue(int row, int column) const {
@@ -301,7 +322,7 @@ void Query::post() {
         beforePost(*this);
     Row row = buffer_;
     if (state_ == State::Edit && row.status == RowStatus::Unmodified &&
-        row.values != rows_[current_].original)
+        row.values != loaded(current_).original)
         row.status = RowStatus::Modified;
     int position = current_;
     if (state_ == State::Insert) {
@@ -356,6 +377,8 @@ void Query::applyUpdates() {
 
 void Query::commitUpdates() {
     for (Row& r : rows_) {
+        if (r.source >= 0)
+            continue;
         r.original = r.values;
         r.status = RowStatus::Unmodified;
     }
@@ -367,7 +390,8 @@ void Query::cancelUpdates() {
     for (Row& r : rows_) {
         if (r.status == RowStatus::Inserted)
             continue;
-        r.values = r.original;
+        if (r.source < 0)
+            r.values = r.original;
         r.status = RowStatus::Unmodified;
         kept.push_back(r);
     }

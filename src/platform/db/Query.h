@@ -108,14 +108,20 @@ private:
         QString name;
         QMetaType::Type type;
     };
+    // A row is read from the result when first needed; until then it is
+    // only its position in the result.
     struct Row {
         QVector<QVariant> values;
         QVector<QVariant> original;
         RowStatus status = RowStatus::Unmodified;
+        int source = -1; // position in the result while not loaded
     };
 
     QSqlQuery run(const SqlStatement& statement);
     void readRows(QSqlQuery& q);
+    // The row with its values read from the result.
+    Row& loaded(int row) const;
+    QVariant resultValue(int source, int column) const;
     void setState(State s);
     void moveTo(int row);
     void requireBrowse(const char* action) const;
@@ -126,7 +132,8 @@ private:
     ParamList params_;
     std::shared_ptr<const SqlStatement> statement_;
     std::vector<FieldDef> fields_;
-    std::vector<Row> rows_;
+    mutable std::vector<Row> rows_;
+    std::unique_ptr<QSqlQuery> result_; // the whole result, read in one reply
     Row buffer_; // the row being edited or inserted
     int current_ = -1;
     bool eof_ = true;
