@@ -41,9 +41,6 @@ public:
     }
     void own(QObject* object) { owned_.emplace_back(object); }
 
-    // The application window, created by DBSync (none before).
-    QWidget* window() const { return window_.get(); }
-
     // The local clock; a test can fix it with the application's property
     // "conferencia_localClock" (a QDateTime).
     static QDateTime localNow();
@@ -56,6 +53,6 @@ private:
     static bool clocksAgree();
 
     std::vector<QPointer<QObject>> owned_;
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<QWidget> window_; // the application window, created by DBSync
     bool exited_ = false;
 };
