@@ -389,7 +389,8 @@ void CheckScreensTest::sairSavesTheQuantities() {
     openDetail(purchaseName, [&](QWidget* detail) {
         auto* documento = child<QLineEdit>(detail, "Edt_Documento");
         documento->setFocus();
-        QTest::keyClicks(documento, QStringLiteral("777"));
+        QTest::keyClicks(documento, QStringLiteral("7x77")); // the number takes digits only
+        QCOMPARE(documento->text(), QStringLiteral("777"));
         setQuantity(detail, 1, 12.25);
         click(detail, "B_Sair");
     });

@@ -1,8 +1,10 @@
 #include "platform/ui/DBEdit.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/ExceptionDispatch.h"
 
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace platform::ui {
 namespace {
@@ -26,7 +28,7 @@ void DBEdit::bind(db::Query* dataset, const QString& fieldName) {
     connect(dataset_, &db::Query::stateChanged, this, &DBEdit::showField);
     connect(dataset_, &db::Query::currentChanged, this, &DBEdit::showField);
     connect(dataset_, &db::Query::fieldChanged, this, &DBEdit::showField);
-    connect(this, &QLineEdit::textEdited, this, &DBEdit::writeField);
+    connectHandler(this, &QLineEdit::textEdited, this, &DBEdit::writeField);
 }
 
 void DBEdit::setFieldMask(const QString& mask) { setInputMask(mask); }
@@ -50,6 +52,10 @@ void DBEdit::showField() {
         return;
     showing_ = true;
     const int column = dataset_->fieldIndex(fieldName_);
+    // A numeric field takes only what reads as a number.
+    const bool numeric = column >= 0 && dataset_->fieldType(column) == QMetaType::Double;
+    if (numeric && !validator())
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), this));
     const QString value = dataset_->isOpen() && column >= 0 ? db::Field::formatValue(dataset_->currentValue(column)) : QString();
     if (value != fieldText().trimmed())
         setText(value);
