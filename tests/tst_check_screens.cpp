@@ -153,6 +153,8 @@ private slots:
     void closingWithoutQuantitiesSavesThenRefuses();
     void reopeningAClosedCheck();
     void concludedCheckIsReadOnly();
+    void clearingTheKeyClearsTheInvoice();
+    void gravarRelinksTheInvoiceOnlyWhenChanged();
     void failedItemSaveIsRolledBack();
     void sairSavesTheQuantities();
     void redispatchClosesAndReopens();
@@ -349,6 +351,53 @@ void CheckScreensTest::concludedCheckIsReadOnly() {
         QVERIFY(!child<QAbstractButton>(detail, "B_Gravar")->isEnabled());
         QVERIFY(!child<QLineEdit>(detail, "Edit_ChaveNFE")->isEnabled());
     });
+}
+
+void CheckScreensTest::clearingTheKeyClearsTheInvoice() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scanKey(detail, keyOf(QStringLiteral("12345678000276"), 35, 4321));
+        QCOMPARE(child<QLineEdit>(detail, "Edt_Documento")->text(), QStringLiteral("4321"));
+        auto* key = child<QLineEdit>(detail, "Edit_ChaveNFE");
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClick(key, Qt::Key_Backspace);
+        QTest::keyClick(key, Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(detail, "Edt_Documento")->text(), QString());
+        QCOMPARE(child<QLineEdit>(detail, "Edt_Serie")->text(), QString());
+        QVERIFY(messages().isEmpty());
+    });
+}
+
+// Demo check of order 1003 is linked to its entry invoice 5501/1 of supplier 201.
+void CheckScreensTest::gravarRelinksTheInvoiceOnlyWhenChanged() {
+    const QString link = QStringLiteral("SELECT coalesce(sequencial_nota_entrada::text, 'NULL') FROM "
+                                        "zemta_mat.conferencia_fisica_oc WHERE numero_ordem_compra = 1003");
+    db->admin(QStringLiteral(
+        "UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'F' WHERE numero_ordem_compra = 1003"));
+    const QStringList linked = rows(link);
+    QVERIFY(linked != QStringList{"NULL"});
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1003);
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET sequencial_nota_entrada = NULL "
+                             "WHERE numero_ordem_compra = 1003"));
+    openDetail(purchaseName, [&](QWidget* detail) { click(detail, "B_Gravar"); });
+    QCOMPARE(rows(link), QStringList{"NULL"}); // unchanged data: the link is not touched
+    auto changeSeries = [&](const QString& series) {
+        selectOrder(list, "View_Compras", 1003);
+        openDetail(purchaseName, [&](QWidget* detail) {
+            auto* serie = child<QLineEdit>(detail, "Edt_Serie");
+            serie->setFocus();
+            serie->selectAll();
+            QTest::keyClicks(serie, series);
+            click(detail, "B_Gravar");
+        });
+    };
+    changeSeries(QStringLiteral("2"));
+    QCOMPARE(rows(link), QStringList{"NULL"}); // no entry invoice 5501/2
+    changeSeries(QStringLiteral("1"));
+    QCOMPARE(rows(link), linked); // re-linked to the entry invoice 5501/1
 }
 
 // A failed write leaves the database as it was and the typed values in the grid.

@@ -54,7 +54,9 @@ ItemCounting::ItemCounting(Query* items, platform::ui::GridView* grid, QObject* 
     grid_->setModel(model);
     QTableView* view = grid_->view();
     view->setItemDelegateForColumn(3, new QuantityDelegate(items_, view));
-    view->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Typing starts an edit; moving between rows does not (it would take the focus).
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,

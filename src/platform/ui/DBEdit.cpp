@@ -9,7 +9,9 @@
 namespace platform::ui {
 namespace {
 
-bool isMaskPosition(QChar c) { return QStringLiteral("AaNnXx90Dd#HhBb").contains(c); }
+bool isMaskPosition(QChar c) {
+    return QStringLiteral("AaNnXx90Dd#HhBb").contains(c);
+}
 
 // The mask's characters without its settings after ';' and without escapes.
 QString maskPattern(const QString& mask) {
@@ -31,7 +33,9 @@ void DBEdit::bind(db::Query* dataset, const QString& fieldName) {
     connectHandler(this, &QLineEdit::textEdited, this, &DBEdit::writeField);
 }
 
-void DBEdit::setFieldMask(const QString& mask) { setInputMask(mask); }
+void DBEdit::setFieldMask(const QString& mask) {
+    setInputMask(mask);
+}
 
 QString DBEdit::fieldText() const {
     if (inputMask().isEmpty())
@@ -55,8 +59,11 @@ void DBEdit::showField() {
     // A numeric field takes only what reads as a number.
     const bool numeric = column >= 0 && dataset_->fieldType(column) == QMetaType::Double;
     if (numeric && !validator())
-        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), this));
-    const QString value = dataset_->isOpen() && column >= 0 ? db::Field::formatValue(dataset_->currentValue(column)) : QString();
+        setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), this));
+    const QString value = dataset_->isOpen() && column >= 0
+                              ? db::Field::formatValue(dataset_->currentValue(column))
+                              : QString();
     if (value != fieldText().trimmed())
         setText(value);
     showing_ = false;
