@@ -155,6 +155,7 @@ private slots:
     void concludedCheckIsReadOnly();
     void clearingTheKeyClearsTheInvoice();
     void gravarRelinksTheInvoiceOnlyWhenChanged();
+    void twoClerksOnOneCheck();
     void failedItemSaveIsRolledBack();
     void sairSavesTheQuantities();
     void redispatchClosesAndReopens();
@@ -398,6 +399,41 @@ void CheckScreensTest::gravarRelinksTheInvoiceOnlyWhenChanged() {
     QCOMPARE(rows(link), QStringList{"NULL"}); // no entry invoice 5501/2
     changeSeries(QStringLiteral("1"));
     QCOMPARE(rows(link), linked); // re-linked to the entry invoice 5501/1
+}
+
+// Another clerk (another connection) counts an item and closes the check while
+// this screen is open: each write goes to its own rows, the last one wins per row.
+void CheckScreensTest::twoClerksOnOneCheck() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const QString items =
+        QStringLiteral("SELECT codigo_material || '=' || quantidade_conferida::text FROM "
+                       "zemta_mat.item_conferencia_fisica_oc WHERE numero_ordem_compra = 1002 ORDER BY 1");
+    openDetail(purchaseName, [&](QWidget* detail) {
+        rows("UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = 30 "
+             "WHERE numero_ordem_compra = 1002 AND codigo_material = 5007 RETURNING 1");
+        rows("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'F', usuario_fechamento = 'OUTRO', "
+             "data_fechamento = current_date WHERE numero_ordem_compra = 1002 RETURNING 1");
+        const QAbstractItemModel* grid = child<QTableView>(detail, "View_ItensOrdemCompra")->model();
+        setQuantity(detail, grid->index(0, 0).data().toInt() == 5003 ? 0 : 1, 999); // typed on this screen
+        click(detail, "B_Gravar");
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(rows(items), (QStringList{"5003=999.0000", "5007=30.0000"}));
+    QCOMPARE(rows("SELECT situacao || usuario_fechamento FROM zemta_mat.conferencia_fisica_oc WHERE "
+                  "numero_ordem_compra = 1002"),
+             QStringList{"FOUTRO"});
+    // Seen by this clerk when the check is opened again.
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Reabrir"));
+        const QAbstractItemModel* grid = child<QTableView>(detail, "View_ItensOrdemCompra")->model();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->index(r, 0).data().toInt() == 5007)
+                QCOMPARE(grid->index(r, 3).data(Qt::EditRole).toDouble(), 30.0);
+    });
+    rows("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A', usuario_fechamento = NULL, "
+         "data_fechamento = NULL WHERE numero_ordem_compra = 1002 RETURNING 1");
 }
 
 // A failed write leaves the database as it was and the typed values in the grid.
