@@ -3,8 +3,8 @@
 // against psql running the same translated statement in the same run; the
 // plan of that statement; and the memory of a grid showing 50,000 rows.
 #include "platform/db/ConnectionString.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/GridView.h"
@@ -117,17 +117,20 @@ int main(int argc, char** argv) {
     }
     std::vector<double> psql = psqlTimings(conninfo, translated, runs + 1);
     psql.erase(psql.begin());
-    std::printf("purchase list, company 1, %s to %s (%d rows), median of %d: psql %.1f ms; screen's query opened "
-                "%.1f ms (ratio %.2f), opened and every value read %.1f ms (ratio %.2f)\n",
-                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs, median(psql),
-                median(opened), median(opened) / median(psql), median(walked), median(walked) / median(psql));
+    std::printf(
+        "purchase list, company 1, %s to %s (%d rows), median of %d: psql %.1f ms; screen's query opened "
+        "%.1f ms (ratio %.2f), opened and every value read %.1f ms (ratio %.2f)\n",
+        qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
+        median(psql), median(opened), median(opened) / median(psql), median(walked),
+        median(walked) / median(psql));
 
     QSqlQuery plan(QSqlDatabase::database(QStringLiteral("bench")));
     plan.exec("EXPLAIN " + translated);
     QStringList lines;
     while (plan.next())
         lines << plan.value(0).toString();
-    const bool seqScan = lines.join(u'\n').contains(QRegularExpression(QStringLiteral("Seq Scan on ordem_compra\\b")));
+    const bool seqScan =
+        lines.join(u'\n').contains(QRegularExpression(QStringLiteral("Seq Scan on ordem_compra\\b")));
     std::printf("plan: %s sequential scan of ordem_compra; its access paths:\n", seqScan ? "WITH a" : "no");
     for (const QString& line : lines)
         if (line.contains(QStringLiteral("ordem_compra oc")) || line.contains(QStringLiteral("Index")))
@@ -147,7 +150,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const long after = residentKb();
     const double perRow = (after - before) * 1024.0 / list.recordCount();
-    std::printf("memory of a grid showing %d rows of the purchase list: %.1f MB (%.0f bytes a row; 50,000 rows: %.0f MB)\n",
+    std::printf("memory of a grid showing %d rows of the purchase list: %.1f MB (%.0f bytes a row; 50,000 "
+                "rows: %.0f MB)\n",
                 list.recordCount(), (after - before) / 1024.0, perRow, perRow * 50000 / 1048576);
     return 0;
 }

@@ -19,8 +19,8 @@ public:
     Descendant() {
         auto* content = new QWidget(this);
         auto* layout = new QVBoxLayout(content);
-        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), static_cast<QWidget*>(grid),
-                           static_cast<QWidget*>(memo)})
+        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second),
+                           static_cast<QWidget*>(grid), static_cast<QWidget*>(memo)})
             layout->addWidget(w);
         model.setColumnCount(3);
         model.setRowCount(2);

@@ -35,7 +35,8 @@ void ModuleBeforeDBSyncTest::screenConnectsByItselfWithTheSessionSetUp() {
     const QStringList own = QSqlDatabase::connectionNames().filter(QStringLiteral("conferencia/Data_Base"));
     QCOMPARE(own.size(), 1);
     QSqlQuery q(QSqlDatabase::database(own.first()));
-    QVERIFY(q.exec(QStringLiteral("SELECT current_user, \"zemta$pkg_zemta\".get_empresa(), current_setting('datestyle')")));
+    QVERIFY(q.exec(QStringLiteral(
+        "SELECT current_user, \"zemta$pkg_zemta\".get_empresa(), current_setting('datestyle')")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("zemta_user"));
     QCOMPARE(q.value(1).toInt(), 1);
@@ -50,7 +51,8 @@ void ModuleBeforeDBSyncTest::exceptionsGetTheDefaultDisplay() {
     db->admin(QStringLiteral("GRANT SELECT ON zemta_mat.conferencia_fisica_oc TO zemta_user"));
     QCOMPARE(host->messages.size(), 1);
     QCOMPARE(host->messages.first().kind, QStringLiteral("error"));
-    QVERIFY2(host->messages.first().text.contains(QStringLiteral("permission denied for table conferencia_fisica_oc")),
+    QVERIFY2(host->messages.first().text.contains(
+                 QStringLiteral("permission denied for table conferencia_fisica_oc")),
              qPrintable(host->messages.first().text));
     QVERIFY(!ModuleHost::visibleWindow(QStringLiteral("F_Erro")));
 }

@@ -110,8 +110,10 @@ protected:
 
 private:
     void save(QWidget* window) {
-        const QString name =
-            QStringLiteral("%1/%2-%3.png").arg(folder_).arg(++count_, 2, 10, QLatin1Char('0')).arg(window->objectName());
+        const QString name = QStringLiteral("%1/%2-%3.png")
+                                 .arg(folder_)
+                                 .arg(++count_, 2, 10, QLatin1Char('0'))
+                                 .arg(window->objectName());
         window->grab().save(name);
         std::printf("screenshot: %s\n", qPrintable(name));
     }
@@ -228,7 +230,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     dlclose(library);
     if (args.isSet("timing"))
-        std::printf("host start-up to an open connection: %.1f ms; dlopen to the shown screen: %.1f ms; ratio %.2f\n",
-                    hostStartUp / 1e6, timing.shownAt / 1e6, double(timing.shownAt) / double(hostStartUp));
+        std::printf(
+            "host start-up to an open connection: %.1f ms; dlopen to the shown screen: %.1f ms; ratio %.2f\n",
+            hostStartUp / 1e6, timing.shownAt / 1e6, double(timing.shownAt) / double(hostStartUp));
     return status;
 }

@@ -33,7 +33,8 @@ void DatasetModel::setEditable(const QString& fieldName, bool editable) {
         editable_.remove(fieldName.toUpper());
 }
 
-void DatasetModel::setDisplayFormat(const QString& fieldName, std::function<QString(const QVariant&)> format) {
+void DatasetModel::setDisplayFormat(const QString& fieldName,
+                                    std::function<QString(const QVariant&)> format) {
     formats_.insert(fieldName.toUpper(), std::move(format));
 }
 

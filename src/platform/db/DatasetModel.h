@@ -3,9 +3,9 @@
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QHash>
-#include <functional>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace platform::db {
 

@@ -134,7 +134,7 @@ private:
     std::vector<FieldDef> fields_;
     mutable std::vector<Row> rows_;
     std::unique_ptr<QSqlQuery> result_; // the whole result, read in one reply
-    Row buffer_; // the row being edited or inserted
+    Row buffer_;                        // the row being edited or inserted
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
