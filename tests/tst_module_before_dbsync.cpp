@@ -4,6 +4,9 @@
 #include "support/ModuleHost.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
+#include <QFile>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -14,7 +17,16 @@ class ModuleBeforeDBSyncTest : public QObject {
     std::unique_ptr<ModuleHost> host;
 
 private slots:
+    // The host ships the component pack's texts beside its program.
+    QString translations() const {
+        return QCoreApplication::applicationDirPath() + "/traducaodevexpress.ini";
+    }
     void initTestCase() {
+        QFile ini(translations());
+        ini.open(QIODevice::WriteOnly);
+        ini.write(
+            "[Languages]\n0=English\n1=Portugues\n[English]\nButtonOK=OK\n[Portugues]\nButtonOK=Confirmar\n");
+        ini.close();
         db = std::make_unique<DatabaseCopy>();
         host = std::make_unique<ModuleHost>(db->conninfo());
     }
@@ -22,10 +34,12 @@ private slots:
         host->LibExit();
         host.reset();
         db.reset();
+        QFile::remove(translations());
     }
     void cleanup() { host->cancelWaits(); }
     void screenConnectsByItselfWithTheSessionSetUp();
     void exceptionsGetTheDefaultDisplay();
+    void messageBoxesUseTheHostsTranslations();
 };
 
 // The after-connect statements gave the session the role and the default company.
@@ -55,6 +69,23 @@ void ModuleBeforeDBSyncTest::exceptionsGetTheDefaultDisplay() {
                  QStringLiteral("permission denied for table conferencia_fisica_oc")),
              qPrintable(host->messages.first().text));
     QVERIFY(!ModuleHost::visibleWindow(QStringLiteral("F_Erro")));
+}
+
+// A real message box (no interceptor) shows its button in the file's second language.
+void ModuleBeforeDBSyncTest::messageBoxesUseTheHostsTranslations() {
+    QWidget* screen = ModuleHost::visibleWindow(QStringLiteral("F_ConferenciaFisicaRedespacho"));
+    QVariant interceptor = qApp->property("conferencia_messageInterceptor");
+    qApp->setProperty("conferencia_messageInterceptor", QVariant());
+    QStringList buttons;
+    host->whenModal<QMessageBox>([&](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->buttons().first()->click();
+    });
+    screen->findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(QDate::currentDate().addDays(1));
+    screen->findChild<QAbstractButton*>(QStringLiteral("B_Localiza"))->click();
+    qApp->setProperty("conferencia_messageInterceptor", interceptor);
+    QCOMPARE(buttons, QStringList{"Confirmar"});
 }
 
 QTEST_MAIN(ModuleBeforeDBSyncTest)
