@@ -55,9 +55,7 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
       Q_Redespacho(new Query(QStringLiteral("Data_Base"), this)),
       DS_Redespacho(new platform::db::DatasetModel(Q_Redespacho, this)) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespacho"));
-    auto* content = new QWidget(this);
-    ui->setupUi(content);
-    adoptContent(content);
+    setUpContent(*ui);
     setWindowTitle(QStringLiteral("Conferência Física de Suprimentos"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1100, 640);

@@ -30,9 +30,7 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
       Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
       Q_ItemConferenciaFisica(new Query(QStringLiteral("Data_Base"), this)) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoComprasDetalhe"));
-    auto* content = new QWidget(this);
-    ui->setupUi(content);
-    adoptContent(content);
+    setUpContent(*ui);
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
     resize(900, 560);
 

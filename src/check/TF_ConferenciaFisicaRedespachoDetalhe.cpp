@@ -16,9 +16,7 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(QWi
       Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
       Q_ItemOrdemCompra(new Query(QStringLiteral("Data_Base"), this)) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoDetalhe"));
-    auto* content = new QWidget(this);
-    ui->setupUi(content);
-    adoptContent(content);
+    setUpContent(*ui);
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
     resize(820, 480);
 

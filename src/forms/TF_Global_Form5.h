@@ -21,6 +21,12 @@ protected:
     // Puts a descendant's content into the client area; the buttons of its
     // child "ToolBar" (if any) join ToolBar1 after the buttons already there.
     void adoptContent(QWidget* content);
+    // Builds a descendant's form description into a content widget and adopts it.
+    template <typename FormUi> void setUpContent(FormUi& ui) {
+        auto* content = new QWidget(this);
+        ui.setupUi(content);
+        adoptContent(content);
+    }
     void addToolBarButton(QWidget* button);
 
     std::unique_ptr<Ui::TF_Global_Form5> frame;

@@ -18,9 +18,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
       DS_Inconsistencia(new platform::db::DatasetModel(Q_Inconsistencia, this)),
       ui(std::make_unique<Ui::TF_ProcessarContabilizacaoInconsistencia>()) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    auto* content = new QWidget(this);
-    ui->setupUi(content);
-    adoptContent(content);
+    setUpContent(*ui);
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 480);

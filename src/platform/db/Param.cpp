@@ -8,13 +8,11 @@ void Param::setNull(Type type) {
     value_ = QVariant();
 }
 
-void Param::setValue(const QVariant& v) {
-    if (v.isNull())
-        return setNull();
-    switch (v.typeId()) {
+Param::Type Param::typeOf(int metaTypeId) {
+    switch (metaTypeId) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return setAsFloat(v.toDouble());
+        return Type::Float;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -23,10 +21,27 @@ void Param::setValue(const QVariant& v) {
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::SChar:
-        return setAsInteger(v.toLongLong());
+        return Type::Integer;
     case QMetaType::QDate:
-        return setAsDate(v.toDate());
+        return Type::Date;
     case QMetaType::QDateTime:
+        return Type::DateTime;
+    default:
+        return Type::String;
+    }
+}
+
+void Param::setValue(const QVariant& v) {
+    if (v.isNull())
+        return setNull();
+    switch (typeOf(v.typeId())) {
+    case Type::Float:
+        return setAsFloat(v.toDouble());
+    case Type::Integer:
+        return setAsInteger(v.toLongLong());
+    case Type::Date:
+        return setAsDate(v.toDate());
+    case Type::DateTime:
         return setAsDateTime(v.toDateTime());
     default:
         return setAsString(v.toString());

@@ -28,6 +28,8 @@ public:
     void setNull(Type type = Type::Unknown);
     // Takes the value's own type: text, number or date-time.
     void setValue(const QVariant& v);
+    // The parameter type of a Qt value type (Float, Integer, Date, DateTime or String).
+    static Type typeOf(int metaTypeId);
 
 private:
     void set(Type type, const QVariant& v) {

@@ -15,20 +15,15 @@ namespace {
 
 const QString savepoint = QStringLiteral("conferencia_statement");
 
+// A field reads as a float, an integer, a date-time or a text.
 QMetaType::Type columnType(const QSqlField& f) {
-    switch (f.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (Param::typeOf(f.metaType().id())) {
+    case Param::Type::Float:
         return QMetaType::Double;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case Param::Type::Integer:
         return QMetaType::Int;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    case Param::Type::Date:
+    case Param::Type::DateTime:
         return QMetaType::QDateTime;
     default:
         return QMetaType::QString;
@@ -58,7 +53,13 @@ QString errorText(const QSqlError& e) {
 
 } // namespace
 
-Query::Query(const QString& databaseName, QObject* parent) : QObject(parent), databaseName_(databaseName) {}
+Query::Query(const QString& databaseName, QObject* parent) : QObject(parent), databaseName_(databaseName) {
+    connect(this, &Query::opened, this, &Query::currentRowShown);
+    connect(this, &Query::closed, this, &Query::currentRowShown);
+    connect(this, &Query::stateChanged, this, &Query::currentRowShown);
+    connect(this, &Query::currentChanged, this, &Query::currentRowShown);
+    connect(this, &Query::fieldChanged, this, &Query::currentRowShown);
+}
 
 Query::~Query() {
     if (attachedTo_)

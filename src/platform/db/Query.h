@@ -101,6 +101,9 @@ signals:
     void rowChanged(int row);
     // A field of the row being edited or inserted got a new value.
     void fieldChanged(int column);
+    // What the current row shows may have changed (any of the signals above
+    // but rowChanged): data-bound controls follow this one.
+    void currentRowShown();
     void stateChanged(State state);
 
 private:

@@ -7,16 +7,10 @@
 namespace platform::db {
 namespace {
 
+// Numbers are bound as floats, whatever their field type.
 Param::Type paramType(QMetaType::Type fieldType) {
-    switch (fieldType) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-        return Param::Type::Float;
-    case QMetaType::QDateTime:
-        return Param::Type::DateTime;
-    default:
-        return Param::Type::String;
-    }
+    const Param::Type type = Param::typeOf(fieldType);
+    return type == Param::Type::Integer ? Param::Type::Float : type;
 }
 
 } // namespace

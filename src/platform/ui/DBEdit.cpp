@@ -25,11 +25,7 @@ QString maskPattern(const QString& mask) {
 void DBEdit::bind(db::Query* dataset, const QString& fieldName) {
     dataset_ = dataset;
     fieldName_ = fieldName;
-    connect(dataset_, &db::Query::opened, this, &DBEdit::showField);
-    connect(dataset_, &db::Query::closed, this, &DBEdit::showField);
-    connect(dataset_, &db::Query::stateChanged, this, &DBEdit::showField);
-    connect(dataset_, &db::Query::currentChanged, this, &DBEdit::showField);
-    connect(dataset_, &db::Query::fieldChanged, this, &DBEdit::showField);
+    connect(dataset_, &db::Query::currentRowShown, this, &DBEdit::showField);
     connectHandler(this, &QLineEdit::textEdited, this, &DBEdit::writeField);
 }
 

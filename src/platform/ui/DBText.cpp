@@ -7,11 +7,7 @@ namespace platform::ui {
 void DBText::bind(db::Query* dataset, const QString& fieldName) {
     dataset_ = dataset;
     fieldName_ = fieldName;
-    connect(dataset_, &db::Query::opened, this, &DBText::showField);
-    connect(dataset_, &db::Query::closed, this, &DBText::showField);
-    connect(dataset_, &db::Query::stateChanged, this, &DBText::showField);
-    connect(dataset_, &db::Query::currentChanged, this, &DBText::showField);
-    connect(dataset_, &db::Query::fieldChanged, this, &DBText::showField);
+    connect(dataset_, &db::Query::currentRowShown, this, &DBText::showField);
 }
 
 void DBText::showField() {
