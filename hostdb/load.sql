@@ -1,5 +1,5 @@
 -- Host database of the ERP, as the check module relies on it.
--- Run by scripts/pgctl load as the superuser, with -v demo_password=...
+-- Run by scripts/pgctl load as the superuser; it sets the demo user's password apart.
 \set ON_ERROR_STOP 1
 \ir schema/00_roles_and_compat.sql
 \ir schema/10_zemta.sql

@@ -62,6 +62,7 @@ private slots:
     void redispatchItemsKeepEarlierCounts();
     void withoutTheRoleNothingIsReadable();
     void accountingInconsistencies();
+    void sessionRowsArePrivateToTheirSession();
 };
 
 // Each row provokes the violation for real and checks the text shown.
@@ -181,10 +182,10 @@ void HostDatabaseTest::withoutTheRoleNothingIsReadable() {
 }
 
 void HostDatabaseTest::accountingInconsistencies() {
-    const QString session = rows(QStringLiteral("SELECT PG_BACKEND_PID() FROM DUAL")).value(0);
+    const QString session = rows(QStringLiteral("SELECT ZEMTA.SESSAO_ATUAL() FROM DUAL")).value(0);
     db->admin(QStringLiteral(
                   "INSERT INTO zemta_fis.inconsistencia_pendente (sessao, codigo_empresa, data, chave, "
-                  "especie, documento, descricao_erro) VALUES (%1, 1, current_date, 'NF 10', 'NFE', '10', "
+                  "especie, documento, descricao_erro) VALUES ('%1', 1, current_date, 'NF 10', 'NFE', '10', "
                   "'Conta contábil não informada')")
                   .arg(session));
     const QString deletion = QStringLiteral("DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO");
@@ -197,6 +198,48 @@ void HostDatabaseTest::accountingInconsistencies() {
                            "DELETE ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
              QStringList{"0"});
+}
+
+// Another clerk's session, even one that reads the tables behind the session
+// views directly or gets the same server process later, sees nothing of the
+// first one; what an ended session left is gone when the next host starts.
+void HostDatabaseTest::sessionRowsArePrivateToTheirSession() {
+    const QString first = db->openConnection(QStringLiteral("primeira-sessao"));
+    QSqlQuery q(QSqlDatabase::database(first));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO zemta.zemta_session (name, c_value, n_value) "
+                                  "VALUES ('*BDE*PASSWORD', 'segredo', 1)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO zemta.clausula_in (chave, numero) VALUES (1, 42)")));
+    QVERIFY(q.exec(QStringLiteral("SELECT zemta.sessao_atual()")) && q.next());
+    const QString firstKey = q.value(0).toString();
+
+    const QString second = db->openConnection(QStringLiteral("segunda-sessao"));
+    QSqlQuery other(QSqlDatabase::database(second));
+    for (const char* table : {"zemta.zemta_session_dados", "zemta.clausula_in_sessao", "zemta.zemta_session",
+                              "zemta.clausula_in"}) {
+        QVERIFY2(other.exec(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), table);
+        QVERIFY(other.next());
+        QCOMPARE(other.value(0).toInt(), 0);
+    }
+    QVERIFY(!other.exec(QStringLiteral("INSERT INTO zemta.clausula_in_sessao (sessao, chave, numero) "
+                                       "VALUES ('%1', 1, 7)")
+                            .arg(firstKey)));
+    QVERIFY(other.lastError().databaseText().contains(QStringLiteral("row-level security")));
+
+    QSqlDatabase::database(first).close();
+    QSqlDatabase::removeDatabase(first);
+    const QString leftBehind =
+        QStringLiteral("SELECT count(*) FROM zemta.zemta_session_dados WHERE sessao = '%1' "
+                       "UNION ALL SELECT count(*) FROM zemta.clausula_in_sessao "
+                       "WHERE sessao = '%1'")
+            .arg(firstKey);
+    QStringList left;
+    for (int attempt = 0; attempt < 50 && left != QStringList{"0", "0"}; ++attempt) {
+        QTest::qWait(attempt == 0 ? 0 : 100); // the first server process may take a moment to end
+        QVERIFY(
+            other.exec(QStringLiteral("INSERT INTO zemta.zemta_session (name) VALUES ('*BDE*LANGUAGE')")));
+        left = db->adminRows(leftBehind);
+    }
+    QCOMPARE(left, (QStringList{"0", "0"}));
 }
 
 QTEST_GUILESS_MAIN(HostDatabaseTest)

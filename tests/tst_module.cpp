@@ -240,11 +240,11 @@ void ModuleTest::accountingErrorWithNothingRecorded() {
 }
 
 void ModuleTest::accountingErrorShowsAndPrintsTheInconsistencies() {
-    const QString session = hostRows(QStringLiteral("SELECT pg_backend_pid()")).value(0);
+    const QString session = hostRows(QStringLiteral("SELECT zemta.sessao_atual()")).value(0);
     db->admin(QStringLiteral("INSERT INTO zemta_fis.inconsistencia_pendente VALUES "
-                             "(%1, 1, '2026-12-14', 'NF 5501', 'NFE', '5501', 'Conta contábil do fornecedor "
+                             "('%1', 1, '2026-12-14', 'NF 5501', 'NFE', '5501', 'Conta contábil do fornecedor "
                              "201 não informada'), "
-                             "(%1, 1, '2026-12-14', 'NF 5502', 'NFE', '5502', 'Centro de custo inativo')")
+                             "('%1', 1, '2026-12-14', 'NF 5502', 'NFE', '5502', 'Centro de custo inativo')")
                   .arg(session));
     failListWith(QStringLiteral("ORA-20998: CTB_ONLINE lançamento sem conta"));
     const QString pdf = QDir::temp().filePath(

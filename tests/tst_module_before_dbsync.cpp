@@ -11,6 +11,15 @@
 #include <QSqlQuery>
 #include <QTest>
 
+namespace {
+
+// Qt's permission bits of a Unix mode (owner, group, others).
+int fromUnixMode(int mode) {
+    return ((mode & 0700) << 6) | ((mode & 0700) << 2) | ((mode & 070) << 1) | (mode & 07);
+}
+
+} // namespace
+
 class ModuleBeforeDBSyncTest : public QObject {
     Q_OBJECT
     std::unique_ptr<DatabaseCopy> db;
@@ -37,10 +46,35 @@ private slots:
         QFile::remove(translations());
     }
     void cleanup() { host->cancelWaits(); }
+    void settingsThatOthersMayReadOrChangeAreRefused_data();
+    void settingsThatOthersMayReadOrChangeAreRefused();
     void screenConnectsByItselfWithTheSessionSetUp();
     void exceptionsGetTheDefaultDisplay();
     void messageBoxesUseTheHostsTranslations();
 };
+
+void ModuleBeforeDBSyncTest::settingsThatOthersMayReadOrChangeAreRefused_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("group may write") << 0620;
+    QTest::newRow("others may write") << 0602;
+    QTest::newRow("group may read") << 0640;
+}
+
+// The clerk reads why the module cannot connect, and it does not try to.
+void ModuleBeforeDBSyncTest::settingsThatOthersMayReadOrChangeAreRefused() {
+    QFETCH(int, mode);
+    const QString settings = qEnvironmentVariable("CONFERENCIA_SETTINGS");
+    QVERIFY(QFile::setPermissions(settings, QFile::Permissions(fromUnixMode(mode))));
+    QString error;
+    try {
+        host->openScreen(0);
+    } catch (const std::exception& e) { // exceptions leave the exports, as the host expects
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY2(error.contains(QStringLiteral("chmod 600")), qPrintable(error));
+    QVERIFY(QSqlDatabase::connectionNames().filter(QStringLiteral("conferencia/Data_Base")).isEmpty());
+}
 
 // The after-connect statements gave the session the role and the default company.
 void ModuleBeforeDBSyncTest::screenConnectsByItselfWithTheSessionSetUp() {

@@ -19,7 +19,6 @@ BEGIN
   END IF;
 END $$;
 GRANT zemta_user TO "zemta$admin", "zemta$operador";
-ALTER ROLE "zemta$admin" PASSWORD :'demo_password';
 
 CREATE EXTENSION IF NOT EXISTS orafce;
 

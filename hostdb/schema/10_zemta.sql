@@ -8,9 +8,20 @@ CREATE TABLE zemta.dual (dummy varchar(1) NOT NULL DEFAULT 'X');
 INSERT INTO zemta.dual VALUES ('X');
 
 -- Per-session tables, like Oracle's global temporary tables: each session sees
--- and changes its own rows only (the server process identifies the session).
+-- and changes its own rows only. A session is its server process and the
+-- moment that process started, so a later session that gets the same process
+-- id starts clean; row security (set with the grants) keeps the tables private too.
+CREATE FUNCTION zemta.chave_sessao(p_pid integer, p_inicio timestamptz) RETURNS text
+LANGUAGE sql IMMUTABLE AS
+$$ SELECT p_pid || '@' || extract(epoch FROM p_inicio) $$;
+
+-- As its owner: the server hides a session's start from a role set with SET ROLE.
+CREATE FUNCTION zemta.sessao_atual() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$ SELECT zemta.chave_sessao(pid, backend_start) FROM pg_stat_get_activity(pg_backend_pid()) $$;
+
 CREATE TABLE zemta.clausula_in_sessao (
-  sessao   integer NOT NULL DEFAULT pg_backend_pid(),
+  sessao   text NOT NULL DEFAULT zemta.sessao_atual(),
   chave    integer NOT NULL,
   numero   numeric,
   data     oracle.date,
@@ -21,10 +32,10 @@ CREATE TABLE zemta.clausula_in_sessao (
 CREATE INDEX ix_clausula_in_sessao ON zemta.clausula_in_sessao (sessao, chave);
 CREATE VIEW zemta.clausula_in AS
   SELECT chave, numero, data, caracter FROM zemta.clausula_in_sessao
-   WHERE sessao = pg_backend_pid();
+   WHERE sessao = zemta.sessao_atual();
 
 CREATE TABLE zemta.zemta_session_dados (
-  sessao  integer NOT NULL DEFAULT pg_backend_pid(),
+  sessao  text NOT NULL DEFAULT zemta.sessao_atual(),
   name    varchar(100) NOT NULL,
   c_value varchar(4000),
   n_value numeric
@@ -32,7 +43,27 @@ CREATE TABLE zemta.zemta_session_dados (
 CREATE INDEX ix_zemta_session_sessao ON zemta.zemta_session_dados (sessao);
 CREATE VIEW zemta.zemta_session AS
   SELECT name, c_value, n_value FROM zemta.zemta_session_dados
-   WHERE sessao = pg_backend_pid();
+   WHERE sessao = zemta.sessao_atual();
+
+-- PostgreSQL has no log-off event: when a host starts a session, the rows that
+-- ended sessions left behind are removed.
+CREATE FUNCTION zemta.limpa_sessoes_encerradas() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+$$
+DECLARE
+  t regclass;
+BEGIN
+  PERFORM pg_stat_clear_snapshot();
+  FOREACH t IN ARRAY ARRAY['zemta.clausula_in_sessao', 'zemta.zemta_session_dados',
+                           'zemta_fis.inconsistencia_pendente']::regclass[] LOOP
+    EXECUTE format('DELETE FROM %s s WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a '
+                   'WHERE zemta.chave_sessao(a.pid, a.backend_start) = s.sessao)', t);
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER tg_limpa_sessoes_encerradas AFTER INSERT ON zemta.zemta_session_dados
+  FOR EACH STATEMENT EXECUTE FUNCTION zemta.limpa_sessoes_encerradas();
 
 -- Companies each database user may work with.
 CREATE TABLE zemta.usuario_empresa (

@@ -22,7 +22,7 @@ CREATE TABLE zemta_fis.inconsistencia_contabilizacao (
 -- Inconsistencies found by the accounting integration of this session, waiting
 -- to be recorded by grava_inconsistencia.
 CREATE TABLE zemta_fis.inconsistencia_pendente (
-  sessao         integer NOT NULL DEFAULT pg_backend_pid(),
+  sessao         text NOT NULL DEFAULT zemta.sessao_atual(),
   codigo_empresa numeric(4) NOT NULL,
   data           oracle.date NOT NULL,
   chave          varchar(60),
@@ -38,8 +38,8 @@ $$
         (codigo_empresa, data, chave, especie, documento, descricao_erro)
   SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
     FROM zemta_fis.inconsistencia_pendente
-   WHERE sessao = pg_backend_pid();
-  DELETE FROM zemta_fis.inconsistencia_pendente WHERE sessao = pg_backend_pid();
+   WHERE sessao = zemta.sessao_atual();
+  DELETE FROM zemta_fis.inconsistencia_pendente WHERE sessao = zemta.sessao_atual();
 $$;
 
 -- The table is emptied only after zera_inconsistencia has allowed it.

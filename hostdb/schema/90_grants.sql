@@ -16,3 +16,17 @@ END $$;
 -- The host writes its session rows before any role is set.
 GRANT USAGE ON SCHEMA zemta TO PUBLIC;
 GRANT SELECT, INSERT, DELETE ON zemta.zemta_session TO PUBLIC;
+
+-- Per-session tables: whoever reads them directly, a session reads and writes
+-- its own rows only.
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['zemta.clausula_in_sessao', 'zemta.zemta_session_dados',
+                           'zemta_fis.inconsistencia_pendente'] LOOP
+    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', t);
+    EXECUTE format('CREATE POLICY sessao_propria ON %s USING (sessao = zemta.sessao_atual()) '
+                   'WITH CHECK (sessao = zemta.sessao_atual())', t);
+  END LOOP;
+END $$;

@@ -21,9 +21,12 @@ ModuleSettings ModuleSettings::load() {
         s.problem = QStringLiteral("Arquivo de configuração %1 não encontrado.").arg(file.filePath());
         return s;
     }
-    if (file.permissions() & (QFile::ReadGroup | QFile::ReadOther)) {
-        s.problem = QStringLiteral("O arquivo de configuração %1 pode ser lido por outros usuários; "
-                                   "deixe-o legível só pelo dono (chmod 600).")
+    // Whoever may change the file may point the module at a server of their own.
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    if (file.permissions() & others) {
+        s.problem = QStringLiteral("O arquivo de configuração %1 pode ser lido ou alterado por outros "
+                                   "usuários; deixe-o acessível só ao dono (chmod 600).")
                         .arg(file.filePath());
         return s;
     }

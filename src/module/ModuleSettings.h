@@ -5,7 +5,7 @@
 // The module's settings file: the connection of its own and the passwords it
 // needs, which never live in the code. The file is conferencia.ini beside the
 // library, or the one CONFERENCIA_SETTINGS names; a file that others than its
-// owner may read is refused.
+// owner may read or write is refused.
 class ModuleSettings {
 public:
     QString serverName;

@@ -24,6 +24,13 @@ double numberOr(const QString& text, double fallback) {
     return ok ? value : fallback;
 }
 
+ModuleSettings requireUsableSettings() {
+    ModuleSettings settings = ModuleSettings::load();
+    if (!settings.problem.isEmpty())
+        throw platform::Error(settings.problem);
+    return settings;
+}
+
 } // namespace
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
@@ -33,6 +40,8 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     Database1->setObjectName(QStringLiteral("Database1"));
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     Database1->setParams(designTimeParams());
+    // A settings file that was refused gives its own reason, not a failed login.
+    Database1->beforeConnect = [](Database&) { requireUsableSettings(); };
     Database1->afterConnect = [this](Database& sender) { Database1AfterConnect(sender); };
     DataModuleCreate();
 }
@@ -105,9 +114,7 @@ QString TDataModule_Library::LeParametrosSessaoBDE() {
 }
 
 void TDataModule_Library::Database1AfterConnect(Database& Sender) {
-    const ModuleSettings settings = ModuleSettings::load();
-    if (!settings.problem.isEmpty())
-        throw platform::Error(settings.problem);
+    const ModuleSettings settings = requireUsableSettings();
     TempQuery q(QStringLiteral("Data_Base"));
     q->setSql({"SET ROLE ZEMTA_USER IDENTIFIED BY " + settings.rolePassword});
     q->execSql();

@@ -75,6 +75,16 @@ void DatabaseCopy::admin(const QString& sql) const {
     execOn(adminConnection_, sql);
 }
 
+QStringList DatabaseCopy::adminRows(const QString& sql) const {
+    QSqlQuery q(QSqlDatabase::database(adminConnection_));
+    if (!q.exec(sql))
+        throw std::runtime_error(q.lastError().databaseText().toStdString());
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 QString DatabaseCopy::demoPassword() const {
     const QRegularExpression passfile(QStringLiteral("passfile=(\\S+)"));
     QFile file(passfile.match(conninfo()).captured(1));

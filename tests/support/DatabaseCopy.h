@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 // A private copy of the host database for one test program, dropped at the
 // end. Uses Qt alone, so that a test can also load the module as a host does.
@@ -17,6 +17,8 @@ public:
     QString openConnection(const QString& connectionName) const;
     // Runs SQL as the superuser (fixtures).
     void admin(const QString& sql) const;
+    // Rows of a query run as the superuser, each as its first column's text.
+    QStringList adminRows(const QString& sql) const;
     // The demo user's password, from PostgreSQL's password file.
     QString demoPassword() const;
 

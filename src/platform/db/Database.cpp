@@ -99,6 +99,8 @@ void Database::open() {
 }
 
 void Database::connectByItself() {
+    if (beforeConnect)
+        beforeConnect(*this);
     const QString name = uniqueConnectionName(databaseName_);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driverName_, name);

@@ -51,13 +51,13 @@ public:
     void unbind();
     bool isBound() const { return bound_; }
 
-    // Connects by itself from the parameters when neither bound nor connected,
-    // then runs afterConnect.
+    // Connects by itself from the parameters when neither bound nor connected:
+    // beforeConnect may refuse (by raising), afterConnect sets the session up.
     void open();
     // Closes the datasets that use this database, then its own connection.
     void close();
     bool isConnected() const;
-    std::function<void(Database&)> afterConnect;
+    std::function<void(Database&)> beforeConnect, afterConnect;
 
     // The Qt connection, opening it when needed.
     QSqlDatabase connection();
