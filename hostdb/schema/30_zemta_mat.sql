@@ -60,7 +60,9 @@ CREATE TABLE zemta_mat.ordem_compra (
 );
 -- The lists filter on company and forecast date.
 CREATE INDEX ix_ordem_compra_empresa_previsao ON zemta_mat.ordem_compra (codigo_empresa, previsao_entrega);
-CREATE INDEX ix_ordem_compra_processo ON zemta_mat.ordem_compra (ano_processo, numero_processo);
+-- The purchase list looks for the open orders of a process (partial receipt).
+CREATE INDEX ix_ordem_compra_processo_aberta ON zemta_mat.ordem_compra (ano_processo, numero_processo)
+  INCLUDE (ano_ordem_compra, numero_ordem_compra) WHERE data_baixa IS NULL;
 CREATE INDEX ix_ordem_compra_fornecedor ON zemta_mat.ordem_compra (codigo_fornecedor);
 
 CREATE TABLE zemta_mat.item_compra (
@@ -74,6 +76,9 @@ CREATE TABLE zemta_mat.item_compra (
   CONSTRAINT fk_item_compra_ordem FOREIGN KEY (ano_ordem_compra, numero_ordem_compra) REFERENCES zemta_mat.ordem_compra,
   CONSTRAINT fk_item_compra_material FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material
 );
+-- Items still to be received, for the purchase list's partial receipts.
+CREATE INDEX ix_item_compra_a_receber ON zemta_mat.item_compra (ano_ordem_compra, numero_ordem_compra)
+  WHERE quantidade_recebida < quantidade;
 
 CREATE TABLE zemta_mat.ordem_compra_entregue (
   sequencial_entrega  numeric(10) NOT NULL,
@@ -94,7 +99,8 @@ CREATE TABLE zemta_mat.nota_entrada (
   situacao                varchar(1) NOT NULL DEFAULT 'A',
   data_emissao            oracle.date,
   chave_acesso_nfe        varchar(44),
-  CONSTRAINT pk_nota_entrada PRIMARY KEY (sequencial_nota_entrada),
+  -- The lists read an invoice's situation from the key alone.
+  CONSTRAINT pk_nota_entrada PRIMARY KEY (sequencial_nota_entrada) INCLUDE (situacao),
   CONSTRAINT fk_nota_entrada_fornecedor FOREIGN KEY (codigo_fornecedor) REFERENCES zemta_mat.fornecedor,
   CONSTRAINT fk_nota_entrada_empresa FOREIGN KEY (codigo_empresa) REFERENCES zemta_fis.empresa,
   CONSTRAINT ck_nota_entrada_situacao CHECK (situacao IN ('A', 'F', 'C', 'D', 'V', 'R'))
@@ -128,7 +134,10 @@ CREATE TABLE zemta_mat.conferencia_fisica_oc (
   CONSTRAINT ck_conferencia_fisica_oc_sit CHECK (situacao IN ('A', 'F', 'C')),
   CONSTRAINT ck_conferencia_fisica_oc_chave CHECK (chave_acesso_nfe ~ '^[0-9]{44}$')
 );
-CREATE INDEX ix_conferencia_fisica_oc_ordem ON zemta_mat.conferencia_fisica_oc (ano_ordem_compra, numero_ordem_compra);
+-- The purchase list reads an order's checks from this index alone.
+CREATE INDEX ix_conferencia_fisica_oc_ordem ON zemta_mat.conferencia_fisica_oc (ano_ordem_compra, numero_ordem_compra)
+  INCLUDE (situacao, id_conferencia_fisica_oc, numero_nota_entrada, serie, sequencial_nota_entrada,
+           codigo_fornecedor_nota, usuario_criacao, data_criacao, usuario_fechamento, data_fechamento);
 
 CREATE TABLE zemta_mat.item_conferencia_fisica_oc (
   id_item_conferencia_fisica_oc numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_item_conferencia_fisica_oc'),
