@@ -27,6 +27,10 @@ ALTER ROLE "zemta$admin" SET search_path = "$user", public, oracompat, oracle, p
 ALTER ROLE "zemta$operador" SET search_path = "$user", public, oracompat, oracle, pg_catalog;
 ALTER ROLE "zemta$admin" SET datestyle = 'ISO, DMY';
 ALTER ROLE "zemta$operador" SET datestyle = 'ISO, DMY';
+-- The host's data is read from memory, not from spinning disks: index probes
+-- cost about what sequential reads do.
+ALTER ROLE "zemta$admin" SET random_page_cost = 1.1;
+ALTER ROLE "zemta$operador" SET random_page_cost = 1.1;
 SELECT format('ALTER ROLE %I SET orafce.timezone = %L', r, current_setting('TimeZone'))
   FROM unnest(ARRAY['zemta$admin', 'zemta$operador']) r \gexec
 SET search_path = "$user", public, oracompat, oracle, pg_catalog;
