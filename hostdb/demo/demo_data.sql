@@ -53,8 +53,57 @@ INSERT INTO zemta_mat.local_entrega VALUES (1, 'ALMOXARIFADO CENTRAL'), (2, 'DOC
 INSERT INTO zemta_ven.layout_exp (id_layout_exp, descricao, sql) VALUES
   (900, 'ETIQUETA MATERIAL ALMOXARIFADO',
    'SELECT M.CODIGO_MATERIAL, M.NOME FROM ZEMTA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL');
-INSERT INTO zemta_mat.parametro_materiais VALUES (1, 900), (2, 900);
-INSERT INTO zemta_mat.material_saida_codbarras VALUES (5001, 1, 0), (5002, 1, 1), (5003, 1, NULL), (5007, 1, 0), (5001, 2, 0);
+
+-- Company 1 labels its material with a ZPL template at the three printer
+-- resolutions; its bar code carries the piece count ("(2)" material, "(Q)" pieces).
+INSERT INTO zemta_ven.layout_exp (id_layout_exp, descricao, novo_layout, sql,
+                                  layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi) VALUES
+  (901, 'ETIQUETA MATERIAL ZPL', 1,
+   'SELECT M.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA UNIDADE, :QUANTIDADE QUANTIDADE,' || chr(10) ||
+   '       ''(2)'' || LPAD(M.CODIGO_MATERIAL, 8, ''0'') || ''(Q)'' || LPAD(:QUANTIDADE , 4, ''0'') CODIGO_BARRAS' || chr(10) ||
+   '  FROM ZEMTA_MAT.MATERIAL M' || chr(10) ||
+   ' WHERE M.CODIGO_MATERIAL = TO_NUMBER(:CODIGO_PRODUTO)',
+   '^XA^CI28^FO20,20^A0N,28,28^FD<<NOME>>^FS^FO20,60^A0N,22,22^FDMaterial <<CODIGO_MATERIAL>> - <<QUANTIDADE>> <<UNIDADE>>^FS^FO20,100^BCN,70,Y,N,N^FD<<CODIGO_BARRAS>>^FS^XZ',
+   '^XA^CI28^FO30,30^A0N,42,42^FD<<NOME>>^FS^FO30,90^A0N,33,33^FDMaterial <<CODIGO_MATERIAL>> - <<QUANTIDADE>> <<UNIDADE>>^FS^FO30,150^BCN,105,Y,N,N^FD<<CODIGO_BARRAS>>^FS^XZ',
+   '^XA^CI28^FO60,60^A0N,84,84^FD<<NOME>>^FS^FO60,180^A0N,66,66^FDMaterial <<CODIGO_MATERIAL>> - <<QUANTIDADE>> <<UNIDADE>>^FS^FO60,300^BCN,210,Y,N,N^FD<<CODIGO_BARRAS>>^FS^XZ');
+
+-- Company 2 labels with an export layout: free records (one line each,
+-- trimmed fields) and a fixed one (fields filled up to their size).
+INSERT INTO zemta_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, novo_layout, sql) VALUES
+  (902, 'ETIQUETA MATERIAL EXPORTACAO', 'ETQ', 'TXT', 'E', 0,
+   'SELECT M.CODIGO_MATERIAL, M.NOME, :QUANTIDADE QUANTIDADE, :NUMERO_CAIXA NUMERO_CAIXA,' || chr(10) ||
+   '       ''(2)'' || LPAD(M.CODIGO_MATERIAL, 8, ''0'') || ''(Q)'' || LPAD(:QUANTIDADE , 4, ''0'') CODIGO_BARRAS' || chr(10) ||
+   '  FROM ZEMTA_MAT.MATERIAL M' || chr(10) ||
+   ' WHERE M.CODIGO_MATERIAL = TO_NUMBER(:CODIGO_PRODUTO)');
+INSERT INTO zemta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES
+  (9021, 902, 1, 0), (9022, 902, 2, 1), (9023, 902, 3, 0), (9024, 902, 4, 0);
+INSERT INTO zemta_ven.layout_exp_campo
+  (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
+  (90211, 9021, 1, 'C', NULL, NULL, '^XA^CI28', 'INICIO', 0),
+  (90221, 9022, 1, 'C', NULL, 20, '^FO20,20^A0N,28,28^FD', 'TEXTO', 0),
+  (90222, 9022, 2, 'V', NULL, 40, 'NOME', 'NOME', 0),
+  (90223, 9022, 3, 'C', NULL, 3, '^FS', 'FIM', 0),
+  (90231, 9023, 1, 'C', NULL, NULL, '^FO20,70^A0N,22,22^FDCaixa ', 'TEXTO', 0),
+  (90232, 9023, 2, 'V', NULL, NULL, 'NUMERO_CAIXA', 'CAIXA', 1),
+  (90233, 9023, 3, 'C', NULL, NULL, ' - Pecas ', 'TEXTO', 0),
+  (90234, 9023, 4, 'V', '9990', NULL, 'QUANTIDADE', 'PECAS', 1),
+  (90235, 9023, 5, 'C', NULL, NULL, '^FS^FO20,110^BCN,70,Y,N,N^FD', 'TEXTO', 0),
+  (90236, 9023, 6, 'V', NULL, NULL, 'CODIGO_BARRAS', 'BARRAS', 1),
+  (90237, 9023, 7, 'C', NULL, NULL, '^FS', 'FIM', 0),
+  (90241, 9024, 1, 'C', NULL, NULL, '^XZ', 'FIM', 0);
+
+INSERT INTO zemta_mat.parametro_materiais VALUES (1, 901), (2, 902);
+-- Bar-code types: 0 "Simples" (one piece per label), 1 "Prefixo 2".
+INSERT INTO zemta_mat.material_saida_codbarras VALUES
+  (5001, 1, 0), (5002, 1, 1), (5003, 1, NULL), (5007, 1, 0), (5001, 2, 0), (5004, 2, 1);
+
+-- A labelling station of company 1 with a 300 dpi printer; production lines
+-- of company 2, one with and one without its factory code; box numbers of
+-- company 2 carry the factory code.
+INSERT INTO zemta_pcp.parametro_balanca VALUES (1, 1, 'ESTACAO-DEMO', '2');
+INSERT INTO zemta_pcp.linha_producao VALUES (1, 2, 'LINHA 1 - DESOSSA', '015'), (2, 2, 'LINHA 2 - MIUDOS', NULL);
+INSERT INTO zemta_pcp.parametro_numero_etiqueta VALUES (2, NULL, 1);
+UPDATE zemta_fis.empresa SET sif = '1234' WHERE codigo_empresa IN (1, 2);
 
 -- Orders: (number, company, supplier, days from today, approved, redispatch,
 -- redispatch situation, process, materials and quantities).

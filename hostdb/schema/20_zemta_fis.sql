@@ -7,6 +7,7 @@ CREATE TABLE zemta_fis.empresa (
   razao_social   varchar(60) NOT NULL,
   cnpj           varchar(18),
   codigo_uf      numeric(2),
+  sif            varchar(10),                 -- federal inspection service number
   CONSTRAINT pk_empresa PRIMARY KEY (codigo_empresa)
 );
 

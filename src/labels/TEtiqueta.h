@@ -1,0 +1,135 @@
+#pragma once
+
+#include "labels/TLoteAbate.h"
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+// What a label job prints, where, and with which checks and production
+// records. A plain value: the job works on its own copy. The controls and
+// datasets are the caller's; the job touches them only on the main thread,
+// and a control or dataset that is gone by then is skipped.
+struct TEtiqueta {
+    QPointer<QProgressBar> BarraProgressao;
+    QPointer<QStatusBar> BarraStatus;
+    QPointer<platform::db::Query> Q_Rastreabilidade;
+    QPointer<platform::db::Query> Q_Resumo;
+    QPointer<platform::db::Query> Q_BuscaPallet;
+    QPointer<platform::db::Query> Q_SaldoProducao;
+    int iteracaoEtiquetas = 0;
+    bool geraLoteEntrada = false;
+    bool geraProducaoAutomatica = false;
+    bool validaTesteira = false;
+    bool seta2ViaImpressa = false;
+    QVariant idMotivoSegundaVia;
+    bool validaPcPrdRastreabilidade = false;
+    bool atualizaPrateleira = false;
+    bool usaSpoolImpressora = false;
+    bool imprimeTesteira = false;
+    bool utilizaRendimento = false;
+    bool OrdemProducaoGenerica = false;
+    bool retornoValidacaoTesteira = false;
+    int qtdEtiquetas = 0;
+    bool validaQtdMinima = false;
+    int qtdPcMinima = 0;
+    bool validaQtdMaxima = false;
+    int qtdPcMaxima = 0;
+    bool validaPesoMinimoMaximo = false;
+    double pesoMinimo = 0;
+    double pesoMaximo = 0;
+    bool ImprimePallet = false;
+    double PreEtiquetaID = 0;
+    double PreEtiquetaQtdePecas = 0;
+    QString PreEtiquetasLeitura;
+    QVariant idLoteEntradaGerado;
+    QString origemProcessoLinha;
+    QString operacaoProcessoTela;
+    double sequencialProduto = 0;
+    QString codigoProduto;
+    QString unidadeMedidaProduto;
+    QString tipoPrateleira;
+    QString portaImpressora;
+    int qtdPC = 0;
+    bool validaTara = false;
+    double tara = 0;
+    double taraEmbalagem = 0;
+    double taraCaixa = 0;
+    bool validaPeso = false;
+    double pesoLiquido = 0;
+    double pesoBruto = 0;
+    QDateTime dataProducao;
+    QDateTime dataImpressa;
+    bool validarDataValidade = false;
+    QDateTime dataValidade;
+    QVariant dataAbate;
+    QVariant dataCongelamento;
+    QVariant sexo;
+    int producao = 0;
+    int reimpressao = 0;
+    int reprocessamento = 0;
+    int reclassificacao = 0;
+    double tipoMovimento = 0;
+    QString especieMovimento;
+    QString numeroCaixa;
+    QString codigoSif;
+    double numeroLote = 0;
+    double idParametroLote = 0;
+    QVariant idLocalProducao;
+    QVariant tipoEmbalagem;
+    QVariant idOrdemVenda;
+    QVariant sequencialPedido;
+    QVariant idTabelaPcp;
+    QVariant idItemTabelaPcp;
+    QVariant idLoteAnteriorRep;
+    QString cracha;
+    QVariant idCarcacaPesagem;
+    QVariant idLoteEntrada;
+    int banda = 0;
+    double idLinhaProducao = 0;
+    QVariant codigoEmpresa;
+    bool validaIdiomaProduto = false;
+    QVariant idIdioma;
+    double idLayoutImpressao = 0;
+    double idLayoutImpressaoSecundaria = 0;
+    bool imprimeCodigoFabricaCodBar = false;
+    QString codigoFabricaCodBar;
+    QString sqlFixaImpressao;
+    QVariant codigoCliente;
+    QVariant codigoProdutoSimilar;
+    QVariant sequencialProdutoSimilar;
+    QVariant idPallet;
+    QVariant idGancheira;
+    short atualizaLoteAbate = 0;
+    QString nomeTerminal;
+    TListaLoteAbate* listaLoteAbate = nullptr;
+    double pesoPadraoReal = 0;
+    bool utilizaProcessoProducao = false;
+    double idProcesso = 0;
+    QString agruparProcesso;
+    QPointer<QWidget> pnlConfirmaPesagem;
+    QPointer<QTimer> TimerConfirmaPesagem;
+    double qtdeVara = 0;
+    double idRecipienteIndustrial = 0;
+    double taraTotalVara = 0;
+    double pesoRecipiente = 0;
+    QPointer<platform::db::Query> Q_EtiquetaInterna;
+    QString rastreabilidade;
+    QPointer<platform::db::Query> Q_ParametrosAdicionais;
+    bool etiquetaInterna = false;
+    bool atualizarQuantidadeEtiquetasInternasImpressas = false;
+    QString dataBaseName;
+    bool setaImpressaoClassificacaoFinalRastreabilidade = false;
+    QString codigoBarrasEtiquetaInterna;
+    QVariant idRecepcaoOrigem;
+    QVariant idRastreioOrigem;
+    bool etiquetaRetornoMateriaPrima = false;
+    double pesoRetornoMateriaPrima = 0;
+    double qtdeEtiquetaRetorno = 0;
+};

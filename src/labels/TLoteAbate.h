@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <utility>
+
+// One slaughter lot and the number of pieces of a label taken from it.
+struct TLoteAbate {
+    QVariant idLoteAbate;
+    QVariant quantidadePeca;
+};
+
+// Slaughter-lot shares of a label: a text per entry with its share. The job
+// takes ownership of the list and its shares when it books them.
+using TListaLoteAbate = QList<std::pair<QString, TLoteAbate*>>;
