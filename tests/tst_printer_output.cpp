@@ -104,6 +104,7 @@ private slots:
     void fileWithNothingToSend();
     void failingPorts_data();
     void failingPorts();
+    void genericPrinterFailing();
     void spooler_data();
     void spooler();
     void ansiCodePage();
@@ -318,6 +319,21 @@ void PrinterOutputTest::failingPorts() {
     const QStringList dosNames{QStringLiteral("LPT*"), QStringLiteral("COM*")};
     QCOMPARE(QDir::current().entryList(dosNames, QDir::Files | QDir::CaseSensitive), QStringList());
     QVERIFY(!QFile::exists(work.filePath(QStringLiteral("no-such-device"))));
+}
+
+// The raw document itself reports nothing, but the label is not taken for
+// printed: its callers report the failure as they do for any port.
+void PrinterOutputTest::genericPrinterFailing() {
+    const QString queue = QStringLiteral("tpo_a_generic");
+    cupsqueues::reject(queue);
+    const bool failed = saida().EnviarArquivoPorta(labelFile, QStringLiteral("generic"));
+    const QString raised =
+        testsql::errorOf([&] { saida().EnviarTextoPorta(kLabelText, QStringLiteral("Generic")); });
+    cupsqueues::accept(queue);
+    QCOMPARE(failed, true);
+    QCOMPARE(messages, (QList<Message>{{portMessage(QStringLiteral("Problemas ao abrir a porta "), "generic"),
+                                        20, true}}));
+    QCOMPARE(raised, portMessage(QStringLiteral("Problemas ao abrir conexão com a porta "), "Generic"));
 }
 
 void PrinterOutputTest::spooler_data() {

@@ -40,6 +40,10 @@ void reject(const QString& name) {
     run(QStringLiteral("/usr/sbin/cupsreject"), {name});
 }
 
+void accept(const QString& name) {
+    run(QStringLiteral("/usr/sbin/cupsaccept"), {name});
+}
+
 QString lastJobTitle(const QString& name) {
     cups_job_t* jobs = nullptr;
     const int count =

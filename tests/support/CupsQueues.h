@@ -12,8 +12,9 @@ namespace cupsqueues {
 void addRawQueue(const QString& name, const LabelListener& listener);
 void remove(const QString& name);
 void makeDefault(const QString& name);
-// The queue refuses new jobs (cupsreject).
+// The queue refuses new jobs (cupsreject), or takes them again (cupsaccept).
 void reject(const QString& name);
+void accept(const QString& name);
 // The title of the queue's last job.
 QString lastJobTitle(const QString& name);
 
