@@ -5,6 +5,7 @@
 #include "labels/LayoutExportacao.h"
 #include "labels/TF_MensagemPadrao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
@@ -263,13 +264,13 @@ void LabelJobTest::demoExportLayoutAtThePort() {
     TEtiqueta etq = label(port.path(), demoExportLayout, QStringLiteral("5001"));
     etq.numeroCaixa = QStringLiteral("00000123");
     QVERIFY(runJobs({etq}));
-    QCOMPARE(
-        QString::fromUtf8(port.bytes()),
-        QStringLiteral(
-            "^XA^CI28^FO20,20^A0N,28,28^FDCAIXA PAPELÃO 60X40X20%1^FS"
-            "^FO20,70^A0N,22,22^FDCaixa 00000123 - Pecas 3^FS^FO20,110^BCN,70,Y,N,N^FD(2)00005001(Q)0003^FS"
-            "^XZ\r\n")
-            .arg(QString(18, u' ')));
+    // The label file is written and sent in the ANSI code page.
+    QCOMPARE(port.bytes(), platform::AnsiCodePage::encode(
+                               QStringLiteral("^XA^CI28^FO20,20^A0N,28,28^FDCAIXA PAPELÃO 60X40X20%1^FS"
+                                              "^FO20,70^A0N,22,22^FDCaixa 00000123 - Pecas "
+                                              "3^FS^FO20,110^BCN,70,Y,N,N^FD(2)00005001(Q)0003^FS"
+                                              "^XZ\r\n")
+                                   .arg(QString(18, u' '))));
     QVERIFY(interceptor.messages.isEmpty());
     QCOMPARE(QDir(ArquivoEtiqueta::pasta()).entryList(QDir::Files), QStringList());
 }

@@ -5,10 +5,11 @@
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/ParametrosLayout.h"
-#include "labels/SaidaImpressora.h"
 #include "labels/TF_MensagemPadrao.h"
 #include "labels/TFixCriticalSection.h"
+#include "labels/TSaidaImpressora.h"
 #include "module/SharedRoutines.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
@@ -93,6 +94,8 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
         vez_ = TFixCriticalSection::etiquetas().Reserve();
 }
 
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
+
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
         call();
@@ -117,10 +120,10 @@ void TGeraEtiquetaTesteira::MostrarMensagem() {
     MostrarMensagemPadrao(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
 }
 
-void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte) {
+void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte, bool som) {
     mensagemSincronizada = texto;
     tamanhoFonteMsg = tamanhoFonte;
-    disparaSomErro = true;
+    disparaSomErro = som;
     Synchronize([this] { MostrarMensagem(); });
 }
 
@@ -129,6 +132,8 @@ void TGeraEtiquetaTesteira::run() {
         if (usaTrava_)
             TFixCriticalSection::etiquetas().Wait(vez_);
         abrirBanco();
+        saida_ = std::make_unique<TSaidaImpressora>(
+            [this](const QString& texto, int tamanhoFonte, bool som) { mostrar(texto, tamanhoFonte, som); });
         iniciar();
         for (int i = 1; i <= etiqueta.qtdEtiquetas && !isInterruptionRequested(); ++i)
             imprimirEtiqueta(i);
@@ -136,6 +141,7 @@ void TGeraEtiquetaTesteira::run() {
         // Each step has shown its own message; the job just ends.
     }
     try {
+        saida_.reset();
         banco_.reset();
     } catch (...) {
     }
@@ -435,13 +441,12 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
     if (!Impressaodll) {
         if (arquivo)
             arquivo->arquivo().close();
-        const auto mostrarSaida = [this](const QString& texto, int fonte, bool) { mostrar(texto, fonte); };
         bool enviado = false;
         if (arquivo && gravado)
-            enviado =
-                etiqueta.usaSpoolImpressora
-                    ? SaidaImpressora::arquivoSpool(arquivo->nome(), QString(), mostrarSaida) == 0
-                    : !SaidaImpressora::arquivoPorta(arquivo->nome(), etiqueta.portaImpressora, mostrarSaida);
+            enviado = etiqueta.usaSpoolImpressora
+                          ? saida_->EnviarArquivoSpool(arquivo->nome(), QString()) == 0
+                          : !(disparaSomErro =
+                                  saida_->EnviarArquivoPorta(arquivo->nome(), etiqueta.portaImpressora));
         resultado = enviado;
         if (!enviado)
             CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
@@ -532,7 +537,7 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
     }
     if (Impressaodll) {
         try {
-            SaidaImpressora::textoPorta(LayoutExportacao::textoDireto(*saida), etiqueta.portaImpressora);
+            saida_->EnviarTextoPorta(LayoutExportacao::textoDireto(*saida), etiqueta.portaImpressora);
             return true;
         } catch (const std::exception&) {
             return false;
@@ -540,7 +545,7 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
     }
     gravado = true;
     for (const QString& linha : LayoutExportacao::linhasArquivo(*saida))
-        arquivo.arquivo().write(linha.toUtf8() + "\r\n");
+        arquivo.arquivo().write(platform::AnsiCodePage::encode(linha) + "\r\n");
     return true;
 }
 
