@@ -4,6 +4,7 @@
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/TF_MensagemPadrao.h"
+#include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
@@ -20,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using platform::db::TempQuery;
 using testsql::errorOf;
@@ -105,10 +108,10 @@ private slots:
     void slaughterRegistrationMarked();
     void failedReprocessedLabelRestoresThePreviousLot();
     void standardMessageDialog();
+    void printLockSkipsAbandonedPlaces();
 };
 
 void LabelJobTest::initTestCase() {
-    QLocale::setDefault(QLocale::c());
     qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
     qputenv("ClientName", "ESTACAO-TESTE");
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
@@ -577,6 +580,28 @@ void LabelJobTest::standardMessageDialog() {
     MostrarMensagemPadrao(QStringLiteral("  Linha 1\rLinha 2  "), 20, false);
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
     QCOMPARE(seen, QStringLiteral("F_MensagemPadrao|Mensagem|Linha 1\nLinha 2|20|1|1|0"));
+}
+
+void LabelJobTest::printLockSkipsAbandonedPlaces() {
+    TFixCriticalSection lock;
+    const auto first = lock.Reserve(), lost = lock.Reserve(), third = lock.Reserve();
+    QString order;
+    std::mutex orderMutex;
+    std::thread late([&] {
+        lock.Wait(third);
+        std::lock_guard guard(orderMutex);
+        order += u'3';
+        lock.Leave();
+    });
+    lock.Abandon(lost);
+    lock.Wait(first);
+    {
+        std::lock_guard guard(orderMutex);
+        order += u'1';
+    }
+    lock.Leave();
+    late.join();
+    QCOMPARE(order, QStringLiteral("13"));
 }
 
 QTEST_MAIN(LabelJobTest)

@@ -71,6 +71,12 @@ TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, boo
     // The job's body never runs an event loop.
     job->setEventDispatcher(new DespachoSemEventos);
     job->start();
+    if (!job->isRunning() && !job->isFinished()) {
+        // No thread for it (the system is out of threads): its place in the queue is given up.
+        if (job->usaTrava_)
+            TFixCriticalSection::etiquetas().Abandon(job->vez_);
+        job->deleteLater();
+    }
     return job;
 }
 
@@ -86,8 +92,12 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
     }
     dataBaseNameThread =
         etq.dataBaseName.trimmed().isEmpty() ? QStringLiteral("data_base") : etq.dataBaseName.trimmed();
+    // The caller's controls and datasets are only read on the main thread;
+    // here it is only noted which were given.
     temControles_ = etq.BarraProgressao || etq.BarraStatus || etq.Q_Rastreabilidade || etq.Q_Resumo ||
                     etq.Q_BuscaPallet || etq.Q_SaldoProducao;
+    temPainel_ = !etq.pnlConfirmaPesagem.isNull();
+    temParametrosAdicionais_ = etqInterna && !etq.Q_ParametrosAdicionais.isNull();
     // The place in the queue is taken now, so jobs print in the order they were started.
     usaTrava_ = !etq.usaSpoolImpressora;
     if (usaTrava_)
@@ -300,8 +310,7 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         return;
     }
-    const bool painel = !etiqueta.pnlConfirmaPesagem.isNull();
-    if (painel)
+    if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta.pnlConfirmaPesagem) {
                 p->setVisible(true);
@@ -309,7 +318,7 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
             }
         });
     QThread::msleep(pausaConfirmacaoMs());
-    if (painel)
+    if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta.pnlConfirmaPesagem)
                 p->setVisible(false);
@@ -399,7 +408,7 @@ bool TGeraEtiquetaTesteira::imprimirTemplate(double idLayout, const QString& sql
         for (const QString& nome : nomes)
             if (const auto entrada = valores.valor(nome))
                 lista.Add(*entrada);
-        if (!etiqueta.Q_ParametrosAdicionais.isNull())
+        if (temParametrosAdicionais_)
             Synchronize([&] {
                 Query* adicionais = etiqueta.Q_ParametrosAdicionais;
                 if (!adicionais || !adicionais->isOpen())
