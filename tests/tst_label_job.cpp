@@ -123,6 +123,9 @@ void LabelJobTest::initTestCase() {
         "'M|<<PRODUTO>>|<<CAIXA>>', 'H|<<PRODUTO>>|<<CAIXA>>')"));
     execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, SQL) "
                            "VALUES (9102, 'INATIVO', 0, 'SELECT 1 A FROM DUAL')"));
+    execute(QStringLiteral(
+        "INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
+        "LAYOUT_ETIQUETA) VALUES (9103, 'PARAMETRO', 1, 'SELECT :LOTE L FROM DUAL', '<<L>>')"));
     execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, SQL) VALUES "
                            "(9104, 'DIRETO', 'SELECT ''41004200'' HEX, :QUANTIDADE QTD FROM DUAL')"));
     execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, SQL) VALUES "
@@ -216,6 +219,10 @@ void LabelJobTest::primaryFailureSkipsSecondary_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("both print") << templateLayout << templateLayout << 2 << QStringList();
     QTest::newRow("secondary below 1 is none") << templateLayout << 0.9 << 1 << QStringList();
+    QTest::newRow("template primary fails") << 9103.0 << templateLayout << 0
+                                            << QStringList{"standard:20:sound|Parâmetro (LOTE) informado no "
+                                                           "SQL do Layout de Etiqueta (9103) não previsto "
+                                                           "na Rotina de Impressão"};
     QTest::newRow("inactive primary")
         << inactiveExportLayout << templateLayout << 0
         << QStringList{
