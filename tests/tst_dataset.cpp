@@ -47,6 +47,7 @@ private slots:
     void unbindingKeepsTheHostConnectionOpen();
     void closingTheDatabaseClosesItsDatasets();
     void copyForAnotherThreadRepeatsTheSession();
+    void copyUnderTheSameNameStaysOnItsThread();
     void modelShowsAndEditsTheDataset();
 };
 
@@ -305,6 +306,28 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(seen, (QStringList{"2", "3"}));
+}
+
+void DatasetTest::copyUnderTheSameNameStaysOnItsThread() {
+    const Database::Session session = db->database().captureSession();
+    Database* copyOfWorker = nullptr;
+    Database* seenByWorker = nullptr;
+    Database* seenByMainMeanwhile = nullptr;
+    QThread* worker = QThread::create([&] {
+        auto copy = db->database().openCopy(QStringLiteral("data_base"), session);
+        copyOfWorker = copy.get();
+        seenByWorker = Database::find(QStringLiteral("Data_Base"));
+        QMetaObject::invokeMethod(
+            qApp, [&] { seenByMainMeanwhile = Database::find(QStringLiteral("DATA_BASE")); },
+            Qt::BlockingQueuedConnection);
+    });
+    worker->start();
+    QVERIFY(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+    delete worker;
+    QVERIFY(copyOfWorker && copyOfWorker != &db->database());
+    QCOMPARE(seenByWorker, copyOfWorker);
+    QCOMPARE(seenByMainMeanwhile, &db->database());
+    QCOMPARE(Database::find(QStringLiteral("Data_Base")), &db->database());
 }
 
 void DatasetTest::modelShowsAndEditsTheDataset() {
