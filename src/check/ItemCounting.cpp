@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -58,7 +59,8 @@ public:
             return;
         editor->interpretText();
         emit commitData(editor);
-        emit closeEditor(editor);
+        if (editor->isVisible()) // posting may have moved the grid to the next row, which closes it
+            emit closeEditor(editor);
     }
 
 private:
@@ -149,10 +151,14 @@ void ItemCounting::saveIfAny() {
     GravarItens();
 }
 
+// After the posting that a closing cell editor started: moving at once would close that editor twice.
 void ItemCounting::moveToNextRow() {
     const int rows = model->rowCount();
     if (rows == 0)
         return;
-    const int next = (items_->recNo() + 1) % rows;
-    grid_->view()->setCurrentIndex(model->index(next, 3));
+    const QPersistentModelIndex next = model->index((items_->recNo() + 1) % rows, 3);
+    QTimer::singleShot(0, grid_->view(), [view = grid_->view(), next] {
+        if (next.isValid())
+            view->setCurrentIndex(next);
+    });
 }
