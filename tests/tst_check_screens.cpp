@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -246,6 +247,7 @@ private slots:
     void quantityReadsInTheUsersLocale();
     void secondClerkOnAWaitingRowSeesTheFirstCheck();
     void detailsWorkWithTheListThatOpenedThem();
+    void conferirAfterAModalListClosedOpensTheCheck();
     void closeAndReopenActOnlyOnTheSituationShown_data();
     void closeAndReopenActOnlyOnTheSituationShown();
     void gravarKeepsTheHostsInvoiceLink();
@@ -653,11 +655,11 @@ void CheckScreensTest::typedQuantityCountsWithoutEnter_data() {
     QTest::addColumn<QString>("stored");
     // 1011 got its invoice in closingWithoutQuantitiesSavesThenRefuses.
     QTest::newRow("Gravar") << false << 0 << 1002 << 5007 << "B_Gravar"
-                            << "A|12.2500";
+                            << "A|31.7500";
     QTest::newRow("Fechar") << false << 7 << 1011 << 5003 << "B_Conferir"
-                            << "F|12.2500";
+                            << "F|31.7500";
     QTest::newRow("Fechar a redispatch") << true << 0 << 2002 << 5004 << "B_Conferir"
-                                         << "F|12.2500";
+                                         << "F|31.7500";
 }
 
 void CheckScreensTest::typedQuantityCountsWithoutEnter() {
@@ -673,7 +675,7 @@ void CheckScreensTest::typedQuantityCountsWithoutEnter() {
         showPurchases(QDate::currentDate().addDays(days), QDate::currentDate().addDays(days));
     selectOrder(list, redispatch ? "View_Redespacho" : "View_Compras", order);
     openDetail(redispatch ? redispatchName : purchaseName, [&](QWidget* detail) {
-        typeQuantity(detail, rowOfMaterial(detail, material), 12.25);
+        typeQuantity(detail, rowOfMaterial(detail, material), 31.75);
         QTest::mouseClick(child<QAbstractButton>(detail, qPrintable(button)), Qt::LeftButton);
         QCOMPARE(messages(), QStringList());
         QVERIFY(!detail->isVisible());
@@ -716,8 +718,8 @@ void CheckScreensTest::secondClerkOnAWaitingRowSeesTheFirstCheck() {
     QCOMPARE(checkState(false, 1013), QStringLiteral("A||2.0000"));
 }
 
-// Two modeless list screens, then a modal one closed again: each detail works
-// with the list it was opened from, whatever list was opened last.
+// Two modeless list screens: each detail works with the list it was opened
+// from, not with the one opened last.
 void CheckScreensTest::detailsWorkWithTheListThatOpenedThem() {
     db->admin(QStringLiteral("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', "
                              "usuario_fechamento_redespacho = NULL, data_fechamento_redespacho = NULL "
@@ -728,19 +730,17 @@ void CheckScreensTest::detailsWorkWithTheListThatOpenedThem() {
         if (w->objectName() == listName && w->isVisible() && w != list)
             second = w;
     QVERIFY(second);
+    const auto hideSecond = qScopeGuard([&] { click(second, "B_Sair"); });
     child<QTabWidget>(second, "PgC_Suprimentos")->setCurrentIndex(0);
     child<QDateEdit>(second, "edtDataInicial")->setDate(QDate::currentDate().addDays(1));
     child<QDateEdit>(second, "edtDataFinal")->setDate(QDate::currentDate().addDays(1));
     click(second, "B_Localiza");
     selectOrder(second, "View_Compras", 1010);
     showPurchases(QDate::currentDate(), QDate::currentDate());
-    auto purchaseOf1002 = [&] {
-        selectOrder(list, "View_Compras", 1002);
-        openDetail(purchaseName, [&](QWidget* detail) {
-            QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/1002").arg(year));
-        });
-    };
-    purchaseOf1002();
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/1002").arg(year));
+    });
 
     showRedispatchesIn(second);
     showRedispatches();
@@ -751,18 +751,23 @@ void CheckScreensTest::detailsWorkWithTheListThatOpenedThem() {
     });
     QVERIFY(listed(list, "View_Redespacho", 8).contains(QStringLiteral("2002|Conferência Física")));
     QVERIFY(listed(second, "View_Redespacho", 8).contains(QStringLiteral("2002|Aguardando"))); // not re-read
+}
 
-    // A modal list screen opened and closed again: the list opened last is gone.
+// A modal list screen opened and closed again: the list opened last is gone,
+// and "&Conferir" on the modeless one still opens its row's check.
+void CheckScreensTest::conferirAfterAModalListClosedOpensTheCheck() {
     bool modalShown = false;
     host->whenModal<QDialog>([&](QDialog* modal) {
-        modalShown = modal->objectName() == listName && modal != list && modal != second;
+        modalShown = modal->objectName() == listName && modal != list;
         click(modal, "B_Sair");
     });
     host->openScreen(1);
     QVERIFY(modalShown);
-    child<QTabWidget>(list, "PgC_Suprimentos")->setCurrentIndex(0);
-    purchaseOf1002();
-    click(second, "B_Sair");
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/1002").arg(year));
+    });
 }
 
 // A detail opened before someone else concluded, accepted or refused the check
