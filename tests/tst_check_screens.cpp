@@ -180,6 +180,10 @@ class CheckScreensTest : public QObject {
         bool shown = false;
         host->whenShown(name, [&](QWidget* w) {
             shown = true;
+            // Focus moves (and the edits' exit handlers) need the window active,
+            // which takes a moment on a busy machine.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
             action(w);
             if (w->isVisible())
                 click(w, "B_Sair");
