@@ -75,18 +75,17 @@ void ItemCounting::setQuantityEditable(bool editable) {
                                        : QColor(212, 208, 200));                              // cxStyle10
 }
 
+// The items are written in a transaction of the module's own: inside one the
+// host has open, it is a savepoint, so the host's transaction is never ended.
 void ItemCounting::GravarItens() {
     platform::db::Database& db = items_->database();
-    if (!db.inTransaction())
-        db.startTransaction();
+    db.startTransaction();
     try {
         items_->post();
         items_->applyUpdates();
-        if (db.inTransaction())
-            db.commit();
+        db.commit();
     } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
+        db.rollback();
         items_->edit();
         throw;
     }
