@@ -430,7 +430,7 @@ Database::Session Database::captureSession() {
 
 // The role first (the routines that follow need its rights), then the
 // national settings and the company.
-void Database::applySession(const Session& session) {
+void Database::applySession(Session session) {
     if (!session.role.isEmpty() && currentPostgres())
         executeNative("SET ROLE " + quoteIdentifier(session.role));
     else if (!session.role.isEmpty())

@@ -107,7 +107,7 @@ private:
     void connectByItself();
     void reconnect();
     void closeOwnConnection();
-    void applySession(const Session& session);
+    void applySession(Session session); // a copy: the set-up itself refreshes the kept one
     // The libpq connection under the Qt one, without opening anything; null
     // when there is none or it is not PostgreSQL's.
     pg_conn* currentPostgres() const;
