@@ -160,6 +160,7 @@ private slots:
     void sairSavesTheQuantities();
     void redispatchClosesAndReopens();
     void acceptedRedispatchIsReadOnly();
+    void lostConnectionKeepsTheTypedQuantities();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -531,6 +532,41 @@ void CheckScreensTest::acceptedRedispatchIsReadOnly() {
         QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Reabrir"));
         QVERIFY(!child<QAbstractButton>(detail, "B_Conferir")->isEnabled());
     });
+}
+
+// The server ends the host's session while the clerk types: the save says so
+// in plain words (once, without the server's help), the typed quantity stays,
+// and once the host has reconnected the same button saves it.
+void CheckScreensTest::lostConnectionKeepsTheTypedQuantities() {
+    const QString quantities =
+        QStringLiteral("SELECT quantidade_conferida::text FROM "
+                       "zemta_mat.item_conferencia_fisica_oc WHERE numero_ordem_compra = "
+                       "1002 ORDER BY 1");
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const QStringList before = rows(quantities);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        setQuantity(detail, 0, 3);
+        db->terminateBackend(DatabaseCopy::backendPid(QStringLiteral("host")));
+        QString shown;
+        host->whenShown(QStringLiteral("F_Erro"), [&](QWidget* erro) {
+            shown = child<QPlainTextEdit>(erro, "Memo1")->toPlainText();
+            click(erro, "SpeedButton1");
+        });
+        click(detail, "B_Gravar");
+        QVERIFY2(shown.startsWith(QStringLiteral("Conexão com o banco de dados perdida")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("SAVEPOINT")), qPrintable(shown));
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(detail->isVisible());
+        QTableView* view = child<QTableView>(detail, "View_ItensOrdemCompra");
+        QCOMPARE(view->model()->index(0, 3).data(Qt::EditRole).toDouble(), 3.0);
+        QCOMPARE(rows(quantities), before);
+
+        db->reopenConnection(QStringLiteral("host"));
+        click(detail, "B_Gravar");
+        QVERIFY(!detail->isVisible());
+    });
+    QVERIFY(rows(quantities).contains(QStringLiteral("3.0000")));
 }
 
 QTEST_MAIN(CheckScreensTest)

@@ -26,17 +26,6 @@ void execOnHost(const QString& connection, const QString& sql) {
         QFAIL(qPrintable(q.lastError().text()));
 }
 
-// What the host does when its connection broke: reopen it under the same
-// name and set the session up again.
-void reopenHostConnection(const QString& connection) {
-    QSqlDatabase host = QSqlDatabase::database(connection, false);
-    host.close();
-    QVERIFY2(host.open(), qPrintable(host.lastError().text()));
-    execOnHost(connection, QStringLiteral("SET ROLE zemta_user"));
-    execOnHost(connection, QStringLiteral("SELECT zemta.set_nls_parameters()"));
-    execOnHost(connection, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(1)"));
-}
-
 QString backendPid(const QString& databaseName = QStringLiteral("Data_Base")) {
     return rows(QStringLiteral("SELECT PG_BACKEND_PID() PID FROM DUAL"), {}, databaseName).value(0);
 }
@@ -51,10 +40,6 @@ class ConnectionTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
 
-    // An administrator ends the session (and waits until it is gone).
-    void terminate(const QString& pid) {
-        db->admin(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
-    }
     // The message of the lost connection, checked for plain words and the server's text.
     static void verifyLost(const QString& message) {
         QVERIFY2(message.startsWith(lost), qPrintable(message));
@@ -132,7 +117,7 @@ void ConnectionTest::connectionEndedDuringASaveThenSavedAgain() {
     QVERIFY(items->updatesPending());
     verifyLost(errorOf(save)); // the host has not reconnected yet: said again, not run elsewhere
 
-    reopenHostConnection(QStringLiteral("test-host"));
+    db->reopenConnection(QStringLiteral("test-host"));
     QCOMPARE(errorOf(save), QString());
     QVERIFY(!database.inTransaction());
     QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM ORDER BY ID")),
@@ -145,7 +130,7 @@ void ConnectionTest::connectionEndedDuringASaveThenSavedAgain() {
 void ConnectionTest::boundConnectionIsNeverReplaced() {
     Database& database = db->database();
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(2); END;"));
-    terminate(backendPid());
+    db->terminateBackend(backendPid());
     for (int attempt = 0; attempt < 2; ++attempt)
         verifyLost(errorOf([] { company(); }));
     QVERIFY(database.isBound());
@@ -153,7 +138,7 @@ void ConnectionTest::boundConnectionIsNeverReplaced() {
     const QString other = db->openConnection(QStringLiteral("outro-hospedeiro"));
     database.bindToConnection(other);
     QCOMPARE(company(), QStringLiteral("1"));
-    reopenHostConnection(QStringLiteral("test-host"));
+    db->reopenConnection(QStringLiteral("test-host"));
     database.bindToConnection(QStringLiteral("test-host"));
     QCOMPARE(company(), QStringLiteral("1"));
 }
@@ -178,7 +163,7 @@ void ConnectionTest::ownConnectionReconnectsWithItsSession() {
     q->paramByName(QStringLiteral("EMPRESA")).setAsFloat(3);
     q->execSql();
     const QString firstPid = backendPid(name);
-    terminate(firstPid);
+    db->terminateBackend(firstPid);
     verifyLost(errorOf([&] { company(name); }));
     QCOMPARE(company(name), QStringLiteral("3"));
     QVERIFY(backendPid(name) != firstPid);
