@@ -73,16 +73,13 @@ PGresult* execBound(const BoundStatement& bound, const QByteArray& prefix = {}) 
 }
 
 // libpq alone: the statement sent with its values, the whole result received.
-std::vector<double> libpqTimings(const BoundStatement& bound, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        PGresult* result = execBound(bound);
-        times.push_back(t.nsecsElapsed() / 1e6);
-        PQclear(result);
-    }
-    return times;
+double libpqOpenMs(const BoundStatement& bound) {
+    QElapsedTimer t;
+    t.start();
+    PGresult* result = execBound(bound);
+    const double ms = t.nsecsElapsed() / 1e6;
+    PQclear(result);
+    return ms;
 }
 
 } // namespace
@@ -112,7 +109,7 @@ int main(int argc, char** argv) {
 
     // What the screen waits for (the open) and every value read once (the walk).
     const int runs = 9;
-    std::vector<double> opened, walked;
+    std::vector<double> opened, walked, libpq;
     int rows = 0;
     for (int run = 0; run < runs + 1; ++run) {
         QElapsedTimer t;
@@ -126,13 +123,14 @@ int main(int argc, char** argv) {
             for (int c = 0; c < q->fieldCount(); ++c)
                 q->fieldAt(c).isNull();
         rows = q->recordCount();
+        const double walkMs = t.nsecsElapsed() / 1e6;
+        const double libpqMs = libpqOpenMs(bound);
         if (run == 0) // the first run warms the caches
             continue;
         opened.push_back(openMs);
-        walked.push_back(t.nsecsElapsed() / 1e6);
+        walked.push_back(walkMs);
+        libpq.push_back(libpqMs);
     }
-    std::vector<double> libpq = libpqTimings(bound, runs + 1);
-    libpq.erase(libpq.begin());
     std::printf(
         "purchase list, company 1, %s to %s (%d rows), median of %d: libpq %.1f ms; screen's query opened "
         "%.1f ms (ratio %.2f), opened and every value read %.1f ms (ratio %.2f)\n",

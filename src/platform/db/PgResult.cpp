@@ -87,7 +87,7 @@ QVariant PgResult::value(int row, int column) const {
     case QMetaType::QTime:
         return QTime::fromString(QLatin1String(text).left(8), Qt::ISODate);
     case QMetaType::QDateTime:
-        return dateTimeOf(text);
+        return dateTime(text);
     case QMetaType::QByteArray: {
         size_t length = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
@@ -102,6 +102,14 @@ QVariant PgResult::value(int row, int column) const {
 
 QByteArray PgResult::commandStatus() const {
     return QByteArray(PQcmdStatus(result_));
+}
+
+QDateTime PgResult::dateTime(const char* text) const {
+    const std::string_view key(text);
+    auto it = dateTimes_.find(key);
+    if (it == dateTimes_.end())
+        it = dateTimes_.emplace(key, dateTimeOf(text)).first;
+    return it->second;
 }
 
 int PgResult::rowsAffected() const {

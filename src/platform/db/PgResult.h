@@ -2,6 +2,9 @@
 
 #include "platform/db/QueryResult.h"
 
+#include <QDateTime>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_result;
@@ -27,9 +30,14 @@ public:
     QByteArray commandStatus() const;
 
 private:
+    QDateTime dateTime(const char* text) const;
+
     pg_result* result_;
     int rows_;
     std::vector<QMetaType::Type> types_;
+    // Local date-times cost a time zone look-up each; a result repeats few
+    // distinct ones. Keys point into the result.
+    mutable std::unordered_map<std::string_view, QDateTime> dateTimes_;
 };
 
 } // namespace platform::db
