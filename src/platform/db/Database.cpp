@@ -363,7 +363,7 @@ std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, co
         result = runGuarded(conn, s);
     // A block may change the company; a connection of its own must repeat it after a reconnection.
     if (session_ && statement.postgres().isBlock())
-        session_->company = captureSession().company;
+        session_->company = currentCompany();
     return result;
 }
 
@@ -417,12 +417,16 @@ void Database::executeNative(const QString& sql) {
         throw DatabaseError(q.lastError().databaseText().trimmed());
 }
 
-Database::Session Database::captureSession() {
-    Session s;
+QVariant Database::currentCompany() {
     TempQuery q(databaseName_);
     q->setSql({QStringLiteral("select ZEMTA.PKG_ZEMTA.Get_Empresa EMPRESA from dual")});
     q->open();
-    s.company = q->field(QStringLiteral("EMPRESA")).value();
+    return q->field(QStringLiteral("EMPRESA")).value();
+}
+
+Database::Session Database::captureSession() {
+    Session s;
+    s.company = currentCompany();
     if (PGconn* conn = currentPostgres())
         s.role = exec(conn, QStringLiteral("select current_user"))->value(0, 0).toString();
     return s;

@@ -87,8 +87,8 @@ public:
     bool inTransaction();
 
     // Runs a statement with its parameters; inside a transaction a failed
-    // statement is undone alone, as on Oracle. Raises DatabaseError naming a
-    // parameter the caller never set.
+    // statement is undone alone, as on Oracle. A parameter the caller never
+    // set is an error that names it.
     std::unique_ptr<QueryResult> execute(const SqlStatement& statement, const ParamList& params);
     // Runs text exactly as given (no translation); raises DatabaseError.
     void executeNative(const QString& sql);
@@ -107,7 +107,9 @@ private:
     void connectByItself();
     void reconnect();
     void closeOwnConnection();
-    void applySession(Session session); // a copy: the set-up itself refreshes the kept one
+    // Takes a copy: the set-up's own blocks refresh the kept session.
+    void applySession(Session session);
+    QVariant currentCompany();
     // The libpq connection under the Qt one, without opening anything; null
     // when there is none or it is not PostgreSQL's.
     pg_conn* currentPostgres() const;
