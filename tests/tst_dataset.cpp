@@ -40,6 +40,7 @@ private slots:
     void refusedPostKeepsTheEdit();
     void postWritesAtOnceWithoutCache();
     void failedStatementUndoesOnlyItselfInATransaction();
+    void parameterNeverSetIsAnError();
     void rollbackUndoesTheTransaction();
     void storedProcReadsItsParametersFromTheServer();
     void connectsByItselfFromItsParameters();
@@ -203,6 +204,23 @@ void DatasetTest::failedStatementUndoesOnlyItselfInATransaction() {
     QVERIFY(!database.inTransaction());
     QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")),
              (QStringList{"quatro", "cinco"}));
+}
+
+// A forgotten parameter is not taken for NULL; a NULL given on purpose is.
+void DatasetTest::parameterNeverSetIsAnError() {
+    TempQuery q;
+    q->setSql({QStringLiteral("UPDATE FIXTURE.ITEM SET NOME = :NOME WHERE ID = :ID")});
+    q->paramByName(QStringLiteral("ID")).setAsFloat(1);
+    const QString message = errorOf([&] { q->execSql(); });
+    QVERIFY2(message.contains(QStringLiteral("'NOME'")), qPrintable(message));
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 1")), QStringList{"um"});
+    q->paramByName(QStringLiteral("NOME")).setNull();
+    q->execSql();
+    q->paramByName(QStringLiteral("ID")).setAsFloat(2);
+    q->paramByName(QStringLiteral("NOME")).setValue(QVariant());
+    q->execSql();
+    QCOMPARE(rows(QStringLiteral("SELECT NVL(NOME, 'nulo') FROM FIXTURE.ITEM WHERE ID < 3 ORDER BY ID")),
+             (QStringList{"nulo", "nulo"}));
 }
 
 void DatasetTest::rollbackUndoesTheTransaction() {
