@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/db/TempQuery.h"
 
 #include <QAtomicInteger>
@@ -31,12 +32,6 @@ PGconn* postgresHandle(const QSqlDatabase& db) {
     if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
         return nullptr;
     return *static_cast<PGconn* const*>(handle.data());
-}
-
-QString quoteIdentifier(const QString& name) {
-    QString escaped = name;
-    escaped.replace(u'"', QLatin1String("\"\""));
-    return "\"" + escaped + "\"";
 }
 
 } // namespace
@@ -220,7 +215,7 @@ std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const 
     copy->connectionName_ = name;
     copy->ownConnection_ = true;
     if (!session.role.isEmpty() && copy->isPostgres())
-        copy->executeNative("SET ROLE " + quoteIdentifier(session.role));
+        copy->executeNative("SET ROLE " + SqlLexer::quotedIdentifier(session.role));
     else if (!session.role.isEmpty())
         copy->executeNative("SET ROLE " + session.role + " IDENTIFIED BY " + session.rolePassword);
     TempQuery setup(databaseName);
