@@ -7,18 +7,24 @@
 #include "platform/db/TempQuery.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace platform::db {
 namespace {
 
+// A database is found by name on the thread that created it, as its Qt
+// connection can only be used there: a label job's own "Data_Base" must not
+// hide the module's from the main thread, nor the other way round.
+using RegistryKey = std::pair<const QThread*, QString>;
 QMutex registryMutex;
-QMap<QString, Database*>& registry() {
-    static QMap<QString, Database*> map;
+QHash<RegistryKey, Database*>& registry() {
+    static QHash<RegistryKey, Database*> map;
     return map;
 }
 
@@ -37,9 +43,9 @@ PGconn* postgresHandle(const QSqlDatabase& db) {
 } // namespace
 
 Database::Database(const QString& databaseName, QObject* parent)
-    : QObject(parent), databaseName_(databaseName) {
+    : QObject(parent), databaseName_(databaseName), creatorThread_(QThread::currentThread()) {
     QMutexLocker lock(&registryMutex);
-    registry().insert(databaseName.toUpper(), this);
+    registry().insert({creatorThread_, databaseName.toUpper()}, this);
 }
 
 Database::~Database() {
@@ -47,13 +53,14 @@ Database::~Database() {
         q->detachDatabase();
     closeOwnConnection();
     QMutexLocker lock(&registryMutex);
-    if (registry().value(databaseName_.toUpper()) == this)
-        registry().remove(databaseName_.toUpper());
+    const RegistryKey key{creatorThread_, databaseName_.toUpper()};
+    if (registry().value(key) == this)
+        registry().remove(key);
 }
 
 Database* Database::find(const QString& databaseName) {
     QMutexLocker lock(&registryMutex);
-    return registry().value(databaseName.toUpper());
+    return registry().value({QThread::currentThread(), databaseName.toUpper()});
 }
 
 QString Database::param(const QString& name) const {

@@ -32,7 +32,8 @@ public:
     explicit Database(const QString& databaseName, QObject* parent = nullptr);
     ~Database() override;
 
-    // The database of that name, in any case, or nullptr.
+    // The database of that name, in any case, created on the calling thread;
+    // or nullptr.
     static Database* find(const QString& databaseName);
 
     const QString& databaseName() const { return databaseName_; }
@@ -86,6 +87,7 @@ private:
     void closeOwnConnection();
 
     QString databaseName_;
+    const QThread* creatorThread_;
     QStringList params_;
     QString driverName_ = QStringLiteral("QPSQL");
     QString connectionName_;
