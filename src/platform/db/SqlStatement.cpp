@@ -4,13 +4,10 @@
 
 #include <QCache>
 #include <QMutex>
+#include <QSet>
 
 namespace platform::db {
 namespace {
-
-// Far more than the module's distinct statements, so that each is translated
-// once; texts built from values cannot make the cache grow without end.
-constexpr int cachedStatements = 1000;
 
 // SET ROLE ... IDENTIFIED BY carries the role's password: never kept.
 bool carriesSecret(const std::vector<SqlToken>& tokens) {
@@ -27,13 +24,16 @@ bool carriesSecret(const std::vector<SqlToken>& tokens) {
 
 SqlStatement::SqlStatement(const QString& text) : text_(text) {
     const std::vector<SqlToken> tokens = SqlLexer::tokenize(text);
+    QSet<QString> seen;
     for (const SqlToken& t : tokens) {
         oracleText_ += t.text;
         if (t.kind != SqlToken::Kind::Param)
             continue;
         const QString name = t.paramName().toUpper();
-        if (!paramNames_.contains(name))
+        if (!seen.contains(name)) {
+            seen.insert(name);
             paramNames_ << name;
+        }
     }
     translation_.emplace(OracleTranslator::translate(tokens, paramNames_));
     carriesSecret_ = carriesSecret(tokens);
@@ -45,7 +45,7 @@ std::shared_ptr<const SqlStatement> SqlStatement::parseUncached(const QString& t
 
 std::shared_ptr<const SqlStatement> SqlStatement::parse(const QString& text) {
     static QMutex mutex;
-    static QCache<QString, std::shared_ptr<const SqlStatement>> cache(cachedStatements);
+    static QCache<QString, std::shared_ptr<const SqlStatement>> cache(cacheCapacity);
     {
         QMutexLocker lock(&mutex);
         if (const auto* cached = cache.object(text))

@@ -16,6 +16,10 @@ namespace platform::db {
 // password), so each text is translated once per process.
 class SqlStatement {
 public:
+    // Far more than the module's distinct statements, so that each is
+    // translated once; texts built from values cannot grow the cache for ever.
+    static constexpr int cacheCapacity = 1000;
+
     static std::shared_ptr<const SqlStatement> parse(const QString& text);
 
     const QString& text() const { return text_; }
