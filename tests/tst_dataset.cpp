@@ -10,6 +10,8 @@
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -48,6 +50,7 @@ private slots:
     void unbindingKeepsTheHostConnectionOpen();
     void closingTheDatabaseClosesItsDatasets();
     void copyForAnotherThreadRepeatsTheSession();
+    void sameNameOnTwoThreadsIsTwoDatabases();
     void modelShowsAndEditsTheDataset();
 };
 
@@ -323,6 +326,53 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(seen, (QStringList{"2", "3"}));
+}
+
+// A label job names its own connection "Data_Base" too: each thread finds
+// its own database, and each runs its statements on its own connection.
+void DatasetTest::sameNameOnTwoThreadsIsTwoDatabases() {
+    const QString pidSql = QStringLiteral("SELECT pg_backend_pid() P FROM DUAL");
+    const Database::Session session = db->database().captureSession();
+    QSemaphore copyOpen, mainChecked;
+    const Database* workerCopy = nullptr;
+    const Database* foundOnWorker = nullptr;
+    QStringList workerPid;
+    QString failure;
+    QThread* worker = QThread::create([&] {
+        auto resume = qScopeGuard([&] { copyOpen.release(); });
+        try {
+            auto copy = db->database().openCopy(QStringLiteral("DATA_BASE"), session);
+            workerCopy = copy.get();
+            foundOnWorker = Database::find(QStringLiteral("Data_Base"));
+            workerPid = rows(pidSql);
+            resume.dismiss();
+            copyOpen.release();
+            mainChecked.acquire(); // the copy lives while the main thread looks
+        } catch (const platform::Error& e) {
+            failure = e.message();
+        }
+    });
+    worker->start();
+    copyOpen.acquire();
+    const Database* foundOnMain = Database::find(QStringLiteral("data_base"));
+    QStringList mainPid;
+    try {
+        mainPid = rows(pidSql);
+    } catch (const platform::Error& e) {
+        mainPid << e.message();
+    }
+    mainChecked.release();
+    worker->wait();
+    delete worker;
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(foundOnMain, &db->database());
+    QCOMPARE(foundOnWorker, workerCopy);
+    QSqlQuery host(QSqlDatabase::database(QStringLiteral("test-host")));
+    QVERIFY(host.exec(QStringLiteral("SELECT pg_backend_pid()")) && host.next());
+    QCOMPARE(mainPid, QStringList{host.value(0).toString()});
+    QCOMPARE(workerPid.size(), 1);
+    QVERIFY(workerPid != mainPid);
+    QCOMPARE(Database::find(QStringLiteral("Data_Base")), &db->database()); // the job's end leaves it
 }
 
 void DatasetTest::modelShowsAndEditsTheDataset() {

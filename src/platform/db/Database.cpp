@@ -4,16 +4,19 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgResult.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/db/SqlQueryResult.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <libpq-fe.h>
 
 // The type Qt's PostgreSQL driver gives its handle.
@@ -22,9 +25,13 @@ Q_DECLARE_OPAQUE_POINTER(PGconn*)
 namespace platform::db {
 namespace {
 
+// A database is found by name on the thread that created it, as its Qt
+// connection can only be used there: a label job's own "Data_Base" must not
+// hide the module's from the main thread, nor the other way round.
+using RegistryKey = std::pair<const QThread*, QString>;
 QMutex registryMutex;
-QMap<QString, Database*>& registry() {
-    static QMap<QString, Database*> map;
+QHash<RegistryKey, Database*>& registry() {
+    static QHash<RegistryKey, Database*> map;
     return map;
 }
 
@@ -85,18 +92,12 @@ PGresult* execParams(PGconn* conn, const BoundStatement& statement) {
 
 const QString statementSavepoint = QStringLiteral("conferencia_statement");
 
-QString quoteIdentifier(const QString& name) {
-    QString escaped = name;
-    escaped.replace(u'"', QLatin1String("\"\""));
-    return "\"" + escaped + "\"";
-}
-
 } // namespace
 
 Database::Database(const QString& databaseName, QObject* parent)
-    : QObject(parent), databaseName_(databaseName) {
+    : QObject(parent), databaseName_(databaseName), creatorThread_(QThread::currentThread()) {
     QMutexLocker lock(&registryMutex);
-    registry().insert(databaseName.toUpper(), this);
+    registry().insert({creatorThread_, databaseName.toUpper()}, this);
 }
 
 Database::~Database() {
@@ -104,13 +105,14 @@ Database::~Database() {
         q->detachDatabase();
     closeOwnConnection();
     QMutexLocker lock(&registryMutex);
-    if (registry().value(databaseName_.toUpper()) == this)
-        registry().remove(databaseName_.toUpper());
+    const RegistryKey key{creatorThread_, databaseName_.toUpper()};
+    if (registry().value(key) == this)
+        registry().remove(key);
 }
 
 Database* Database::find(const QString& databaseName) {
     QMutexLocker lock(&registryMutex);
-    return registry().value(databaseName.toUpper());
+    return registry().value({QThread::currentThread(), databaseName.toUpper()});
 }
 
 QString Database::param(const QString& name) const {
@@ -438,7 +440,7 @@ Database::Session Database::captureSession() {
 // national settings and the company.
 void Database::applySession(Session session) {
     if (!session.role.isEmpty() && currentPostgres())
-        executeNative("SET ROLE " + quoteIdentifier(session.role));
+        executeNative("SET ROLE " + SqlLexer::quotedIdentifier(session.role));
     else if (!session.role.isEmpty())
         executeNative("SET ROLE " + session.role + " IDENTIFIED BY " + session.rolePassword);
     TempQuery setup(databaseName_);
