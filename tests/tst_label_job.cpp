@@ -76,6 +76,8 @@ class LabelJobTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
     Interceptor interceptor;
+    // Label files go to a folder of this program's own: the test programs run in parallel.
+    QTemporaryDir temporaryFolder;
 
 private slots:
     void initTestCase();
@@ -112,6 +114,7 @@ private slots:
 };
 
 void LabelJobTest::initTestCase() {
+    qputenv("TMPDIR", temporaryFolder.path().toLocal8Bit());
     qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
     qputenv("ClientName", "ESTACAO-TESTE");
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
