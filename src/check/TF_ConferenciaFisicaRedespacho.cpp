@@ -206,17 +206,25 @@ void TF_ConferenciaFisicaRedespacho::B_ConferirClick() {
         openRedispatchCheck();
 }
 
-double TF_ConferenciaFisicaRedespacho::checkInProgress(double ano, double numero) {
+TF_ConferenciaFisicaRedespacho::CheckShown TF_ConferenciaFisicaRedespacho::checkInProgress(double ano,
+                                                                                           double numero) {
     TempQuery q;
-    q->setSql({QStringLiteral("SELECT NVL(MAX(ID_CONFERENCIA_FISICA_OC),0) ID_CONFERENCIA_FISICA_OC"),
+    q->setSql({QStringLiteral(
+                   "SELECT ID_CONFERENCIA_FISICA_OC, NUMERO_NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR_NOTA"),
                QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
                QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
                QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-               QStringLiteral("AND NVL(SITUACAO,'A')  <> 'C'")});
+               QStringLiteral("AND NVL(SITUACAO,'A')  <> 'C'"),
+               QStringLiteral("ORDER BY ID_CONFERENCIA_FISICA_OC DESC")});
     q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
     q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
     q->open();
-    return q->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
+    if (q->isEmpty())
+        return {};
+    return {q->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
+            q->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat(),
+            q->field(QStringLiteral("SERIE")).asString(),
+            q->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()};
 }
 
 // Records the order's earlier checks in key 1 of the work list, then generates the new one.
@@ -245,10 +253,10 @@ void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
     const double ano = Qr_Compras->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
     const double numero = Qr_Compras->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
     const bool waiting = Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).isNull();
-    double id = Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
-    const double numeroNota = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
-    const QString serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
-    const double fornecedorNota = Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat();
+    CheckShown check{Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
+                     Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat(),
+                     Qr_Compras->field(QStringLiteral("SERIE")).asString(),
+                     Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()};
     auto reread = [this] {
         Qr_Compras->close();
         Qr_Compras->open();
@@ -258,19 +266,19 @@ void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
             TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoComprasDetalhe>(this));
         LimpaClausulaIn(1);
         if (waiting) {
-            id = checkInProgress(ano, numero);
-            if (id == 0) {
+            check = checkInProgress(ano, numero);
+            if (check.id == 0) {
                 generateCheck(ano, numero);
                 // Another clerk's generation may have won the race: the procedure then creates none.
-                id = checkInProgress(ano, numero);
+                check = checkInProgress(ano, numero);
             }
         }
         detail->ano_ordem_compra = ano;
         detail->numero_ordem_compra = numero;
-        detail->id_conferencia_fisica_oc = id;
-        detail->Numero_Nota_Entrada = numeroNota;
-        detail->Serie = serie;
-        detail->Codigo_Fornecedor_Nota = fornecedorNota;
+        detail->id_conferencia_fisica_oc = check.id;
+        detail->Numero_Nota_Entrada = check.numeroNota;
+        detail->Serie = check.serie;
+        detail->Codigo_Fornecedor_Nota = check.fornecedorNota;
         detail->exec();
     } catch (...) {
         try {

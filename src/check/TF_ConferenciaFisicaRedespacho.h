@@ -44,9 +44,17 @@ private:
     void setUpGrids();
     void openPurchaseCheck();
     void openRedispatchCheck();
-    // The newest check of the order that is not concluded (0 when none): on a
-    // waiting row, the check that another clerk has generated since the list was read.
-    static double checkInProgress(double ano, double numero);
+    // A check with the invoice it holds, as the detail receives them.
+    struct CheckShown {
+        double id = 0;
+        double numeroNota = 0;
+        QString serie;
+        double fornecedorNota = 0;
+    };
+    // The newest check of the order that is not concluded (id 0 when none), as
+    // stored now: on a waiting row, the check that another clerk has generated
+    // (and perhaps given an invoice) since the list was read.
+    static CheckShown checkInProgress(double ano, double numero);
     void generateCheck(double ano, double numero);
 
     // Creating a detail lets queued events run: a second click must not start another Conferir.
