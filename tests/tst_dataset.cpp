@@ -45,6 +45,7 @@ private slots:
     void parameterNeverSetIsAnError();
     void rollbackUndoesTheTransaction();
     void storedProcReadsItsParametersFromTheServer();
+    void storedProcPassesAnUnsetArgumentAsNull();
     void connectsByItselfFromItsParameters();
     void wrongPasswordFailsWithTheServersMessage();
     void unbindingKeepsTheHostConnectionOpen();
@@ -240,6 +241,19 @@ void DatasetTest::storedProcReadsItsParametersFromTheServer() {
     QCOMPARE(proc.params().names(), (QStringList{"P_ANO_ORDEM_COMPRA", "P_NUMERO_ORDEM_COMPRA"}));
     proc.setStoredProcName(QStringLiteral("ZEMTA_MAT.NAO_EXISTE"));
     QVERIFY_THROWS_EXCEPTION(platform::Error, proc.prepare());
+}
+
+// An argument the caller leaves unset reaches the procedure as NULL.
+void DatasetTest::storedProcPassesAnUnsetArgumentAsNull() {
+    db->admin(QStringLiteral(
+        "CREATE FUNCTION fixture.grava_item(p_id numeric, p_nome varchar) RETURNS void LANGUAGE sql AS "
+        "$$ INSERT INTO fixture.item VALUES (p_id, coalesce(p_nome, 'sem nome')) $$; "
+        "GRANT EXECUTE ON FUNCTION fixture.grava_item TO zemta_user"));
+    StoredProc proc;
+    proc.setStoredProcName(QStringLiteral("FIXTURE.GRAVA_ITEM"));
+    proc.paramByName(QStringLiteral("P_ID")).setAsFloat(9);
+    proc.execProc();
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 9")), QStringList{"sem nome"});
 }
 
 void DatasetTest::connectsByItselfFromItsParameters() {

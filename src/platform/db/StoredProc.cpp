@@ -58,8 +58,13 @@ void StoredProc::execProc() {
         placeholders << ":" + name;
     TempQuery q(databaseName_);
     q->setSql({QStringLiteral("BEGIN %1(%2); END;").arg(name_, placeholders.join(QStringLiteral(", ")))});
-    for (int i = 0; i < params_.count(); ++i)
+    // The procedure's arguments come from the server: one the caller leaves
+    // unset goes as NULL, as the engine has always passed it.
+    for (int i = 0; i < params_.count(); ++i) {
         q->params().at(i) = params_.at(i);
+        if (!params_.at(i).isSet())
+            q->params().at(i).setNull();
+    }
     q->execSql();
 }
 
