@@ -109,10 +109,7 @@ void ItemCounting::commitEditor() {
 void ItemCounting::writeChangesInKeyOrder() {
     items_->post();
     const int key = items_->fieldIndex(keyField_);
-    std::vector<int> changed;
-    for (int row = 0; row < items_->recordCount(); ++row)
-        if (items_->rowStatus(row) != Query::RowStatus::Unmodified)
-            changed.push_back(row);
+    std::vector<int> changed = items_->changedRows();
     std::sort(changed.begin(), changed.end(), [this, key](int a, int b) {
         return items_->originalValue(a, key).toDouble() < items_->originalValue(b, key).toDouble();
     });

@@ -323,11 +323,18 @@ void Query::applyRow(int row) {
     updateObject_->apply(*this, row);
 }
 
-void Query::applyUpdates() {
-    post();
+std::vector<int> Query::changedRows() const {
+    std::vector<int> changed;
     for (int r = 0; r < int(rows_.size()); ++r)
         if (rows_[r].status != RowStatus::Unmodified)
-            applyRow(r);
+            changed.push_back(r);
+    return changed;
+}
+
+void Query::applyUpdates() {
+    post();
+    for (int r : changedRows())
+        applyRow(r);
 }
 
 void Query::commitUpdates() {

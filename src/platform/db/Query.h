@@ -76,6 +76,8 @@ public:
     bool cachedUpdates() const { return cachedUpdates_; }
     void setUpdateObject(UpdateSql* update) { updateObject_ = update; }
     bool updatesPending() const;
+    // Positions of the rows changed or inserted since the last commitUpdates.
+    std::vector<int> changedRows() const;
     // Writes every changed row with the update object; the cache stays until commitUpdates.
     void applyUpdates();
     void commitUpdates();
