@@ -8,22 +8,41 @@ PACKAGES=(
   build-essential cmake ninja-build clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   postgresql-15 postgresql-15-orafce postgresql-contrib
-  libcups2-dev poppler-utils
+  libcups2-dev poppler-utils locales
 )
+
+# The users' locale: the GUI tests also run in it.
+USERS_LOCALE="pt_BR.UTF-8"
 
 log() { printf '%s\n' "$*" >&2; }
 
+as_root() {
+  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
 install_missing_packages() {
+  install_packages
+  generate_users_locale
+}
+
+install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   log "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Enabled in /etc/locale.gen and generated unless the system already has it.
+generate_users_locale() {
+  locale -a 2>/dev/null | grep -qix "${USERS_LOCALE/UTF-8/utf8}" && return 0
+  log "Generating the locale $USERS_LOCALE"
+  as_root sed -i "s/^# *\(${USERS_LOCALE} UTF-8\)/\1/" /etc/locale.gen
+  grep -qx "${USERS_LOCALE} UTF-8" /etc/locale.gen || echo "${USERS_LOCALE} UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
 }
 
 build_project() {

@@ -6,15 +6,22 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -70,6 +77,67 @@ void selectOrder(QWidget* list, const char* grid, int number, int nth = 0) {
     qFatal("order %d not listed", number);
 }
 
+// Types a quantity into the cell as a clerk does, in the user's locale (a
+// decimal comma in pt_BR): the first key opens the cell's editor, which stays
+// open, the value not yet confirmed with Enter or Tab.
+void typeQuantity(QWidget* detail, int row, double quantity) {
+    QTableView* view = child<QTableView>(detail, "View_ItensOrdemCompra");
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 3));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    for (QChar c : locale.toString(quantity))
+        QTest::keyClick(detail->focusWidget(), c.toLatin1());
+}
+
+int rowOfMaterial(QWidget* detail, int material) {
+    const QAbstractItemModel* grid = child<QTableView>(detail, "View_ItensOrdemCompra")->model();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->index(r, 0).data().toInt() == material)
+            return r;
+    qFatal("material %d not in the check", material);
+}
+
+// What a close or reopen may change: the situation, who closed it and the counted quantities.
+QString checkState(bool redispatch, int order) {
+    const QString sql =
+        redispatch
+            ? QStringLiteral(
+                  "SELECT o.situacao_redespacho || '|' || coalesce(o.usuario_fechamento_redespacho, "
+                  "'') || '|' || string_agg(r.quantidade_conferida::text, ',' ORDER BY "
+                  "r.codigo_material) FROM zemta_mat.ordem_compra o JOIN "
+                  "zemta_mat.ordem_compra_redespacho r USING (ano_ordem_compra, numero_ordem_compra) "
+                  "WHERE o.numero_ordem_compra = %1 GROUP BY o.situacao_redespacho, "
+                  "o.usuario_fechamento_redespacho")
+            : QStringLiteral("SELECT c.situacao || '|' || coalesce(c.usuario_fechamento, '') || '|' || "
+                             "string_agg(i.quantidade_conferida::text, ',' ORDER BY i.codigo_material) FROM "
+                             "zemta_mat.conferencia_fisica_oc c JOIN zemta_mat.item_conferencia_fisica_oc i "
+                             "USING (id_conferencia_fisica_oc) WHERE c.numero_ordem_compra = %1 GROUP BY "
+                             "c.id_conferencia_fisica_oc, c.situacao, c.usuario_fechamento");
+    return rows(sql.arg(order)).join(u';');
+}
+
+// "situation|quantity" of one counted material.
+QString countedOf(bool redispatch, int order, int material) {
+    const QString sql =
+        redispatch
+            ? QStringLiteral("SELECT o.situacao_redespacho || '|' || r.quantidade_conferida::text FROM "
+                             "zemta_mat.ordem_compra o JOIN zemta_mat.ordem_compra_redespacho r USING "
+                             "(ano_ordem_compra, numero_ordem_compra) WHERE o.numero_ordem_compra = %1 AND "
+                             "r.codigo_material = %2")
+            : QStringLiteral("SELECT c.situacao || '|' || i.quantidade_conferida::text FROM "
+                             "zemta_mat.conferencia_fisica_oc c JOIN zemta_mat.item_conferencia_fisica_oc i "
+                             "USING (id_conferencia_fisica_oc) WHERE c.numero_ordem_compra = %1 AND "
+                             "i.codigo_material = %2");
+    return rows(sql.arg(order).arg(material)).join(u';');
+}
+
+QString generationCalls(int order) {
+    return rows(QStringLiteral("SELECT count(*) FROM public.generation_calls WHERE numero_ordem_compra = %1")
+                    .arg(order))
+        .value(0);
+}
+
 void setQuantity(QWidget* detail, int row, double quantity) {
     QTableView* view = child<QTableView>(detail, "View_ItensOrdemCompra");
     QVERIFY(view->model()->setData(view->model()->index(row, 3), quantity));
@@ -119,6 +187,20 @@ class CheckScreensTest : public QObject {
         click(list, "B_Conferir");
         QVERIFY2(shown, "the detail did not open");
     }
+    void showRedispatches() {
+        child<QTabWidget>(list, "PgC_Suprimentos")->setCurrentIndex(1);
+        showRedispatchesIn(list);
+    }
+    static void showRedispatchesIn(QWidget* screen) {
+        child<QTabWidget>(screen, "PgC_Suprimentos")->setCurrentIndex(1);
+        child<QDateEdit>(screen, "edtDataInicial")->setDate(QDate::currentDate());
+        child<QDateEdit>(screen, "edtDataFinal")->setDate(QDate::currentDate());
+        for (const char* box : {"CkB_Aguardando", "CkB_ConferenciaFisica"})
+            child<QCheckBox>(screen, box)->setChecked(true);
+        for (const char* box : {"CkB_Aceito", "CkB_Recusado", "CkB_Concluido"})
+            child<QCheckBox>(screen, box)->setChecked(false);
+        click(screen, "B_Localiza");
+    }
     void showPurchases(const QDate& from, const QDate& to, bool waiting = true, bool counted = true,
                        bool done = true) {
         child<QTabWidget>(list, "PgC_Suprimentos")->setCurrentIndex(0);
@@ -145,7 +227,7 @@ private slots:
     void situationFilters();
     void partialReceiptRowsComeBeforeTheChecks();
     void redispatchOrdersWaitForAcceptance();
-    void openingAWaitingRowGeneratesItsCheckOnce();
+    void generatingProcedureRunsOnlyForAWaitingRow();
     void accessKeyMessages_data();
     void accessKeyMessages();
     void closingWithAnInvoiceOfTheSameNetwork();
@@ -160,12 +242,40 @@ private slots:
     void sairSavesTheQuantities();
     void redispatchClosesAndReopens();
     void acceptedRedispatchIsReadOnly();
+    void typedQuantityCountsWithoutEnter_data();
+    void typedQuantityCountsWithoutEnter();
+    void quantityReadsInTheUsersLocale();
+    void secondClerkOnAWaitingRowSeesTheFirstCheck();
+    void detailsWorkWithTheListThatOpenedThem();
+    void conferirAfterAModalListClosedOpensTheCheck();
+    void closeAndReopenActOnlyOnTheSituationShown_data();
+    void closeAndReopenActOnlyOnTheSituationShown();
+    void gravarKeepsTheHostsInvoiceLink();
+    void unknownIssuerClearsTheEarlierNetwork();
+    void doubleClickOnConferirOpensOneCheck();
+    void twoClerksSavingOneCheckDoNotDeadlock();
+    void droppedConnectionShowsWhySavingFailed();
 };
 
 void CheckScreensTest::initTestCase() {
     db = std::make_unique<DatabaseCopy>();
     db->openConnection(QStringLiteral("host"));
     db->openConnection(QStringLiteral("observer"));
+    // Every call of the generating procedure is logged.
+    db->admin(QStringLiteral("CREATE TABLE public.generation_calls (numero_ordem_compra numeric)"));
+    db->admin(QStringLiteral("GRANT SELECT ON public.generation_calls TO zemta_user"));
+    db->admin(QStringLiteral("ALTER FUNCTION zemta_mat.gera_conferencia_fisica_oc(numeric, numeric) "
+                             "RENAME TO gera_conferencia_fisica_oc_real"));
+    db->admin(QStringLiteral(
+        "CREATE FUNCTION zemta_mat.gera_conferencia_fisica_oc(p_ano_ordem_compra numeric, "
+        "p_numero_ordem_compra numeric) RETURNS void LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN "
+        "INSERT INTO public.generation_calls VALUES (p_numero_ordem_compra); "
+        "PERFORM zemta_mat.gera_conferencia_fisica_oc_real(p_ano_ordem_compra, p_numero_ordem_compra); END "
+        "$$"));
+    db->admin(QStringLiteral(
+        "GRANT EXECUTE ON FUNCTION zemta_mat.gera_conferencia_fisica_oc(numeric, numeric) TO zemta_user"));
+    if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("pt_BR")))
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
     host = std::make_unique<ModuleHost>(db->conninfo());
     host->DBSync("host");
     host->openScreen(0);
@@ -221,7 +331,8 @@ void CheckScreensTest::redispatchOrdersWaitForAcceptance() {
     QVERIFY(!shown.join(u',').contains(QStringLiteral("2002|")));
 }
 
-void CheckScreensTest::openingAWaitingRowGeneratesItsCheckOnce() {
+// Seen from the database: only a row without a check calls the generating procedure.
+void CheckScreensTest::generatingProcedureRunsOnlyForAWaitingRow() {
     const QDate today = QDate::currentDate();
     showPurchases(today, today);
     selectOrder(list, "View_Compras", 1001);
@@ -234,10 +345,10 @@ void CheckScreensTest::openingAWaitingRowGeneratesItsCheckOnce() {
                     ->flags(child<QTableView>(detail, "View_ItensOrdemCompra")->model()->index(0, 3)) &
                 Qt::ItemIsEditable);
     });
-    QCOMPARE(rows("SELECT count(*) FROM zemta_mat.conferencia_fisica_oc WHERE numero_ordem_compra = 1001"),
-             QStringList{"1"});
+    QCOMPARE(generationCalls(1001), QStringLiteral("1"));
     selectOrder(list, "View_Compras", 1001); // the row now carries its check
     openDetail(purchaseName, [](QWidget*) {});
+    QCOMPARE(generationCalls(1001), QStringLiteral("1"));
     QCOMPARE(rows("SELECT count(*) FROM zemta_mat.conferencia_fisica_oc WHERE numero_ordem_compra = 1001"),
              QStringList{"1"});
 }
@@ -531,6 +642,384 @@ void CheckScreensTest::acceptedRedispatchIsReadOnly() {
         QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Reabrir"));
         QVERIFY(!child<QAbstractButton>(detail, "B_Conferir")->isEnabled());
     });
+}
+
+// A quantity typed into a cell and not confirmed with Enter or Tab is saved
+// by the button clicked next (tool buttons take no focus from the cell).
+void CheckScreensTest::typedQuantityCountsWithoutEnter_data() {
+    QTest::addColumn<bool>("redispatch");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("material");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+    // 1011 got its invoice in closingWithoutQuantitiesSavesThenRefuses.
+    QTest::newRow("Gravar") << false << 0 << 1002 << 5007 << "B_Gravar"
+                            << "A|31.7500";
+    QTest::newRow("Fechar") << false << 7 << 1011 << 5003 << "B_Conferir"
+                            << "F|31.7500";
+    QTest::newRow("Fechar a redispatch") << true << 0 << 2002 << 5004 << "B_Conferir"
+                                         << "F|31.7500";
+}
+
+void CheckScreensTest::typedQuantityCountsWithoutEnter() {
+    QFETCH(bool, redispatch);
+    QFETCH(int, days);
+    QFETCH(int, order);
+    QFETCH(int, material);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    if (redispatch)
+        showRedispatches();
+    else
+        showPurchases(QDate::currentDate().addDays(days), QDate::currentDate().addDays(days));
+    selectOrder(list, redispatch ? "View_Redespacho" : "View_Compras", order);
+    openDetail(redispatch ? redispatchName : purchaseName, [&](QWidget* detail) {
+        typeQuantity(detail, rowOfMaterial(detail, material), 31.75);
+        QTest::mouseClick(child<QAbstractButton>(detail, qPrintable(button)), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(countedOf(redispatch, order, material), stored);
+}
+
+// ",0.0000": four decimals, the users' decimal comma and thousands point.
+void CheckScreensTest::quantityReadsInTheUsersLocale() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        typeQuantity(detail, 0, 1234.5);
+        QTest::keyClick(detail->focusWidget(), Qt::Key_Return);
+        const QString shown =
+            child<QTableView>(detail, "View_ItensOrdemCompra")->model()->index(0, 3).data().toString();
+        const QLocale locale;
+        QCOMPARE(shown, "1" + locale.groupSeparator() + "234" + locale.decimalPoint() + "5000");
+        if (locale.name() == u"pt_BR")
+            QCOMPARE(shown, QStringLiteral("1.234,5000"));
+    });
+}
+
+// Another clerk opened the same waiting row a moment before: this clerk counts
+// the check the other one generated.
+void CheckScreensTest::secondClerkOnAWaitingRowSeesTheFirstCheck() {
+    showPurchases(QDate::currentDate().addDays(20), QDate::currentDate().addDays(20));
+    selectOrder(list, "View_Compras", 1013);
+    rows(QStringLiteral("SELECT 1 FROM zemta_mat.gera_conferencia_fisica_oc(%1, 1013)").arg(year));
+    QCOMPARE(generationCalls(1013), QStringLiteral("1"));
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/1013").arg(year));
+        QCOMPARE(child<QLabel>(detail, "txtSITUACAO_COMPRA")->text(), QStringLiteral("Aguardando"));
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        QCOMPARE(child<QTableView>(detail, "View_ItensOrdemCompra")->model()->rowCount(), 1);
+        typeQuantity(detail, 0, 2);
+        click(detail, "B_Gravar");
+    });
+    QCOMPARE(generationCalls(1013), QStringLiteral("1"));
+    QCOMPARE(checkState(false, 1013), QStringLiteral("A||2.0000"));
+}
+
+// Two modeless list screens: each detail works with the list it was opened
+// from, not with the one opened last.
+void CheckScreensTest::detailsWorkWithTheListThatOpenedThem() {
+    db->admin(QStringLiteral("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', "
+                             "usuario_fechamento_redespacho = NULL, data_fechamento_redespacho = NULL "
+                             "WHERE numero_ordem_compra = 2002"));
+    host->openScreen(0);
+    QWidget* second = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == listName && w->isVisible() && w != list)
+            second = w;
+    QVERIFY(second);
+    const auto hideSecond = qScopeGuard([&] { click(second, "B_Sair"); });
+    child<QTabWidget>(second, "PgC_Suprimentos")->setCurrentIndex(0);
+    child<QDateEdit>(second, "edtDataInicial")->setDate(QDate::currentDate().addDays(1));
+    child<QDateEdit>(second, "edtDataFinal")->setDate(QDate::currentDate().addDays(1));
+    click(second, "B_Localiza");
+    selectOrder(second, "View_Compras", 1010);
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/1002").arg(year));
+    });
+
+    showRedispatchesIn(second);
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/2002").arg(year));
+        click(detail, "B_Conferir");
+    });
+    QVERIFY(listed(list, "View_Redespacho", 8).contains(QStringLiteral("2002|Conferência Física")));
+    QVERIFY(listed(second, "View_Redespacho", 8).contains(QStringLiteral("2002|Aguardando"))); // not re-read
+}
+
+// A modal list screen opened and closed again: the list opened last is gone,
+// and "&Conferir" on the modeless one still opens its row's check.
+void CheckScreensTest::conferirAfterAModalListClosedOpensTheCheck() {
+    bool modalShown = false;
+    host->whenModal<QDialog>([&](QDialog* modal) {
+        modalShown = modal->objectName() == listName && modal != list;
+        click(modal, "B_Sair");
+    });
+    host->openScreen(1);
+    QVERIFY(modalShown);
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QLabel>(detail, "txtDOCUMENTO_OC")->text(), QStringLiteral("%1/1002").arg(year));
+    });
+}
+
+// A detail opened before someone else concluded, accepted or refused the check
+// says so, shows what is stored now and writes nothing.
+void CheckScreensTest::closeAndReopenActOnlyOnTheSituationShown_data() {
+    QTest::addColumn<bool>("redispatch");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("meanwhile");
+    const QString check =
+        QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = '%1', "
+                       "usuario_fechamento = %2, data_fechamento = %3 WHERE numero_ordem_compra = %4");
+    const QString redispatch = QStringLiteral(
+        "UPDATE zemta_mat.ordem_compra SET situacao_redespacho = '%1', usuario_fechamento_redespacho "
+        "= %2, data_fechamento_redespacho = %3 WHERE numero_ordem_compra = %4");
+    const QString closed = QStringLiteral("'OUTRO'"), today = QStringLiteral("current_date"),
+                  none = QStringLiteral("NULL");
+    QTest::newRow("open check concluded before Fechar")
+        << false << 1002 << check.arg("A", none, none).arg(1002) << check.arg("C", closed, today).arg(1002);
+    QTest::newRow("closed check concluded before Reabrir")
+        << false << 1003 << check.arg("F", closed, today).arg(1003)
+        << check.arg("C", closed, today).arg(1003);
+    QTest::newRow("waiting redispatch accepted before Fechar")
+        << true << 2002 << redispatch.arg("P", none, none).arg(2002)
+        << redispatch.arg("A", closed, today).arg(2002);
+    QTest::newRow("counted redispatch refused before Reabrir")
+        << true << 2003 << redispatch.arg("F", closed, today).arg(2003)
+        << redispatch.arg("R", closed, today).arg(2003);
+}
+
+void CheckScreensTest::closeAndReopenActOnlyOnTheSituationShown() {
+    QFETCH(bool, redispatch);
+    QFETCH(int, order);
+    QFETCH(QString, shown);
+    QFETCH(QString, meanwhile);
+    db->admin(shown);
+    if (redispatch)
+        showRedispatches();
+    else
+        showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, redispatch ? "View_Redespacho" : "View_Compras", order);
+    openDetail(redispatch ? redispatchName : purchaseName, [&](QWidget* detail) {
+        auto* conferir = child<QAbstractButton>(detail, "B_Conferir");
+        QVERIFY(conferir->isEnabled());
+        typeQuantity(detail, 0, 3); // counted on this screen, where the check is open
+        rows(meanwhile + " RETURNING 1");
+        const QString stored = checkState(redispatch, order);
+        click(detail, "B_Conferir");
+        QCOMPARE(
+            messages(),
+            QStringList{"Atenção! A situação " +
+                        QString(redispatch ? "deste Redespacho" : "desta Conferência Física") +
+                        " foi alterada por outro usuário enquanto esta tela estava aberta. A operação não "
+                        "foi realizada e a tela foi atualizada com a situação atual. Por favor, verifique!"});
+        QCOMPARE(checkState(redispatch, order), stored);
+        QVERIFY(detail->isVisible());
+        QVERIFY(!conferir->isEnabled()); // shown again as it is now: read only
+    });
+    db->admin(shown);
+}
+
+// The host linked an entry invoice to a check whose invoice supplier is not
+// recorded: saving the counted quantities keeps that link.
+void CheckScreensTest::gravarKeepsTheHostsInvoiceLink() {
+    db->admin(QStringLiteral(
+        "UPDATE zemta_mat.conferencia_fisica_oc SET sequencial_nota_entrada = (SELECT "
+        "sequencial_nota_entrada "
+        "FROM zemta_mat.nota_entrada WHERE nota_entrada = 5501), numero_nota_entrada = NULL, serie = NULL, "
+        "codigo_fornecedor_nota = NULL WHERE numero_ordem_compra = 1002"));
+    const QString link = QStringLiteral(
+        "SELECT coalesce(sequencial_nota_entrada::text, 'NULL') FROM zemta_mat.conferencia_fisica_oc "
+        "WHERE numero_ordem_compra = 1002");
+    const QStringList linked = rows(link);
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        typeQuantity(detail, 0, 4);
+        click(detail, "B_Gravar");
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(rows(link), linked);
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET sequencial_nota_entrada = NULL "
+                             "WHERE numero_ordem_compra = 1002"));
+}
+
+// A key of the supplier's network, then one whose issuer is no supplier: the
+// number and series typed by hand do not pass the network rule.
+void CheckScreensTest::unknownIssuerClearsTheEarlierNetwork() {
+    showPurchases(QDate::currentDate().addDays(-1), QDate::currentDate().addDays(-1));
+    selectOrder(list, "View_Compras", 1015); // supplier 102; 103 is of the same network
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scanKey(detail, keyOf(QStringLiteral("12345678000357"), 50, 31));
+        QCOMPARE(child<QLabel>(detail, "txtFORNECEDOR_COMPRA_NOTA")->text(),
+                 QStringLiteral("EMBALAGENS PLANALTO S/A - FILIAL MS"));
+        auto* key = child<QLineEdit>(detail, "Edit_ChaveNFE");
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClick(key, Qt::Key_Backspace);
+        scanKey(detail, keyOf(QStringLiteral("11111111000191"), 35, 32));
+        for (const auto& [name, text] : {std::pair{"Edt_Documento", "32"}, std::pair{"Edt_Serie", "1"}}) {
+            auto* edit = child<QLineEdit>(detail, name);
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        typeQuantity(detail, 0, 1);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(),
+                 (QStringList{"Atenção! Não localizado uma entidade para o CNPJ/CPF da Chave de Acesso NFe "
+                              "(11.111.111/0001-91). Por favor, verifique!",
+                              "Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de "
+                              "Compra ou não pertence a mesma Rede!"}));
+    });
+    QCOMPARE(rows("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE numero_ordem_compra = 1015"),
+             QStringList{"A"});
+}
+
+// The second click of a fast double click waits in the queue while the first
+// one opens the check: it must not run a second Conferir inside the first.
+void CheckScreensTest::doubleClickOnConferirOpensOneCheck() {
+    showPurchases(QDate::currentDate().addDays(-15), QDate::currentDate().addDays(-15));
+    selectOrder(list, "View_Compras", 1012);
+    QList<QWidget*> opened;
+    QStringList documents;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == purchaseName && w->isVisible()) {
+                if (!opened.contains(w)) {
+                    opened << w;
+                    documents << child<QLabel>(w, "txtDOCUMENTO_OC")->text();
+                }
+                click(w, "B_Sair");
+            }
+    });
+    closer.start(50);
+    auto* conferir = child<QAbstractButton>(list, "B_Conferir");
+    const QPointF at = conferir->rect().center();
+    const QPointF global = conferir->mapToGlobal(at);
+    QCoreApplication::postEvent(conferir, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(conferir, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QTest::mouseClick(conferir, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    closer.stop();
+    QCOMPARE(documents, QStringList{QStringLiteral("%1/1012").arg(year)});
+    QCOMPARE(generationCalls(1012), QStringLiteral("1"));
+}
+
+// Another clerk saves the same check in key order while this screen holds its
+// rows in another order: the later save waits for the earlier one.
+void CheckScreensTest::twoClerksSavingOneCheckDoNotDeadlock() {
+    // The first material gets the higher key: the screen lists the items by material.
+    db->admin(
+        QStringLiteral("UPDATE zemta_mat.item_conferencia_fisica_oc SET id_item_conferencia_fisica_oc = "
+                       "nextval('zemta_mat.sq_item_conferencia_fisica_oc') WHERE numero_ordem_compra = 1002 "
+                       "AND codigo_material = "
+                       "(SELECT min(codigo_material) FROM zemta_mat.item_conferencia_fisica_oc WHERE "
+                       "numero_ordem_compra = 1002)"));
+    const QStringList items =
+        rows("SELECT id_item_conferencia_fisica_oc::text || '|' || codigo_material::text "
+             "FROM zemta_mat.item_conferencia_fisica_oc WHERE numero_ordem_compra = 1002 "
+             "ORDER BY id_item_conferencia_fisica_oc");
+    QCOMPARE(items.size(), 2);
+    const QString low = items[0].section(u'|', 0, 0), high = items[1].section(u'|', 0, 0);
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    QString otherError;
+    QStringList shownErrors;
+    host->whenShown(QStringLiteral("F_Erro"), [&](QWidget* erro) {
+        shownErrors << child<QPlainTextEdit>(erro, "Memo1")->toPlainText();
+        click(erro, "SpeedButton1");
+    });
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QCOMPARE(rowOfMaterial(detail, items[1].section(u'|', 1).toInt()), 0); // not in key order
+        typeQuantity(detail, 0, 7);
+        typeQuantity(detail, 1, 8);
+        std::atomic<bool> ready = false;
+        std::thread other([&] {
+            const QString name = QStringLiteral("other-clerk");
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                c.setConnectOptions(db->conninfo());
+                c.open();
+                QSqlQuery q(c);
+                auto run = [&](const QString& sql) {
+                    if (!q.exec(sql) && otherError.isEmpty())
+                        otherError = q.lastError().text();
+                };
+                run(QStringLiteral("SET ROLE zemta_user"));
+                run(QStringLiteral("BEGIN"));
+                run("UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = 1 WHERE "
+                    "id_item_conferencia_fisica_oc = " +
+                    low);
+                ready = true;
+                QThread::msleep(700); // this screen saves meanwhile
+                run("UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = 2 WHERE "
+                    "id_item_conferencia_fisica_oc = " +
+                    high);
+                run(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        while (!ready)
+            QThread::msleep(10);
+        click(detail, "B_Gravar");
+        other.join();
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(otherError, QString());
+    QCOMPARE(shownErrors, QStringList());
+    QCOMPARE(rows("SELECT string_agg(quantidade_conferida::text, ',' ORDER BY id_item_conferencia_fisica_oc) "
+                  "FROM zemta_mat.item_conferencia_fisica_oc WHERE numero_ordem_compra = 1002"),
+             QStringList{"8.0000,7.0000"});
+}
+
+// The connection drops while the counted quantities are committed: the clerk
+// is told that, not that the rollback failed too. Last: the connection is
+// opened again afterwards.
+void CheckScreensTest::droppedConnectionShowsWhySavingFailed() {
+    db->admin(
+        QStringLiteral("CREATE FUNCTION public.drop_session() RETURNS trigger LANGUAGE plpgsql SECURITY "
+                       "DEFINER AS $$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                       "PERFORM pg_sleep(5); RETURN NULL; END $$"));
+    db->admin(
+        QStringLiteral("CREATE CONSTRAINT TRIGGER drop_session AFTER UPDATE ON "
+                       "zemta_mat.item_conferencia_fisica_oc DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                       "WHEN (NEW.quantidade_conferida = 666) EXECUTE FUNCTION public.drop_session()"));
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    QStringList shown;
+    host->whenShown(QStringLiteral("F_Erro"), [&](QWidget* erro) {
+        shown << child<QPlainTextEdit>(erro, "Memo1")->toPlainText();
+        click(erro, "SpeedButton1");
+    });
+    openDetail(purchaseName, [&](QWidget* detail) {
+        typeQuantity(detail, 0, 666);
+        click(detail, "B_Gravar");
+        shown << messages();
+        QCOMPARE(shown.size(), 1);
+        // The real error comes first; the translation could not reach the server either.
+        QVERIFY2(shown[0]
+                     .section(QStringLiteral("\n\n"), 0, 0)
+                     .contains(QLatin1String("terminating connection due to administrator command")),
+                 qPrintable(shown[0]));
+        QVERIFY(detail->isVisible());
+        db->admin(QStringLiteral("DROP TRIGGER drop_session ON zemta_mat.item_conferencia_fisica_oc"));
+        db->reopenConnection(QStringLiteral("host"));
+    });
+    QCOMPARE(
+        rows("SELECT count(*) FROM zemta_mat.item_conferencia_fisica_oc WHERE quantidade_conferida = 666"),
+        QStringList{"0"});
 }
 
 QTEST_MAIN(CheckScreensTest)

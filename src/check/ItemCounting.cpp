@@ -8,7 +8,11 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
 using platform::db::Query;
 
@@ -21,6 +25,8 @@ QString quantityText(const QVariant& v) {
     return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'f', 4);
 }
 
+} // namespace
+
 // Four decimals; a committed value is posted to the item cache at once.
 class QuantityDelegate : public QStyledItemDelegate {
 public:
@@ -31,21 +37,41 @@ public:
         editor->setDecimals(4);
         editor->setRange(-999999999.9999, 999999999.9999);
         editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        open_ = editor;
         return editor;
     }
+    // Typing into the cell replaces its value, as in the grid it stands for.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        static_cast<QDoubleSpinBox*>(editor)->selectAll();
+    }
+    // Called from Qt's event handling: nothing may raise past here.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        platform::ui::ExceptionDispatch::run([this] { items_->post(); });
+        platform::ui::ExceptionDispatch::run([&] {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            items_->post();
+        });
+    }
+    // Writes the open editor's value into the item cache and closes the editor.
+    void commitOpenEditor() {
+        QDoubleSpinBox* editor = open_;
+        if (!editor || !editor->isVisible()) // none open, or already closed by the grid
+            return;
+        editor->interpretText();
+        emit commitData(editor);
+        if (editor->isVisible()) // posting may have moved the grid to the next row, which closes it
+            emit closeEditor(editor);
     }
 
 private:
     Query* items_;
+    mutable QPointer<QDoubleSpinBox> open_;
 };
 
-} // namespace
-
-ItemCounting::ItemCounting(Query* items, platform::ui::GridView* grid, QObject* parent)
-    : QObject(parent), model(new platform::db::DatasetModel(items, this)), items_(items), grid_(grid) {
+ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::GridView* grid,
+                           QObject* parent)
+    : QObject(parent), model(new platform::db::DatasetModel(items, this)), items_(items), keyField_(keyField),
+      grid_(grid) {
     items_->setCachedUpdates(true);
     items_->setUpdateObject(&update);
     model->setColumns({"CODIGO_MATERIAL", "MATERIAL", "CODIGO_UNIDADE_MEDIDA", quantity},
@@ -53,7 +79,8 @@ ItemCounting::ItemCounting(Query* items, platform::ui::GridView* grid, QObject* 
     model->setDisplayFormat(quantity, quantityText);
     grid_->setModel(model);
     QTableView* view = grid_->view();
-    view->setItemDelegateForColumn(3, new QuantityDelegate(items_, view));
+    delegate_ = new QuantityDelegate(items_, view);
+    view->setItemDelegateForColumn(3, delegate_);
     // Typing starts an edit; moving between rows does not (it would take the focus).
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -75,18 +102,41 @@ void ItemCounting::setQuantityEditable(bool editable) {
                                        : QColor(212, 208, 200));                              // cxStyle10
 }
 
+void ItemCounting::commitEditor() {
+    delegate_->commitOpenEditor();
+}
+
+void ItemCounting::writeChangesInKeyOrder() {
+    items_->post();
+    const int key = items_->fieldIndex(keyField_);
+    std::vector<int> changed;
+    for (int row = 0; row < items_->recordCount(); ++row)
+        if (items_->rowStatus(row) != Query::RowStatus::Unmodified)
+            changed.push_back(row);
+    std::sort(changed.begin(), changed.end(), [this, key](int a, int b) {
+        return items_->originalValue(a, key).toDouble() < items_->originalValue(b, key).toDouble();
+    });
+    for (int row : changed)
+        update.apply(*items_, row);
+}
+
 void ItemCounting::GravarItens() {
     platform::db::Database& db = items_->database();
     if (!db.inTransaction())
         db.startTransaction();
     try {
-        items_->post();
-        items_->applyUpdates();
+        writeChangesInKeyOrder();
         if (db.inTransaction())
             db.commit();
     } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
+        // The clerk must see why the save failed, not that the rollback failed too
+        // (a dropped connection fails both).
+        try {
+            if (db.inTransaction())
+                db.rollback();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "conferencia: rollback failed: %s\n", e.what());
+        }
         items_->edit();
         throw;
     }
@@ -101,10 +151,14 @@ void ItemCounting::saveIfAny() {
     GravarItens();
 }
 
+// After the posting that a closing cell editor started: moving at once would close that editor twice.
 void ItemCounting::moveToNextRow() {
     const int rows = model->rowCount();
     if (rows == 0)
         return;
-    const int next = (items_->recNo() + 1) % rows;
-    grid_->view()->setCurrentIndex(model->index(next, 3));
+    const QPersistentModelIndex next = model->index((items_->recNo() + 1) % rows, 3);
+    QTimer::singleShot(0, grid_->view(), [view = grid_->view(), next] {
+        if (next.isValid())
+            view->setCurrentIndex(next);
+    });
 }

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+class QuantityDelegate;
+
 // The counted items of a check, as both detail screens show them: a grid
 // whose "Quantidade Conferida" column edits with four decimals when the check
 // is open, changes held in the item query's cache until GravarItens writes
@@ -14,7 +16,9 @@
 class ItemCounting : public QObject {
     Q_OBJECT
 public:
-    ItemCounting(platform::db::Query* items, platform::ui::GridView* grid, QObject* parent);
+    // `keyField` identifies an item: changed items are written in its order.
+    ItemCounting(platform::db::Query* items, const QString& keyField, platform::ui::GridView* grid,
+                 QObject* parent);
 
     platform::db::UpdateSql update;
     platform::db::DatasetModel* model;
@@ -22,16 +26,25 @@ public:
     // The quantity column editable (style cxStyle24) or read only (cxStyle10).
     void setQuantityEditable(bool editable);
     bool quantityEditable() const { return editable_; }
-    // Writes the item changes in one transaction; on failure rolls back,
-    // keeps the typed values in edit mode and raises the error again.
+    // Writes the item changes in one transaction, in key order (two clerks
+    // saving one check then wait for each other instead of deadlocking); on
+    // failure rolls back, keeps the typed values in edit mode and raises the
+    // error again.
     void GravarItens();
+    // A quantity typed into a cell and not yet confirmed goes into the item
+    // cache: the toolbar buttons take no focus, so the cell editor stays open.
+    void commitEditor();
     // Edit mode when browsing, then GravarItens (only when there are items).
     void saveIfAny();
     // After a row is posted the grid moves to the next row, from the last to the first.
     void moveToNextRow();
 
 private:
+    void writeChangesInKeyOrder();
+
     platform::db::Query* items_;
+    QString keyField_;
     platform::ui::GridView* grid_;
+    QuantityDelegate* delegate_;
     bool editable_ = false;
 };

@@ -12,6 +12,7 @@
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 using platform::db::Query;
 using platform::db::TempQuery;
@@ -196,47 +197,80 @@ void TF_ConferenciaFisicaRedespacho::Q_RedespachoAfterOpen(Query& dataset) {
 }
 
 void TF_ConferenciaFisicaRedespacho::B_ConferirClick() {
+    if (conferindo_)
+        return;
+    const QScopedValueRollback running(conferindo_, true);
     if (onPurchaseTab())
         openPurchaseCheck();
     else
         openRedispatchCheck();
 }
 
-// Opens the check of the current purchase row, generating it when the row has
-// none; the list is read again afterwards, whatever happened.
+double TF_ConferenciaFisicaRedespacho::checkInProgress(double ano, double numero) {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT NVL(MAX(ID_CONFERENCIA_FISICA_OC),0) ID_CONFERENCIA_FISICA_OC"),
+               QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+               QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
+               QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
+               QStringLiteral("AND NVL(SITUACAO,'A')  <> 'C'")});
+    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
+    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+    q->open();
+    return q->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
+}
+
+// Records the order's earlier checks in key 1 of the work list, then generates the new one.
+void TF_ConferenciaFisicaRedespacho::generateCheck(double ano, double numero) {
+    TempQuery earlier;
+    earlier->setSql({QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC"),
+                     QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+                     QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
+                     QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
+    earlier->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
+    earlier->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+    earlier->open();
+    for (earlier->first(); !earlier->eof(); earlier->next())
+        InsereClausulaIn(1, earlier->fieldAt(0).asFloat());
+    SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
+    SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+    SP_Gera_Conferencia_Fisica_Oc.execProc();
+}
+
+// Opens the check of the current purchase row, generating it when the order
+// has none in progress; the list is read again afterwards, whatever happened.
 void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
     if (Qr_Compras->isEmpty())
         return;
-    std::unique_ptr<TF_ConferenciaFisicaRedespachoComprasDetalhe> detail(
-        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoComprasDetalhe>());
+    // The row as it was clicked: creating the detail lets queued events run.
+    const double ano = Qr_Compras->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+    const double numero = Qr_Compras->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+    const bool waiting = Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).isNull();
+    double id = Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
+    const double numeroNota = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
+    const QString serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
+    const double fornecedorNota = Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat();
     auto reread = [this] {
         Qr_Compras->close();
         Qr_Compras->open();
     };
     try {
+        std::unique_ptr<TF_ConferenciaFisicaRedespachoComprasDetalhe> detail(
+            TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoComprasDetalhe>(this));
         LimpaClausulaIn(1);
-        const double ano = Qr_Compras->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
-        const double numero = Qr_Compras->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
-        if (Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).isNull()) {
-            TempQuery earlier;
-            earlier->setSql({QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC"),
-                             QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-                             QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
-                             QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
-            earlier->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
-            earlier->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-            earlier->open();
-            for (earlier->first(); !earlier->eof(); earlier->next())
-                InsereClausulaIn(1, earlier->fieldAt(0).asFloat());
-            SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
-            SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA"))
-                .setAsFloat(numero);
-            SP_Gera_Conferencia_Fisica_Oc.execProc();
+        if (waiting) {
+            id = checkInProgress(ano, numero);
+            if (id == 0) {
+                generateCheck(ano, numero);
+                // Another clerk's generation may have won the race: the procedure then creates none.
+                id = checkInProgress(ano, numero);
+            }
         }
-        detail->Numero_Nota_Entrada = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
-        detail->Serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
-        detail->Codigo_Fornecedor_Nota =
-            Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat();
+        detail->ano_ordem_compra = ano;
+        detail->numero_ordem_compra = numero;
+        detail->id_conferencia_fisica_oc = id;
+        detail->Numero_Nota_Entrada = numeroNota;
+        detail->Serie = serie;
+        detail->Codigo_Fornecedor_Nota = fornecedorNota;
         detail->exec();
     } catch (...) {
         try {
@@ -251,15 +285,16 @@ void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
 void TF_ConferenciaFisicaRedespacho::openRedispatchCheck() {
     if (!Q_Redespacho->isOpen() || Q_Redespacho->isEmpty())
         return;
-    std::unique_ptr<TF_ConferenciaFisicaRedespachoDetalhe> detail(
-        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoDetalhe>());
     const double ano = Q_Redespacho->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
     const double numero = Q_Redespacho->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+    const QString situacao = Q_Redespacho->field(QStringLiteral("SITUACAO")).asString();
+    std::unique_ptr<TF_ConferenciaFisicaRedespachoDetalhe> detail(
+        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoDetalhe>(this));
     SP_Gera_ordem_Compra_Redespacho.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
     SP_Gera_ordem_Compra_Redespacho.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
     SP_Gera_ordem_Compra_Redespacho.execProc();
     detail->ano_ordem_compra = ano;
     detail->numero_ordem_compra = numero;
-    detail->situacao_fechamento_redespacho = Q_Redespacho->field(QStringLiteral("SITUACAO")).asString();
+    detail->situacao_fechamento_redespacho = situacao;
     detail->exec();
 }

@@ -44,6 +44,13 @@ private:
     void setUpGrids();
     void openPurchaseCheck();
     void openRedispatchCheck();
+    // The newest check of the order that is not concluded (0 when none): on a
+    // waiting row, the check that another clerk has generated since the list was read.
+    static double checkInProgress(double ano, double numero);
+    void generateCheck(double ano, double numero);
+
+    // Creating a detail lets queued events run: a second click must not start another Conferir.
+    bool conferindo_ = false;
 };
 
 extern TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho;

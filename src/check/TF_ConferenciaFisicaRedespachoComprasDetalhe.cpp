@@ -1,5 +1,6 @@
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
+#include "check/ChangedSituation.h"
 #include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
@@ -25,8 +26,9 @@ bool isEditing(const Query& q) {
 
 } // namespace
 
-TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComprasDetalhe(QWidget* parent)
-    : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoComprasDetalhe>()),
+TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComprasDetalhe(
+    TF_ConferenciaFisicaRedespacho* lista)
+    : TF_Single_Form5(lista), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoComprasDetalhe>()),
       Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
       Q_ItemConferenciaFisica(new Query(QStringLiteral("Data_Base"), this)) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoComprasDetalhe"));
@@ -63,7 +65,8 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
          QStringLiteral("   AND ITEM.ID_CONFERENCIA_FISICA_OC =:ID_CONFERENCIA_FISICA_OC")});
     Q_ItemConferenciaFisica->beforeOpen = [this](Query& q) { Q_ItemConferenciaFisicaBeforeOpen(q); };
     Q_ItemConferenciaFisica->afterPost = [this](Query& q) { Q_ItemConferenciaFisicaAfterPost(q); };
-    itens = new ItemCounting(Q_ItemConferenciaFisica, ui->View_ItensOrdemCompra, this);
+    itens = new ItemCounting(Q_ItemConferenciaFisica, QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"),
+                             ui->View_ItensOrdemCompra, this);
     itens->update.modifySql = {
         QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
         QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
@@ -122,8 +125,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::FormShow() {
     Q_CabecalhoDetalhes->close();
     Q_CabecalhoDetalhes->open();
     Q_CabecalhoDetalhes->edit();
-    const QString situacao =
+    situacaoExibida_ =
         SituacaoConferencia(Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
+    const QString& situacao = situacaoExibida_;
     if (situacao == u"C")
         ui->B_Conferir->setEnabled(false);
     if (situacao != u"A") {
@@ -148,13 +152,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::FormShow() {
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforeOpen(Query& dataset) {
-    Query* list = F_ConferenciaFisicaRedespacho->Qr_Compras;
-    dataset.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC"))
-        .setAsFloat(list->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
-    dataset.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
-        .setAsFloat(list->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
-    dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA"))
-        .setAsFloat(list->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat());
+    dataset.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id_conferencia_fisica_oc);
+    dataset.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero_ordem_compra);
+    dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano_ordem_compra);
 }
 
 // 44 digits in groups of 2, 4, 2, 3, 3, 4, 2, 2, 3, 9, 9 and 1; separators shown, not stored.
@@ -185,16 +185,8 @@ QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoConferencia(double
 }
 
 QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoRedespacho() {
-    TempQuery q;
-    q->setSql({QStringLiteral("SELECT NVL(T.SITUACAO_REDESPACHO,'P')SITUACAO_REDESPACHO"),
-               QStringLiteral("FROM ZEMTA_MAT.ORDEM_COMPRA T"),
-               QStringLiteral("WHERE T.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
-               QStringLiteral("AND T.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
-    for (const char* name : {"ANO_ORDEM_COMPRA", "NUMERO_ORDEM_COMPRA"})
-        q->paramByName(QString::fromLatin1(name))
-            .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
-    q->open();
-    return q->field(QStringLiteral("SITUACAO_REDESPACHO")).asString();
+    return ::SituacaoRedespacho(Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
 }
 
 bool TF_ConferenciaFisicaRedespachoComprasDetalhe::ExisteQuantidadeConferida(double id) {
@@ -254,8 +246,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
                 .setValue(q->field(QStringLiteral("CGC_MATRIZ")).value());
             Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_CNPJ_NOTA")).setValue(FormataCNPJ(masked));
         } else {
-            for (const char* name :
-                 {"CODIGO_FORNECEDOR_NOTA", "FORNECEDOR_COMPRA_NOTA", "FORNECEDOR_CNPJ_NOTA"})
+            // The network of an earlier key goes too: it would pass the network rule.
+            for (const char* name : {"CODIGO_FORNECEDOR_NOTA", "FORNECEDOR_COMPRA_NOTA",
+                                     "FORNECEDOR_CNPJ_NOTA", "CGC_MATRIZ_NOTA"})
                 Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
         }
     }
@@ -332,18 +325,26 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::VincularNotaEntrada() {
     q->execSql();
 }
 
+// The row handed 0 for an invoice supplier not recorded, which the header
+// shows as the order's supplier: both mean the same invoice.
+bool TF_ConferenciaFisicaRedespachoComprasDetalhe::invoiceChanged() {
+    const double fornecedorLido =
+        Codigo_Fornecedor_Nota != 0
+            ? Codigo_Fornecedor_Nota
+            : Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
+    return Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat() !=
+               Numero_Nota_Entrada ||
+           header("SERIE") != Serie ||
+           Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() != fornecedorLido;
+}
+
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick() {
+    itens->commitEditor();
     ValidarNumeroDocumentoSerieChaveNfe = false;
     postHeaderIfEditing();
     itens->saveIfAny();
     try {
-        const bool unchanged =
-            Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat() ==
-                Numero_Nota_Entrada &&
-            header("SERIE") == Serie &&
-            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() ==
-                Codigo_Fornecedor_Nota;
-        if (!unchanged)
+        if (invoiceChanged())
             VincularNotaEntrada();
         close();
     } catch (const platform::Error& e) {
@@ -351,7 +352,39 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick() {
     }
 }
 
+// Before anything is written: a close or reopen acts on the situation shown.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::requireShownSituation(double id) {
+    if (SituacaoConferencia(id) != situacaoExibida_)
+        refuseChangedSituation(QStringLiteral("desta Conferência Física"), [this] { FormShow(); });
+}
+
+// Only from the situation shown: a check that was concluded meanwhile stays so.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::writeSituation(double id, const QString& nova) {
+    TempQuery q;
+    q->setSql(
+        {QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
+         QStringLiteral("   SET SITUACAO           = :SITUACAO,"),
+         QStringLiteral(
+             "       USUARIO_FECHAMENTO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
+         QStringLiteral(
+             "       DATA_FECHAMENTO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
+         QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC"),
+         QStringLiteral("   AND DECODE(SITUACAO, :SITUACAO_EXIBIDA, 1, 0) = 1")});
+    q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
+    q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
+    q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
+    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
+    if (situacaoExibida_.isEmpty())
+        q->paramByName(QStringLiteral("SITUACAO_EXIBIDA")).setNull(platform::db::Param::Type::String);
+    else
+        q->paramByName(QStringLiteral("SITUACAO_EXIBIDA")).setAsString(situacaoExibida_);
+    q->execSql();
+    if (q->rowsAffected() == 0)
+        refuseChangedSituation(QStringLiteral("desta Conferência Física"), [this] { FormShow(); });
+}
+
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
+    itens->commitEditor();
     if (Q_CabecalhoDetalhes->field(QStringLiteral("REDESPACHO")).asInteger() == 1) {
         const QString redespacho = SituacaoRedespacho();
         if (redespacho == u"R")
@@ -365,6 +398,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
                    nullptr);
     }
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("A");
+    const double id = Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
+    requireShownSituation(id);
     ValidarNumeroDocumentoSerieChaveNfe = true;
     postHeaderIfEditing();
     itens->saveIfAny();
@@ -372,23 +407,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
         !TiraEspacos(header("CODIGO_FORNECEDOR_NOTA")).isEmpty() &&
         header("SEQUENCIAL_NOTA_ENTRADA").isEmpty())
         VincularNotaEntrada();
-    const double id = Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
     if (!ExisteQuantidadeConferida(id))
         refuse(QStringLiteral("Atenção! Nenhuma \"Quantidade Conferida\" foi informada!"), nullptr);
-    TempQuery q;
-    q->setSql(
-        {QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-         QStringLiteral("   SET SITUACAO           = :SITUACAO,"),
-         QStringLiteral(
-             "       USUARIO_FECHAMENTO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
-         QStringLiteral(
-             "       DATA_FECHAMENTO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
-         QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
-    q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
-    q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
-    q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
-    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
-    q->execSql();
+    writeSituation(id, nova);
     if (nova == u"F")
         close();
     else
@@ -397,6 +418,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
 
 // Leaves first, then saves the counted quantities when an invoice number was typed.
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_SairClick() {
+    itens->commitEditor();
     TF_Single_Form5::B_SairClick();
     if (!Q_ItemConferenciaFisica->isEmpty() && !TiraEspacos(ui->Edt_Documento->text()).isEmpty())
         itens->saveIfAny();

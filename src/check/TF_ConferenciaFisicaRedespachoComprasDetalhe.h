@@ -8,17 +8,23 @@
 namespace Ui {
 class TF_ConferenciaFisicaRedespachoComprasDetalhe;
 }
+class TF_ConferenciaFisicaRedespacho;
 
 // One physical check of a purchase order's receipt: the counted quantities
 // and the supplier's invoice (number, series, access key), saved, closed or
-// reopened. Shows the check of the list screen's current purchase row.
+// reopened. Shows the check of the purchase row of the list screen that
+// opened it.
 class TF_ConferenciaFisicaRedespachoComprasDetalhe : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_ConferenciaFisicaRedespachoComprasDetalhe(QWidget* parent = nullptr);
+    explicit TF_ConferenciaFisicaRedespachoComprasDetalhe(TF_ConferenciaFisicaRedespacho* lista);
     ~TF_ConferenciaFisicaRedespachoComprasDetalhe() override;
 
     // Filled by the list screen from the row it was opened from.
+    double ano_ordem_compra = 0;
+    double numero_ordem_compra = 0;
+    // The check shown; 0: the one generated just before (not in key 1 of the work list).
+    double id_conferencia_fisica_oc = 0;
     bool ValidarNumeroDocumentoSerieChaveNfe = false;
     double Numero_Nota_Entrada = 0;
     QString Serie;
@@ -55,4 +61,10 @@ private:
     void postHeaderIfEditing();
     QString header(const char* field);
     void refuse(const QString& message, QWidget* focus);
+    bool invoiceChanged();
+    void requireShownSituation(double id);
+    void writeSituation(double id, const QString& nova);
+
+    // The check's situation as read when the screen was shown.
+    QString situacaoExibida_;
 };

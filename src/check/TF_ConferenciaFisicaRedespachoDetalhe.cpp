@@ -1,5 +1,6 @@
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 
+#include "check/ChangedSituation.h"
 #include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
@@ -11,10 +12,11 @@ using platform::db::Query;
 using platform::db::TempQuery;
 using platform::ui::connectHandler;
 
-TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(QWidget* parent)
-    : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoDetalhe>()),
+TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
+    TF_ConferenciaFisicaRedespacho* lista)
+    : TF_Single_Form5(lista), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoDetalhe>()),
       Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
-      Q_ItemOrdemCompra(new Query(QStringLiteral("Data_Base"), this)) {
+      Q_ItemOrdemCompra(new Query(QStringLiteral("Data_Base"), this)), lista_(lista) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoDetalhe"));
     setUpContent(*ui);
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
@@ -38,7 +40,8 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(QWi
          QStringLiteral("   AND REDESPACHO.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA")});
     Q_ItemOrdemCompra->beforeOpen = [this](Query& q) { Q_ItemOrdemCompraBeforeOpen(q); };
     Q_ItemOrdemCompra->afterPost = [this](Query& q) { Q_ItemOrdemCompraAfterPost(q); };
-    itens = new ItemCounting(Q_ItemOrdemCompra, ui->View_ItensOrdemCompra, this);
+    itens = new ItemCounting(Q_ItemOrdemCompra, QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"),
+                             ui->View_ItensOrdemCompra, this);
     itens->update.modifySql = {
         QStringLiteral("update zemta_mat.ordem_compra_redespacho"),
         QStringLiteral("set quantidade_conferida       = :quantidade_conferida"),
@@ -93,9 +96,21 @@ void TF_ConferenciaFisicaRedespachoDetalhe::Q_ItemOrdemCompraAfterPost(Query&) {
     itens->moveToNextRow();
 }
 
-void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
-    const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("P");
-    itens->saveIfAny();
+// The detail and its list show what is stored now.
+void TF_ConferenciaFisicaRedespachoDetalhe::reloadChangedSituation() {
+    situacao_fechamento_redespacho = SituacaoRedespacho(ano_ordem_compra, numero_ordem_compra);
+    FormShow();
+    lista_->B_LocalizaClick();
+}
+
+// Before anything is written: a close or reopen acts on the situation handed over.
+void TF_ConferenciaFisicaRedespachoDetalhe::requireShownSituation() {
+    if (SituacaoRedespacho(ano_ordem_compra, numero_ordem_compra) != situacao_fechamento_redespacho.trimmed())
+        refuseChangedSituation(QStringLiteral("deste Redespacho"), [this] { reloadChangedSituation(); });
+}
+
+// Only from the situation shown: an accepted or refused redispatch stays so.
+void TF_ConferenciaFisicaRedespachoDetalhe::writeSituation(const QString& nova) {
     TempQuery q;
     q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.ORDEM_COMPRA"),
                QStringLiteral("   SET SITUACAO_REDESPACHO           = :SITUACAO,"),
@@ -104,13 +119,25 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
                QStringLiteral("       DATA_FECHAMENTO_REDESPACHO    = CASE WHEN :SITUACAO = 'F' THEN "
                               ":DATA_FECHAMENTO    ELSE NULL END"),
                QStringLiteral(" WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
-               QStringLiteral("   AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
+               QStringLiteral("   AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
+               QStringLiteral("   AND NVL(SITUACAO_REDESPACHO,'P') = :SITUACAO_EXIBIDA")});
     q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
     q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
     q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
+    q->paramByName(QStringLiteral("SITUACAO_EXIBIDA")).setAsString(situacao_fechamento_redespacho.trimmed());
     setOrder(*q);
     q->execSql();
-    F_ConferenciaFisicaRedespacho->B_LocalizaClick();
+    if (q->rowsAffected() == 0)
+        refuseChangedSituation(QStringLiteral("deste Redespacho"), [this] { reloadChangedSituation(); });
+}
+
+void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
+    itens->commitEditor();
+    const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("P");
+    requireShownSituation();
+    itens->saveIfAny();
+    writeSituation(nova);
+    lista_->B_LocalizaClick();
     if (nova == u"F") {
         close();
         return;
@@ -121,6 +148,7 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
 
 // Leaves first, then saves the counted quantities, whatever the situation.
 void TF_ConferenciaFisicaRedespachoDetalhe::B_SairClick() {
+    itens->commitEditor();
     TF_Single_Form5::B_SairClick();
     itens->saveIfAny();
 }

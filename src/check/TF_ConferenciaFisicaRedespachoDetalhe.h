@@ -7,13 +7,15 @@
 namespace Ui {
 class TF_ConferenciaFisicaRedespachoDetalhe;
 }
+class TF_ConferenciaFisicaRedespacho;
 
 // The redispatch of one purchase order: the quantities counted on arrival,
-// and closing or reopening the redispatch check.
+// and closing or reopening the redispatch check. The list screen that opened
+// it is read again after each change of situation.
 class TF_ConferenciaFisicaRedespachoDetalhe : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_ConferenciaFisicaRedespachoDetalhe(QWidget* parent = nullptr);
+    explicit TF_ConferenciaFisicaRedespachoDetalhe(TF_ConferenciaFisicaRedespacho* lista);
     ~TF_ConferenciaFisicaRedespachoDetalhe() override;
 
     // Filled by the list screen.
@@ -35,4 +37,9 @@ public:
 
 private:
     void setOrder(platform::db::Query& dataset);
+    void requireShownSituation();
+    void writeSituation(const QString& nova);
+    void reloadChangedSituation();
+
+    TF_ConferenciaFisicaRedespacho* lista_;
 };

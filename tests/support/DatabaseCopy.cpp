@@ -31,6 +31,13 @@ QString openPostgres(const QString& name, const QString& conninfo) {
     return name;
 }
 
+// The session as the host sets it up: role, national settings, company 1.
+void setUpHostSession(const QString& name) {
+    execOn(name, QStringLiteral("SET ROLE zemta_user"));
+    execOn(name, QStringLiteral("SELECT zemta.set_nls_parameters()"));
+    execOn(name, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(1)"));
+}
+
 } // namespace
 
 DatabaseCopy::DatabaseCopy() {
@@ -65,10 +72,16 @@ QString DatabaseCopy::conninfo() const {
 
 QString DatabaseCopy::openConnection(const QString& connectionName) const {
     const QString name = openPostgres(connectionName, conninfo());
-    execOn(name, QStringLiteral("SET ROLE zemta_user"));
-    execOn(name, QStringLiteral("SELECT zemta.set_nls_parameters()"));
-    execOn(name, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(1)"));
+    setUpHostSession(name);
     return name;
+}
+
+void DatabaseCopy::reopenConnection(const QString& connectionName) const {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    db.close();
+    if (!db.open())
+        qFatal("cannot reconnect (%s): %s", qPrintable(connectionName), qPrintable(db.lastError().text()));
+    setUpHostSession(connectionName);
 }
 
 void DatabaseCopy::admin(const QString& sql) const {

@@ -15,6 +15,8 @@ public:
     // Opens a Qt connection of the demo user to the copy, set up as the host
     // does (role, national settings, company 1); returns its name.
     QString openConnection(const QString& connectionName) const;
+    // Opens that connection again after it was dropped, set up as before.
+    void reopenConnection(const QString& connectionName) const;
     // Runs SQL as the superuser (fixtures).
     void admin(const QString& sql) const;
     // Rows of a query run as the superuser, each as its first column's text.
