@@ -128,6 +128,9 @@ void TranslationTest::returnsWhatOracleReturns_data() {
     row("NEXTVAL and CURRVAL in one row",
         "SELECT ZEMTA_PCP.SQ_LOTE_ENTRADA.NEXTVAL - ZEMTA_PCP.SQ_LOTE_ENTRADA.CURRVAL A FROM DUAL", {},
         {"0"});
+    row("quoted upper-case names are the unquoted ones",
+        "SELECT \"QUANTIDADE\" A, \"NOME\" B, \"Nome\" C FROM (SELECT 3 QUANTIDADE, 'x' NOME, 'y' \"Nome\" FROM DUAL)",
+        {}, {"3\tx\ty"});
     row("table DUAL of a schema stays", "SELECT COUNT(*) N FROM ZEMTA.DUAL", {}, {"1"});
     row("SYSDATE is the server's time to the second",
         "SELECT CASE WHEN SYSDATE = TRUNC(SYSDATE, 'MI') + TO_NUMBER(TO_CHAR(SYSDATE, 'SS')) / 86400 "

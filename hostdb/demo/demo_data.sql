@@ -80,7 +80,7 @@ INSERT INTO zemta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp
 INSERT INTO zemta_ven.layout_exp_campo
   (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
   (90211, 9021, 1, 'C', NULL, NULL, '^XA^CI28', 'INICIO', 0),
-  (90221, 9022, 1, 'C', NULL, 20, '^FO20,20^A0N,28,28^FD', 'TEXTO', 0),
+  (90221, 9022, 1, 'C', NULL, 21, '^FO20,20^A0N,28,28^FD', 'TEXTO', 0),
   (90222, 9022, 2, 'V', NULL, 40, 'NOME', 'NOME', 0),
   (90223, 9022, 3, 'C', NULL, 3, '^FS', 'FIM', 0),
   (90231, 9023, 1, 'C', NULL, NULL, '^FO20,70^A0N,22,22^FDCaixa ', 'TEXTO', 0),

@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QThread>
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+class ArquivoEtiqueta;
 
 namespace platform::db {
 class Database;
@@ -39,22 +42,26 @@ protected:
 private:
     TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna);
 
-    // Runs a call on the main thread and waits until it has run.
+    // Runs a call on the main thread and waits until it has run; an
+    // exception of the call is raised here, on the job's thread.
     void Synchronize(const std::function<void()>& call);
-    void mostrar(const QString& texto, int tamanhoFonte, bool som = true);
+    void mostrar(const QString& texto, int tamanhoFonte);
     void abrirBanco();
     void iniciar();
     void imprimirEtiqueta(int i);
-    bool imprimirLayouts();
+    void imprimirLayouts();
     void atualizarSegundaVia(int valor);
+    void inserirSegundaVia();
     void atualizarTela(int i);
     void confirmarPesagem();
-    bool ImprimirEtiquetaTemplate(double idLayout);
-    bool ImprimirLayoutExportacao(platform::db::Query& layout, double idLayout);
+    bool imprimirTemplate(double idLayout, const QString& sqlLayout);
+    bool imprimirExportacao(platform::db::Query& layout, double idLayout);
+    bool gravarExportacao(platform::db::Query& layout, const QString& id, ArquivoEtiqueta& arquivo,
+                          bool& semLinhas, bool& gravado);
     void AtualizarClassificacao(const TEtiqueta& etq);
 
-    // Production checks and records of the labelling stations; the label
-    // screen of this module switches them off.
+    // Production checks and records of the labelling stations (the label
+    // screen of this module switches them off).
     void ValidarEtiqueta();
     void GravarLoteEntrada();
     bool AtualizarPrateleira();
@@ -75,4 +82,7 @@ public:
 
 private:
     std::unique_ptr<platform::db::Database> banco_;
+    std::uint64_t vez_ = 0; // place in the label print lock's queue
+    bool usaTrava_ = false;
+    bool temControles_ = false;
 };

@@ -6,18 +6,23 @@
 #include "platform/db/TempQuery.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace platform::db {
 namespace {
 
+// Databases by upper-cased name, newest last. A name means the newest database
+// of the calling thread, else the newest of the main thread: a worker thread
+// may open a copy under the module's name without replacing it elsewhere.
 QMutex registryMutex;
-QMap<QString, Database*>& registry() {
-    static QMap<QString, Database*> map;
+QMap<QString, QList<Database*>>& registry() {
+    static QMap<QString, QList<Database*>> map;
     return map;
 }
 
@@ -44,7 +49,7 @@ QString quoteIdentifier(const QString& name) {
 Database::Database(const QString& databaseName, QObject* parent)
     : QObject(parent), databaseName_(databaseName) {
     QMutexLocker lock(&registryMutex);
-    registry().insert(databaseName.toUpper(), this);
+    registry()[databaseName.toUpper()].append(this);
 }
 
 Database::~Database() {
@@ -52,13 +57,21 @@ Database::~Database() {
         q->detachDatabase();
     closeOwnConnection();
     QMutexLocker lock(&registryMutex);
-    if (registry().value(databaseName_.toUpper()) == this)
+    QList<Database*>& named = registry()[databaseName_.toUpper()];
+    named.removeOne(this);
+    if (named.isEmpty())
         registry().remove(databaseName_.toUpper());
 }
 
 Database* Database::find(const QString& databaseName) {
     QMutexLocker lock(&registryMutex);
-    return registry().value(databaseName.toUpper());
+    const QList<Database*> named = registry().value(databaseName.toUpper());
+    QThread* mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    for (QThread* thread : {QThread::currentThread(), mainThread})
+        for (auto db = named.crbegin(); db != named.crend(); ++db)
+            if ((*db)->thread() == thread)
+                return *db;
+    return named.value(named.size() - 1);
 }
 
 QString Database::param(const QString& name) const {

@@ -3,6 +3,7 @@
 #include "platform/db/ExpressionRewriter.h"
 #include "platform/db/FromClauseRewriter.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace platform::db {
@@ -40,6 +41,14 @@ int findSymbol(const SqlNodes& nodes, int from, const char* symbol) {
 
 SqlNode stringNode(const QString& text) {
     return {{Kind::String, "'" + text + "'"}, false, {}};
+}
+
+// Oracle folds unquoted names to upper case, PostgreSQL to lower case: a quoted
+// upper-case name is Oracle's unquoted name, so on PostgreSQL it is the
+// lower-case one ("QUANTIDADE" over an inner QUANTIDADE column).
+QString postgresName(const SqlToken& t) {
+    static const QRegularExpression folded(QStringLiteral("^\"[A-Z][A-Z0-9_$#]*\"$"));
+    return folded.match(t.text).hasMatch() ? t.text.toLower() : t.text;
 }
 
 } // namespace
@@ -161,7 +170,7 @@ std::vector<Translation::Piece> OracleTranslator::pieces(const SqlNodes& nodes,
         }
         if (out.empty() || out.back().param >= 0)
             out.push_back({});
-        out.back().text += t.text;
+        out.back().text += t.kind == Kind::QuotedIdent ? postgresName(t) : t.text;
     }
     return out;
 }

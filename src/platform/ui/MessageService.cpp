@@ -21,12 +21,11 @@ QMessageBox::Icon icon(MessageService::Kind kind) {
     }
 }
 
-bool intercepted(MessageService::Kind kind, const QString& text, QMessageBox::StandardButtons buttons,
+bool intercepted(const QString& kindName, const QString& text, QMessageBox::StandardButtons buttons,
                  int& result) {
     QObject* interceptor = qApp->property("conferencia_messageInterceptor").value<QObject*>();
     return interceptor && QMetaObject::invokeMethod(interceptor, "intercept", Qt::DirectConnection,
-                                                    Q_RETURN_ARG(int, result),
-                                                    Q_ARG(QString, MessageService::kindName(kind)),
+                                                    Q_RETURN_ARG(int, result), Q_ARG(QString, kindName),
                                                     Q_ARG(QString, text), Q_ARG(int, int(buttons)));
 }
 
@@ -48,13 +47,21 @@ QString MessageService::kindName(Kind kind) {
 QMessageBox::StandardButton MessageService::show(Kind kind, const QString& text,
                                                  QMessageBox::StandardButtons buttons) {
     int result = QMessageBox::NoButton;
-    if (intercepted(kind, text, buttons, result))
+    if (intercepted(kindName(kind), text, buttons, result))
         return QMessageBox::StandardButton(result);
     QMessageBox box(icon(kind), QGuiApplication::applicationDisplayName(), text, buttons,
                     QApplication::activeWindow());
     for (QAbstractButton* button : box.buttons())
         button->setText(Localizer::instance().buttonText(box.standardButton(button), button->text()));
     return QMessageBox::StandardButton(box.exec());
+}
+
+int MessageService::showDialog(const QString& kindName, const QString& text,
+                               QMessageBox::StandardButtons buttons, const std::function<int()>& showDialog) {
+    int result = QMessageBox::NoButton;
+    if (intercepted(kindName, text, buttons, result))
+        return result;
+    return showDialog();
 }
 
 } // namespace platform::ui

@@ -22,6 +22,11 @@ public:
     static void information(const QString& text) { show(Kind::Information, text); }
 
     static QString kindName(Kind kind);
+
+    // A message dialog of the module's own: the interceptor receives it as
+    // kind `kindName` instead of showDialog running; returns the button.
+    static int showDialog(const QString& kindName, const QString& text, QMessageBox::StandardButtons buttons,
+                          const std::function<int()>& showDialog);
 };
 
 } // namespace platform::ui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "labels/TParametrosEtiquetaList.h"
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+// A ZPL template filled from one result row: "<<NAME>>" takes the column's
+// text and "<<UNICODE NAME>>" the column's hexadecimal UTF-16 text decoded.
+// A placeholder is filled only when written with the column's name in its
+// exact case; then every occurrence is filled, in any case. Values go in
+// as they are, ZPL commands included.
+QString PreencherEtiquetaZPL(QString modelo, const QList<std::pair<QString, QString>>& colunas);
+
+// Prints a template layout: the template of the printer's resolution
+// ("1" 203, "2" 300, "3" 600 dpi; empty = the station's) filled once per row
+// of the layout's statement (or of sql when given) and sent to the port; the
+// layout's use is stamped per label. Raises the layout's error texts.
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sql,
+                         QString resolucao, double idLayout);

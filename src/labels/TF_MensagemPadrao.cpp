@@ -1,0 +1,61 @@
+#include "labels/TF_MensagemPadrao.h"
+
+#include "module/ModuleSettings.h"
+#include "platform/ui/MessageService.h"
+#include "ui_TF_MensagemPadrao.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+
+TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      ui(std::make_unique<Ui::TF_MensagemPadrao>()) {
+    ui->setupUi(this);
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(QMessageBox::Ok); });
+    connect(ui->btnSim, &QPushButton::clicked, this, [this] { done(QMessageBox::Yes); });
+    connect(ui->btnNao, &QPushButton::clicked, this, [this] { done(QMessageBox::No); });
+}
+
+TF_MensagemPadrao::~TF_MensagemPadrao() = default;
+
+void TF_MensagemPadrao::TocarSomErro() {
+    const QString arquivo = QSettings(ModuleSettings::fileName(), QSettings::IniFormat)
+                                .value(QStringLiteral("Etiquetas/SomErro"))
+                                .toString();
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile() ||
+        !QProcess::startDetached(QStringLiteral("aplay"), {QStringLiteral("-q"), arquivo}))
+        QApplication::beep();
+}
+
+void TF_MensagemPadrao::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    if (DisparaSomErro)
+        TocarSomErro();
+    QApplication::processEvents();
+}
+
+void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
+    const QString tipo = QStringLiteral("standard:%1:%2")
+                             .arg(tamanhoFonte)
+                             .arg(disparaSomErro ? QStringLiteral("sound") : QStringLiteral("silent"));
+    platform::ui::MessageService::showDialog(tipo, texto.trimmed(), QMessageBox::Ok, [&] {
+        TF_MensagemPadrao dialogo;
+        QFont fonte = dialogo.ui->lblMsg->font();
+        fonte.setPointSize(tamanhoFonte);
+        dialogo.ui->lblMsg->setFont(fonte);
+        // A carriage return breaks the line, as the message texts expect.
+        dialogo.ui->lblMsg->setText(
+            texto.trimmed().replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n'));
+        dialogo.DisparaSomErro = disparaSomErro;
+        dialogo.ui->btnSim->hide();
+        dialogo.ui->btnNao->hide();
+        dialogo.ui->btnOk->show();
+        dialogo.setModal(true);
+        return dialogo.exec();
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TF_MensagemPadrao;
+}
+
+// The standard message dialog of the label jobs: the text in a large font,
+// always on top, with the error sound when asked for.
+class TF_MensagemPadrao : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_MensagemPadrao(QWidget* parent = nullptr);
+    ~TF_MensagemPadrao() override;
+
+    bool DisparaSomErro = false;
+    std::unique_ptr<Ui::TF_MensagemPadrao> ui;
+
+    // The error sound: the sound file of the module's settings when it
+    // exists, else the system beep.
+    static void TocarSomErro();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// Shows a message of a label job modally (through the message service,
+// as kind "standard:<font size>:<sound|silent>") and waits for it to close.
+void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro);

@@ -1,0 +1,633 @@
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include "labels/ArquivoEtiqueta.h"
+#include "labels/EtiquetaZPL.h"
+#include "labels/LayoutExportacao.h"
+#include "labels/ParametrosLayout.h"
+#include "labels/SaidaImpressora.h"
+#include "labels/TF_MensagemPadrao.h"
+#include "labels/TFixCriticalSection.h"
+#include "module/SharedRoutines.h"
+#include "platform/Error.h"
+#include "platform/db/Database.h"
+#include "platform/db/TempQuery.h"
+
+#include <QCoreApplication>
+#include <cmath>
+#include <exception>
+
+using platform::Error;
+using platform::db::Database;
+using platform::db::Query;
+using platform::db::TempQuery;
+
+namespace {
+
+// Ends the job quietly: the step that raised it has shown its message.
+struct FimDoTrabalho {};
+
+// The pause after each successful label confirms the weighing; tests may
+// shorten it with CONFERENCIA_LABEL_PAUSE_MS.
+unsigned long pausaConfirmacaoMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("CONFERENCIA_LABEL_PAUSE_MS", &ok);
+    return ok && ms >= 0 ? ms : 800;
+}
+
+QString numeroTexto(double numero) {
+    return QString::number(numero, 'g', 17);
+}
+
+// A number in a number format of zeros and hashes ("00000000", "#,##0.00").
+QString formatarNumero(const QString& formato, double numero) {
+    const qsizetype ponto = formato.indexOf(u'.');
+    const QString inteira = ponto < 0 ? formato : formato.left(ponto);
+    const int casas = ponto < 0 ? 0 : int(formato.size() - ponto - 1);
+    const int digitos = int(inteira.count(u'0'));
+    const QString texto = QString::number(std::fabs(numero), 'f', casas);
+    const qsizetype fimInteira = casas > 0 ? texto.indexOf(u'.') : texto.size();
+    QString resultado = texto.left(fimInteira).rightJustified(digitos, u'0') + texto.mid(fimInteira);
+    return numero < 0 ? "-" + resultado : resultado;
+}
+
+bool vazio(const QVariant& v) {
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+void reabrir(Query* q) {
+    if (!q)
+        return;
+    q->close();
+    q->open();
+}
+
+} // namespace
+
+TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
+    auto* job = new TGeraEtiquetaTesteira(etq, etqInterna);
+    connect(job, &QThread::finished, job, &QObject::deleteLater);
+    job->start();
+    return job;
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna) : etiqueta(etq) {
+    if (etqInterna) {
+        etiqueta.etiquetaInterna = true;
+        quantidadeEtiquetasInternas = etq.qtdEtiquetas;
+        etiqueta.qtdEtiquetas = 1;
+    } else {
+        etiqueta.Q_ParametrosAdicionais = nullptr;
+        etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+        etiqueta.etiquetaInterna = false;
+    }
+    dataBaseNameThread =
+        etq.dataBaseName.trimmed().isEmpty() ? QStringLiteral("data_base") : etq.dataBaseName.trimmed();
+    temControles_ = etq.BarraProgressao || etq.BarraStatus || etq.Q_Rastreabilidade || etq.Q_Resumo ||
+                    etq.Q_BuscaPallet || etq.Q_SaldoProducao;
+    // The place in the queue is taken now, so jobs print in the order they were started.
+    usaTrava_ = !etq.usaSpoolImpressora;
+    if (usaTrava_)
+        vez_ = TFixCriticalSection::etiquetas().Reserve();
+}
+
+void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        call();
+        return;
+    }
+    std::exception_ptr erro;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            try {
+                call();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void TGeraEtiquetaTesteira::MostrarMensagem() {
+    MostrarMensagemPadrao(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
+}
+
+void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte) {
+    mensagemSincronizada = texto;
+    tamanhoFonteMsg = tamanhoFonte;
+    disparaSomErro = true;
+    Synchronize([this] { MostrarMensagem(); });
+}
+
+void TGeraEtiquetaTesteira::run() {
+    try {
+        if (usaTrava_)
+            TFixCriticalSection::etiquetas().Wait(vez_);
+        abrirBanco();
+        iniciar();
+        for (int i = 1; i <= etiqueta.qtdEtiquetas && !isInterruptionRequested(); ++i)
+            imprimirEtiqueta(i);
+    } catch (...) {
+        // Each step has shown its own message; the job just ends.
+    }
+    try {
+        banco_.reset();
+    } catch (...) {
+    }
+    FprocessoTerminado = true;
+    if (usaTrava_)
+        TFixCriticalSection::etiquetas().Leave();
+}
+
+// A connection of the job's own, equal to the module's: same server, user,
+// role and company, under the job's alias on this thread.
+void TGeraEtiquetaTesteira::abrirBanco() {
+    Database* modulo = nullptr;
+    Database::Session sessao;
+    try {
+        Synchronize([&] {
+            modulo = Database::find(dataBaseNameThread);
+            if (modulo)
+                sessao = modulo->captureSession();
+        });
+        if (!modulo)
+            throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(dataBaseNameThread));
+        banco_ = modulo->openCopy(dataBaseNameThread, sessao);
+    } catch (const std::exception& e) {
+        mostrar(QStringLiteral("Problemas ao conectar ao banco de dados para imprimir a etiqueta!\r") +
+                    e.what(),
+                20);
+        throw FimDoTrabalho();
+    }
+}
+
+void TGeraEtiquetaTesteira::iniciar() {
+    FprocessoTerminado = false;
+    etiqueta.iteracaoEtiquetas = 0;
+    const int pedidas = etiqueta.qtdEtiquetas;
+    if (etiqueta.qtdEtiquetas <= 0)
+        etiqueta.qtdEtiquetas = 1;
+    if (!temControles_)
+        return;
+    Synchronize([this, pedidas] {
+        if (QStatusBar* status = etiqueta.BarraStatus) {
+            status->clearMessage();
+            status->showMessage(QStringLiteral("Etiquetas : 1 de %1").arg(pedidas));
+        }
+        if (QProgressBar* barra = etiqueta.BarraProgressao) {
+            barra->setMaximum(etiqueta.qtdEtiquetas);
+            barra->setValue(0);
+        }
+    });
+}
+
+void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
+    etiqueta.iteracaoEtiquetas = i;
+    if (etiqueta.numeroCaixa.trimmed().toUpper() != QLatin1String("ISENTO") &&
+        (etiqueta.numeroCaixa.trimmed().isEmpty() || i > 1))
+        etiqueta.numeroCaixa = GerarNumeroCaixa();
+    validouEtq = true;
+    etiqueta.retornoValidacaoTesteira = true;
+    if (etiqueta.validaTesteira) {
+        ValidarEtiqueta();
+        if (etiqueta.etiquetaRetornoMateriaPrima) {
+            etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
+            etiqueta.qtdeEtiquetaRetorno -= 1;
+            if (!validouEtq)
+                throw FimDoTrabalho();
+        }
+    }
+    if (validouEtq && etiqueta.geraLoteEntrada) {
+        etiqueta.producao = 1;
+        GravarLoteEntrada();
+    }
+    if (etiqueta.atualizaLoteAbate == 1)
+        AtualizarLoteAbate();
+    if (validouEtq && etiqueta.atualizaPrateleira)
+        AtualizarPrateleira();
+    if (validouEtq && etiqueta.imprimeTesteira)
+        imprimirLayouts();
+    etiqueta.retornoValidacaoTesteira = validouEtq;
+    atualizarTela(i);
+    confirmarPesagem();
+}
+
+void TGeraEtiquetaTesteira::imprimirLayouts() {
+    if (etiqueta.seta2ViaImpressa) {
+        atualizarSegundaVia(1);
+        inserirSegundaVia();
+    }
+    const bool impressas = ImprimirLayout(false) && ImprimirLayout(true);
+    if (!impressas && etiqueta.seta2ViaImpressa)
+        atualizarSegundaVia(0);
+}
+
+void TGeraEtiquetaTesteira::atualizarSegundaVia(int valor) {
+    TempQuery q(dataBaseNameThread);
+    q->setSql({QStringLiteral(
+                   "update zemta_pcp.lote_entrada set segunda_via = %1 where numero_caixa = :numero_caixa")
+                   .arg(valor)});
+    q->paramByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
+    q->execSql();
+}
+
+void TGeraEtiquetaTesteira::inserirSegundaVia() {
+    TempQuery q(dataBaseNameThread);
+    q->setSql(
+        {QStringLiteral("INSERT INTO ZEMTA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) "
+                        "VALUES (:ID_LOTE_ENTRADA, :ID_MOTIVO_SEGUNDA_VIA, :ESTACAO)")});
+    q->paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setAsFloat(etiqueta.idLoteEntrada.toDouble());
+    q->paramByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"))
+        .setAsFloat(etiqueta.idMotivoSegundaVia.toDouble());
+    q->paramByName(QStringLiteral("ESTACAO")).setAsString(etiqueta.nomeTerminal);
+    q->execSql();
+}
+
+void TGeraEtiquetaTesteira::atualizarTela(int i) {
+    if (!temControles_)
+        return;
+    bool falhaPallet = false;
+    Synchronize([&] {
+        if (QProgressBar* barra = etiqueta.BarraProgressao)
+            barra->setValue(barra->value() + 1);
+        if (QStatusBar* status = etiqueta.BarraStatus)
+            status->showMessage(
+                QStringLiteral("Etiquetas Impressas: %1 de %2").arg(i).arg(etiqueta.qtdEtiquetas));
+        for (Query* q : {etiqueta.Q_Rastreabilidade.data(), etiqueta.Q_Resumo.data()}) {
+            try {
+                reabrir(q);
+            } catch (const std::exception&) {
+            }
+        }
+        try {
+            reabrir(etiqueta.Q_BuscaPallet);
+        } catch (const std::exception&) {
+            falhaPallet = true;
+        }
+        if (Query* saldo = etiqueta.Q_SaldoProducao) {
+            try {
+                const QString produto = saldo->isOpen() && !saldo->isEmpty()
+                                            ? saldo->field(QStringLiteral("CODIGO_PRODUTO")).asString()
+                                            : QString();
+                reabrir(saldo);
+                for (saldo->first(); !produto.trimmed().isEmpty() && !saldo->eof(); saldo->next())
+                    if (saldo->field(QStringLiteral("CODIGO_PRODUTO")).asString() == produto)
+                        break;
+                if (saldo->isEmpty())
+                    saldo->close();
+            } catch (const std::exception&) {
+            }
+        }
+    });
+    if (falhaPallet)
+        mostrar(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20);
+}
+
+void TGeraEtiquetaTesteira::confirmarPesagem() {
+    if (!validouEtq || !(etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+        etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+        return;
+    }
+    const bool painel = !etiqueta.pnlConfirmaPesagem.isNull();
+    if (painel)
+        Synchronize([this] {
+            if (QWidget* p = etiqueta.pnlConfirmaPesagem) {
+                p->setVisible(true);
+                p->repaint();
+            }
+        });
+    QThread::msleep(pausaConfirmacaoMs());
+    if (painel)
+        Synchronize([this] {
+            if (QWidget* p = etiqueta.pnlConfirmaPesagem)
+                p->setVisible(false);
+        });
+}
+
+QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
+    try {
+        TempQuery fabrica(dataBaseNameThread);
+        fabrica->setSql({QStringLiteral(
+            " select /*PRG #8214*/         lp.codigo_fabrica    from zemta_pcp.linha_producao lp "
+            "  where lp.id_linha_producao = :id_linha_producao ")});
+        fabrica->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);
+        fabrica->open();
+        etiqueta.codigoFabricaCodBar =
+            fabrica->isEmpty() ? QString() : fabrica->field(QStringLiteral("codigo_fabrica")).asString();
+    } catch (const std::exception&) {
+    }
+    try {
+        const QVariant empresa =
+            BuscaValorCampo(QStringLiteral("ZEMTA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                            QStringLiteral("ID_LINHA_PRODUCAO"), QString(), etiqueta.idLinhaProducao);
+        TempQuery parametros(dataBaseNameThread);
+        parametros->setSql({QStringLiteral(
+            " select /*PRG #8214*/ p.*,         e.sif,         p.imprime_empresa    from "
+            "zemta_pcp.parametro_numero_etiqueta p,         zemta_fis.empresa e   where "
+            "p.codigo_empresa = e.codigo_empresa      and e.codigo_empresa = :codigo_empresa ")});
+        auto& codigoEmpresa = parametros->paramByName(QStringLiteral("codigo_empresa"));
+        vazio(empresa) ? codigoEmpresa.setNull(platform::db::Param::Type::Float)
+                       : codigoEmpresa.setAsFloat(empresa.toDouble());
+        parametros->open();
+        const double sequencia = ProximoValorSequencia(QStringLiteral("ZEMTA_PCP.SQ_NUMERO_CAIXA"));
+        const QString formato = parametros->isEmpty()
+                                    ? QString()
+                                    : parametros->field(QStringLiteral("formato_numero_caixa")).asString();
+        QString numero =
+            formatarNumero(formato.trimmed().isEmpty() ? QStringLiteral("00000000") : formato, sequencia);
+        if (!parametros->isEmpty() && parametros->field(QStringLiteral("imprime_empresa")).asInteger() == 1) {
+            bool ok = false;
+            const double fabrica = etiqueta.codigoFabricaCodBar.trimmed().toDouble(&ok);
+            if (!ok)
+                return QString();
+            numero += formatarNumero(QStringLiteral("000"), fabrica);
+        }
+        return numero;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+bool TGeraEtiquetaTesteira::ImprimirLayout(bool secundaria) {
+    const bool temSecundaria = std::trunc(etiqueta.idLayoutImpressaoSecundaria) > 0;
+    if (secundaria && !temSecundaria)
+        return true;
+    const double idLayout = secundaria ? etiqueta.idLayoutImpressaoSecundaria : etiqueta.idLayoutImpressao;
+    TempQuery layout(dataBaseNameThread);
+    layout->setSql({QStringLiteral("SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP,        L.DESCRICAO,        "
+                                   "L.PREFIXO,        L.EXTENSAO,        "
+                                   "L.TIPO,        L.ID_IDIOMA,        L.SQL,        L.ATIVO,        "
+                                   "NVL(L.NOVO_LAYOUT, 0) NOVO_LAYOUT  FROM "
+                                   "ZEMTA_VEN.LAYOUT_EXP L  WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT ")});
+    layout->paramByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
+    layout->open();
+    if (layout->isEmpty()) {
+        mostrar(QStringLiteral("Verifique a existência do Layout Informado(%1)!").arg(numeroTexto(idLayout)),
+                20);
+        throw FimDoTrabalho();
+    }
+    if (layout->field(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1) {
+        etiquetaImpressa = imprimirTemplate(idLayout, layout->field(QStringLiteral("SQL")).asString());
+        return etiquetaImpressa;
+    }
+    return imprimirExportacao(*layout, idLayout);
+}
+
+bool TGeraEtiquetaTesteira::imprimirTemplate(double idLayout, const QString& sqlLayout) {
+    try {
+        const ParametrosLayout valores(etiqueta, ParametrosLayout::Tipo::Template,
+                                       quantidadeEtiquetasInternas);
+        TParametrosEtiquetaList lista;
+        TempQuery preparada(dataBaseNameThread);
+        preparada->setSql({sqlLayout});
+        QStringList nomes = preparada->params().names();
+        if (etiqueta.etiquetaInterna)
+            nomes << QStringLiteral("REPRESENTANTE") << QStringLiteral("QUANTIDADE_ETIQUETAS")
+                  << QStringLiteral("EMPRESA") << QStringLiteral("CODIGO_BARRA");
+        for (const QString& nome : nomes)
+            if (const auto entrada = valores.valor(nome))
+                lista.Add(*entrada);
+        if (!etiqueta.Q_ParametrosAdicionais.isNull())
+            Synchronize([&] {
+                Query* adicionais = etiqueta.Q_ParametrosAdicionais;
+                if (!adicionais || !adicionais->isOpen())
+                    return;
+                for (adicionais->first(); !adicionais->eof(); adicionais->next())
+                    lista.Add({adicionais->field(QStringLiteral("parametro")).asString(),
+                               adicionais->field(QStringLiteral("valor")).asString(),
+                               TParametrosEtiqueta::Texto});
+            });
+        return ImprimirEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(),
+                                   idLayout);
+    } catch (const std::exception& e) {
+        mostrar(QString::fromUtf8(e.what()), 20);
+        return false;
+    }
+}
+
+bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
+    const QString id = layout.field(QStringLiteral("ID_LAYOUT_EXP")).asString();
+    std::unique_ptr<ArquivoEtiqueta> arquivo;
+    bool resultado = false;
+    bool semLinhas = false;
+    bool gravado = false;
+    try {
+        arquivo = std::make_unique<ArquivoEtiqueta>(etiqueta.numeroCaixa);
+        resultado = gravarExportacao(layout, id, *arquivo, semLinhas, gravado);
+    } catch (const std::exception& e) {
+        const QString mensagem =
+            QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r%1 - %2!\r\r%3")
+                .arg(id, layout.field(QStringLiteral("DESCRICAO")).asString(), QString::fromUtf8(e.what()));
+        mostrar(mensagem, 9);
+        CancelarEtiqueta(QStringLiteral("03-") + mensagem);
+        resultado = false;
+    }
+    if (idLayout != 0)
+        RegistraUsoLayout(dataBaseNameThread, idLayout);
+    if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
+        AtualizarClassificacao(etiqueta);
+    if (!Impressaodll) {
+        if (arquivo)
+            arquivo->arquivo().close();
+        const auto mostrarSaida = [this](const QString& texto, int fonte, bool) { mostrar(texto, fonte); };
+        bool enviado = false;
+        if (arquivo && gravado)
+            enviado =
+                etiqueta.usaSpoolImpressora
+                    ? SaidaImpressora::arquivoSpool(arquivo->nome(), QString(), mostrarSaida) == 0
+                    : !SaidaImpressora::arquivoPorta(arquivo->nome(), etiqueta.portaImpressora, mostrarSaida);
+        resultado = enviado;
+        if (!enviado)
+            CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
+    }
+    arquivo.reset();
+    Impressaodll = false;
+    if (!semLinhas)
+        etiquetaImpressa = resultado;
+    return resultado && !semLinhas;
+}
+
+// Steps of an export layout that raise on error: the data statement, the
+// output statement over it, and its rows written to the file or sent at once.
+bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, ArquivoEtiqueta& arquivo,
+                                             bool& semLinhas, bool& gravado) {
+    if (layout.field(QStringLiteral("ATIVO")).asInteger() == 0) {
+        const QString inativo =
+            QStringLiteral("O Layout Informado(%1) encontra-se inativo! Por favor, verifique!").arg(id);
+        mostrar(inativo, 20);
+        throw Error(inativo);
+    }
+    const QString comandoDados = etiqueta.sqlFixaImpressao.trimmed().isEmpty()
+                                     ? layout.field(QStringLiteral("SQL")).asString()
+                                     : etiqueta.sqlFixaImpressao;
+    const ParametrosLayout valores(etiqueta, ParametrosLayout::Tipo::Exportacao, quantidadeEtiquetasInternas);
+    const auto atribuir = [&](Query& q) {
+        for (int i = 0; i < q.params().count(); ++i) {
+            auto& parametro = q.params().at(i);
+            const auto entrada = valores.valor(parametro.name());
+            if (entrada && !ParametrosLayout::atribuir(parametro, *entrada))
+                throw Error(
+                    QStringLiteral("Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3")
+                        .arg(parametro.name(), entrada->valor.toString())
+                        .arg(entrada->tipoDados));
+        }
+    };
+    TempQuery dados(dataBaseNameThread);
+    dados->setSql({comandoDados});
+    atribuir(*dados);
+    dados->open();
+
+    TempQuery campos(dataBaseNameThread);
+    campos->setSql({QStringLiteral(
+        "SELECT /*PRG #8214*/ r.ordem ordem_registro       , l.ID_LAYOUT_EXP_CAMPO       , "
+        "l.ID_LAYOUT_EXP_REGISTRO    "
+        "   , l.ORDEM       , l.TIPO       , l.FORMATO       , l.TAMANHO       , l.CONTEUDO       , l.NOME   "
+        "    , "
+        "l.ELIMINA_ESPACO_VAZIO       , r.FIXO    FROM ZEMTA_VEN.LAYOUT_EXP_CAMPO l,         "
+        "zemta_ven.layout_exp_registro r   WHERE l.id_layout_exp_registro = r.id_layout_exp_registro     AND "
+        "r.id_layout_exp = :id_layout_exp   ORDER BY r.ordem, l.ordem")});
+    campos->paramByName(QStringLiteral("id_layout_exp"))
+        .setAsFloat(layout.field(QStringLiteral("ID_LAYOUT_EXP")).asFloat());
+    campos->open();
+    QString selectList;
+    for (campos->first(); !campos->eof(); campos->next()) {
+        const LayoutExportacao::Campo campo{
+            campos->field(QStringLiteral("TIPO")).asString(),
+            campos->field(QStringLiteral("FORMATO")).asString(),
+            campos->field(QStringLiteral("TAMANHO")).asString(),
+            campos->field(QStringLiteral("CONTEUDO")).asString(),
+            campos->field(QStringLiteral("ORDEM_REGISTRO")).asString(),
+            campos->field(QStringLiteral("FIXO")).asInteger(),
+            campos->field(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asInteger()};
+        if (campo.tipo == QLatin1String("U"))
+            Impressaodll = true;
+        const QMetaType::Type tipoColuna = LayoutExportacao::ehColuna(campo)
+                                               ? dados->field(campo.conteudo).dataType()
+                                               : QMetaType::UnknownType;
+        LayoutExportacao::MontarCampoLayout(selectList, campo, tipoColuna);
+    }
+
+    TempQuery saida(dataBaseNameThread);
+    saida->setSql({LayoutExportacao::comandoSaida(selectList, comandoDados)});
+    atribuir(*saida);
+    saida->open();
+    if (saida->isEmpty()) {
+        QString mensagem =
+            QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: ")
+                .arg(id);
+        for (int i = 0; i < dados->params().count(); ++i)
+            mensagem +=
+                dados->params().at(i).name() + " = " + dados->params().at(i).value().toString() + "\r";
+        mensagem += QStringLiteral("Total parametros: %1").arg(dados->params().count());
+        CancelarEtiqueta(QStringLiteral("02-") + mensagem);
+        mostrar(mensagem, 20);
+        semLinhas = true;
+        return false;
+    }
+    if (Impressaodll) {
+        try {
+            SaidaImpressora::textoPorta(LayoutExportacao::textoDireto(*saida), etiqueta.portaImpressora);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    gravado = true;
+    for (const QString& linha : LayoutExportacao::linhasArquivo(*saida))
+        arquivo.arquivo().write(linha.toUtf8() + "\r\n");
+    return true;
+}
+
+void TGeraEtiquetaTesteira::AtualizarClassificacao(const TEtiqueta& etq) {
+    static const QString registro =
+        QStringLiteral(" WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4) AND DATA_ABATE = :DATA_ABATE AND "
+                       "CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    TempQuery q(dataBaseNameThread);
+    if (etq.seta2ViaImpressa)
+        // The second copy marks the printed registrations; with none printed, it is the first print.
+        q->setSql({QStringLiteral("BEGIN"),
+                   "  UPDATE ZEMTA_PEC.REGISTRO_ABATE SET SEGUNDA_VIA = 1, USUARIO_SEGUNDA_VIA = TRIM(USER)" +
+                       registro + " AND NVL(IMPRIMIU,0) = 1;",
+                   "  UPDATE ZEMTA_PEC.REGISTRO_ABATE R SET IMPRIMIU = 1" + registro +
+                       " AND NOT EXISTS (SELECT 1 FROM ZEMTA_PEC.REGISTRO_ABATE P" +
+                       QString(registro).replace(QLatin1String("WHERE "), QLatin1String("WHERE P.")) +
+                       " AND NVL(P.IMPRIMIU,0) = 1);",
+                   QStringLiteral("END;")});
+    else
+        q->setSql({"UPDATE ZEMTA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1" + registro});
+    q->paramByName(QStringLiteral("CRACHA")).setAsString(etq.cracha);
+    q->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(etq.dataAbate.toDateTime().date());
+    q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(etq.codigoEmpresa.toDouble());
+    q->execSql();
+}
+
+void TGeraEtiquetaTesteira::CancelarEtiqueta(const QString& motivo) {
+    bool executou = false;
+    if (etiqueta.atualizaPrateleira) {
+        TempQuery q(dataBaseNameThread);
+        q->setSql({QStringLiteral("update zemta_pcp.item_prateleira set id_lote_entrada = null "
+                                  "where id_lote_entrada = :id_lote_entrada")});
+        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(etiqueta.idLoteEntradaGerado.toDouble());
+        q->execSql();
+        executou = true;
+    }
+    if (etiqueta.geraLoteEntrada) {
+        TempQuery q(dataBaseNameThread);
+        q->setSql(
+            {QStringLiteral("BEGIN"),
+             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 1;"),
+             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_motivo_nao_impressao ::= :motivo;"),
+             QStringLiteral("  DELETE FROM zemta_pcp.lote_entrada WHERE id_lote_entrada = :id_lote_entrada;"),
+             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
+             QStringLiteral("EXCEPTION WHEN OTHERS THEN"),
+             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
+             QStringLiteral("  RAISE;"), QStringLiteral("END;")});
+        q->paramByName(QStringLiteral("motivo")).setAsString(motivo);
+        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(etiqueta.idLoteEntradaGerado.toDouble());
+        q->execSql();
+        executou = true;
+    }
+    if (etiqueta.reprocessamento == 1) {
+        TempQuery q(dataBaseNameThread);
+        q->setSql(
+            {QStringLiteral("BEGIN"),
+             QStringLiteral("  UPDATE zemta_pcp.lote_entrada SET REPROCESSAMENTO = 0, CANCELADO = 0 "
+                            "WHERE id_lote_entrada = :id_lote_anterior;"),
+             QStringLiteral(
+                 "  DELETE FROM zemta_pcp.conta_corrente_lote WHERE id_conta_corrente_lote = "
+                 "(SELECT MAX(c.id_conta_corrente_lote) FROM zemta_pcp.conta_corrente_lote c "
+                 "WHERE c.id_lote_entrada = :id_lote_anterior AND c.data_criacao BETWEEN TRUNC(SYSDATE) "
+                 "AND TRUNC(SYSDATE) + 0.99999);"),
+             QStringLiteral("END;")});
+        q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloat(etiqueta.idLoteAnteriorRep.toDouble());
+        q->execSql();
+        executou = true;
+    }
+    if (executou) {
+        TempQuery q(dataBaseNameThread);
+        q->setSql({QStringLiteral("Begin"), QStringLiteral("  commit; "), QStringLiteral("End;")});
+        q->execSql();
+    }
+}
+
+void TGeraEtiquetaTesteira::ValidarEtiqueta() {
+    mostrar(QStringLiteral("Validação de etiquetas de produção não disponível neste módulo!"), 20);
+    throw FimDoTrabalho();
+}
+
+void TGeraEtiquetaTesteira::GravarLoteEntrada() {
+    mostrar(QStringLiteral("Gravação de lotes de produção não disponível neste módulo!"), 20);
+    throw FimDoTrabalho();
+}
+
+bool TGeraEtiquetaTesteira::AtualizarPrateleira() {
+    mostrar(QStringLiteral("Controle de prateleiras não disponível neste módulo!"), 20);
+    throw FimDoTrabalho();
+}
+
+void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
+    mostrar(QStringLiteral("Baixa de lotes de abate não disponível neste módulo!"), 20);
+    throw FimDoTrabalho();
+}
