@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A printer port that is a named pipe: whatever label jobs write to it
+// arrives here, in the order it was written, one label per line.
+class PipePort {
+public:
+    PipePort();
+    ~PipePort();
+
+    const QString& path() const { return path_; }
+    QStringList labels() const;
+
+private:
+    void read();
+
+    QTemporaryDir dir_;
+    QString path_;
+    std::thread reader_;
+    std::atomic<bool> stop_ = false;
+    mutable std::mutex mutex_;
+    QByteArray received_;
+};
