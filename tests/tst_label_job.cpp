@@ -3,17 +3,21 @@
 #include "labels/ArquivoEtiqueta.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
+#include "labels/TF_MensagemPadrao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/db/TempQuery.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
@@ -147,6 +151,10 @@ private slots:
     void templateRowsAndUsageStamp();
     void placeholders_data();
     void placeholders();
+    void slaughterRegistrationMarked_data();
+    void slaughterRegistrationMarked();
+    void failedReprocessedLabelRestoresThePreviousLot();
+    void standardMessageDialog();
 };
 
 void LabelJobTest::initTestCase() {
@@ -538,6 +546,87 @@ void LabelJobTest::placeholders() {
     const QList<std::pair<QString, QString>> row = {
         {"NOME", "Açúcar"}, {"CAIXA", "<<UNICODE HEX>>"}, {"HEX", "41004200"}, {"ZPL", "^XZ~JA"}};
     QCOMPARE(PreencherEtiquetaZPL(layout, row), printed);
+}
+
+void LabelJobTest::slaughterRegistrationMarked_data() {
+    QTest::addColumn<QString>("printedBefore");
+    QTest::addColumn<bool>("secondCopy");
+    QTest::addColumn<QStringList>("after"); // badge, printed, second copy, its user
+    QTest::newRow("first print") << "" << false << QStringList{"A123X\t1\t\t", "A124X\t\t\t", "B123X\t\t\t"};
+    QTest::newRow("second copy of a printed badge")
+        << "1" << true << QStringList{"A123X\t1\t1\tZEMTA$ADMIN", "A124X\t\t\t", "B123X\t\t\t"};
+    QTest::newRow("second copy of an unprinted badge")
+        << "" << true << QStringList{"A123X\t1\t\t", "A124X\t\t\t", "B123X\t\t\t"};
+}
+
+void LabelJobTest::slaughterRegistrationMarked() {
+    QFETCH(QString, printedBefore);
+    QFETCH(bool, secondCopy);
+    QFETCH(QStringList, after);
+    execute(QStringLiteral("DELETE FROM ZEMTA_PEC.REGISTRO_ABATE"));
+    execute(
+        QStringLiteral("INSERT INTO ZEMTA_PEC.REGISTRO_ABATE (CRACHA, DATA_ABATE, CODIGO_EMPRESA, IMPRIMIU) "
+                       "VALUES ('A123X', TRUNC(SYSDATE), 1, :P), ('A124X', TRUNC(SYSDATE), 1, NULL), "
+                       "('B123X', TRUNC(SYSDATE), 1, NULL)"),
+        {{"P", printedBefore.isEmpty() ? QVariant() : QVariant(printedBefore.toDouble())}});
+    PipePort port;
+    TEtiqueta etq = label(port.path(), demoExportLayout, QStringLiteral("5001"));
+    etq.setaImpressaoClassificacaoFinalRastreabilidade = true;
+    etq.seta2ViaImpressa = secondCopy;
+    etq.cracha = QStringLiteral("A123");
+    etq.dataAbate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    QVERIFY(runJobs({etq}));
+    QCOMPARE(rows(QStringLiteral(
+                 "SELECT CRACHA, IMPRIMIU, SEGUNDA_VIA, USUARIO_SEGUNDA_VIA FROM ZEMTA_PEC.REGISTRO_ABATE "
+                 "ORDER BY CRACHA")),
+             after);
+    QCOMPARE(interceptor.messages, QStringList());
+}
+
+void LabelJobTest::failedReprocessedLabelRestoresThePreviousLot() {
+    execute(QStringLiteral(
+        "INSERT INTO ZEMTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, REPROCESSAMENTO, CANCELADO) "
+        "VALUES (8001, '00008001', 1, 1)"));
+    execute(QStringLiteral("INSERT INTO ZEMTA_PCP.CONTA_CORRENTE_LOTE VALUES (1, 8001, SYSDATE - 1), "
+                           "(2, 8001, TRUNC(SYSDATE)), (3, 8001, SYSDATE)"));
+    PipePort port;
+    TEtiqueta etq = label(port.path(), inactiveExportLayout);
+    etq.reprocessamento = 1;
+    etq.idLoteAnteriorRep = 8001;
+    QVERIFY(runJobs({etq}));
+    QCOMPARE(
+        rows(QStringLiteral(
+            "SELECT REPROCESSAMENTO, CANCELADO FROM ZEMTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 8001")),
+        QStringList{"0\t0"});
+    QCOMPARE(
+        rows(QStringLiteral("SELECT ID_CONTA_CORRENTE_LOTE FROM ZEMTA_PCP.CONTA_CORRENTE_LOTE ORDER BY 1")),
+        (QStringList{"1", "2"}));
+}
+
+void LabelJobTest::standardMessageDialog() {
+    qApp->setProperty("conferencia_messageInterceptor", QVariant());
+    QString seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || dialog->objectName() != QLatin1String("F_MensagemPadrao") || !dialog->isVisible())
+                continue;
+            auto* text = dialog->findChild<QLabel*>(QStringLiteral("lblMsg"));
+            seen = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                       .arg(dialog->objectName(), dialog->windowTitle(), text->text())
+                       .arg(text->font().pointSize())
+                       .arg(bool(dialog->windowFlags() & Qt::WindowStaysOnTopHint))
+                       .arg(dialog->isModal())
+                       .arg(dialog->findChild<QPushButton*>(QStringLiteral("btnSim"))->isVisible());
+            poll.stop();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+        }
+    });
+    poll.start(10);
+    MostrarMensagemPadrao(QStringLiteral("  Linha 1\rLinha 2  "), 20, false);
+    qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
+    QCOMPARE(seen, QStringLiteral("F_MensagemPadrao|Mensagem|Linha 1\nLinha 2|20|1|1|0"));
 }
 
 QTEST_MAIN(LabelJobTest)

@@ -189,6 +189,7 @@ void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
         (etiqueta.numeroCaixa.trimmed().isEmpty() || i > 1))
         etiqueta.numeroCaixa = GerarNumeroCaixa();
     validouEtq = true;
+    etiquetaCancelada_ = false;
     etiqueta.retornoValidacaoTesteira = true;
     if (etiqueta.validaTesteira) {
         ValidarEtiqueta();
@@ -541,22 +542,25 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
 }
 
 void TGeraEtiquetaTesteira::AtualizarClassificacao(const TEtiqueta& etq) {
-    static const QString registro =
-        QStringLiteral(" WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4) AND DATA_ABATE = :DATA_ABATE AND "
-                       "CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    // The registrations of the badge (its first four characters), slaughter date and company.
+    const auto registros = [](const QString& r) {
+        return QStringLiteral(
+                   " WHERE SUBSTR(%1CRACHA,1,4) = SUBSTR(:CRACHA,1,4) AND %1DATA_ABATE = :DATA_ABATE AND "
+                   "%1CODIGO_EMPRESA = :CODIGO_EMPRESA")
+            .arg(r);
+    };
     TempQuery q(dataBaseNameThread);
     if (etq.seta2ViaImpressa)
-        // The second copy marks the printed registrations; with none printed, it is the first print.
+        // A second copy marks the printed registrations; with none printed, it is their first print.
         q->setSql({QStringLiteral("BEGIN"),
                    "  UPDATE ZEMTA_PEC.REGISTRO_ABATE SET SEGUNDA_VIA = 1, USUARIO_SEGUNDA_VIA = TRIM(USER)" +
-                       registro + " AND NVL(IMPRIMIU,0) = 1;",
-                   "  UPDATE ZEMTA_PEC.REGISTRO_ABATE R SET IMPRIMIU = 1" + registro +
+                       registros({}) + " AND NVL(IMPRIMIU,0) = 1;",
+                   "  UPDATE ZEMTA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1" + registros({}) +
                        " AND NOT EXISTS (SELECT 1 FROM ZEMTA_PEC.REGISTRO_ABATE P" +
-                       QString(registro).replace(QLatin1String("WHERE "), QLatin1String("WHERE P.")) +
-                       " AND NVL(P.IMPRIMIU,0) = 1);",
+                       registros(QStringLiteral("P.")) + " AND NVL(P.IMPRIMIU,0) = 1);",
                    QStringLiteral("END;")});
     else
-        q->setSql({"UPDATE ZEMTA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1" + registro});
+        q->setSql({"UPDATE ZEMTA_PEC.REGISTRO_ABATE SET IMPRIMIU = 1" + registros({})});
     q->paramByName(QStringLiteral("CRACHA")).setAsString(etq.cracha);
     q->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(etq.dataAbate.toDateTime().date());
     q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(etq.codigoEmpresa.toDouble());
@@ -564,6 +568,11 @@ void TGeraEtiquetaTesteira::AtualizarClassificacao(const TEtiqueta& etq) {
 }
 
 void TGeraEtiquetaTesteira::CancelarEtiqueta(const QString& motivo) {
+    // A label's records are undone once: a layout error is followed by the
+    // failed send of the file it never wrote.
+    if (etiquetaCancelada_)
+        return;
+    etiquetaCancelada_ = true;
     bool executou = false;
     if (etiqueta.atualizaPrateleira) {
         TempQuery q(dataBaseNameThread);

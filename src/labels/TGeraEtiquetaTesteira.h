@@ -85,4 +85,5 @@ private:
     std::uint64_t vez_ = 0; // place in the label print lock's queue
     bool usaTrava_ = false;
     bool temControles_ = false;
+    bool etiquetaCancelada_ = false; // the current label's records were undone
 };
