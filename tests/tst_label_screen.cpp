@@ -244,6 +244,10 @@ void LabelScreenTest::showsTheCheckOfThePurchaseRow() {
             QCOMPARE(grid(labels)->model()->rowCount(), 2);
         },
         list);
+    // With no purchase listed there is no check to show.
+    showPurchasesIn(list, QDate::currentDate(), false);
+    showRedispatchesIn(list, true);
+    openLabels([](QWidget* labels) { QCOMPARE(grid(labels)->model()->rowCount(), 0); }, list);
     QVERIFY(messages().isEmpty());
 }
 
