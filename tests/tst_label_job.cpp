@@ -6,6 +6,7 @@
 #include "labels/TF_MensagemPadrao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/db/TempQuery.h"
+#include "support/PipePort.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
@@ -18,12 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
-#include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using platform::db::TempQuery;
 using testsql::errorOf;
@@ -41,53 +37,6 @@ public:
         messages << kind + "|" + text;
         return QMessageBox::Ok;
     }
-};
-
-// A printer port that is a named pipe: whatever the jobs write arrives here,
-// in the order it was written.
-class PipePort {
-public:
-    PipePort() : path_(dir_.filePath(QStringLiteral("porta"))) {
-        ::mkfifo(QFile::encodeName(path_).constData(), 0600);
-        reader_ = std::thread([this] { read(); });
-    }
-    ~PipePort() {
-        stop_ = true;
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY);
-        ::close(fd);
-        reader_.join();
-    }
-    const QString& path() const { return path_; }
-    QStringList labels() const {
-        std::lock_guard lock(mutex_);
-        QStringList out = QString::fromUtf8(received_).split(QStringLiteral("\r\n"));
-        out.removeLast();
-        return out;
-    }
-    QByteArray bytes() const {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-
-private:
-    void read() {
-        while (!stop_) {
-            const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-                std::lock_guard lock(mutex_);
-                received_.append(buffer, n);
-            }
-            ::close(fd);
-        }
-    }
-
-    QTemporaryDir dir_;
-    QString path_;
-    std::thread reader_;
-    std::atomic<bool> stop_ = false;
-    mutable std::mutex mutex_;
-    QByteArray received_;
 };
 
 // A template layout printing "resolution|product|box".

@@ -1,6 +1,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include "labels/ArquivoEtiqueta.h"
+#include "labels/DespachoSemEventos.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/ParametrosLayout.h"
@@ -66,6 +67,8 @@ void reabrir(Query* q) {
 TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
     auto* job = new TGeraEtiquetaTesteira(etq, etqInterna);
     connect(job, &QThread::finished, job, &QObject::deleteLater);
+    // The job's body never runs an event loop.
+    job->setEventDispatcher(new DespachoSemEventos);
     job->start();
     return job;
 }

@@ -12,19 +12,22 @@ PipePort::PipePort() : path_(dir_.filePath(QStringLiteral("porta"))) {
 
 PipePort::~PipePort() {
     stop_ = true;
-    // Opening the writing end wakes the reader up.
+    // Opening the pipe for writing wakes the reader up for the last time.
     ::close(::open(QFile::encodeName(path_).constData(), O_WRONLY));
     reader_.join();
 }
 
-QStringList PipePort::labels() const {
+QByteArray PipePort::bytes() const {
     std::lock_guard lock(mutex_);
-    QStringList out = QString::fromUtf8(received_).split(QStringLiteral("\r\n"));
+    return received_;
+}
+
+QStringList PipePort::labels() const {
+    QStringList out = QString::fromUtf8(bytes()).split(QStringLiteral("\r\n"));
     out.removeLast();
     return out;
 }
 
-// Each job opens, writes and closes the port: read until every writer has closed, then wait again.
 void PipePort::read() {
     while (!stop_) {
         const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);

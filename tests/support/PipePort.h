@@ -8,13 +8,15 @@
 #include <thread>
 
 // A printer port that is a named pipe: whatever label jobs write to it
-// arrives here, in the order it was written, one label per line.
+// arrives here, in the order it was written.
 class PipePort {
 public:
     PipePort();
     ~PipePort();
 
     const QString& path() const { return path_; }
+    QByteArray bytes() const;
+    // What arrived, one entry per line break.
     QStringList labels() const;
 
 private:
