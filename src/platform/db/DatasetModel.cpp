@@ -3,6 +3,13 @@
 #include "platform/db/Query.h"
 
 namespace platform::db {
+namespace {
+
+bool isNumber(QMetaType::Type type) {
+    return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+}
+
+} // namespace
 
 DatasetModel::DatasetModel(Query* dataset, QObject* parent) : QAbstractTableModel(parent), dataset_(dataset) {
     auto resetAll = [this] {
@@ -90,7 +97,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return backgrounds_[name];
     if (role == Qt::EditRole)
         return v;
-    if (role == Qt::TextAlignmentRole && dataset_->fieldType(field) == QMetaType::Double)
+    if (role == Qt::TextAlignmentRole && isNumber(dataset_->fieldType(field)))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
