@@ -31,6 +31,15 @@ const QString walkSql =
                    "   AND OC.SEQUENCIAL_LOCAL_ENTREGA = LE.SEQUENCIAL_LOCAL_ENTREGA(+)\n"
                    "   AND OC.NUMERO_ORDEM_COMPRA BETWEEN :INICIO AND :FIM");
 
+// The statement with its values written in, for Qt alone: the same text and
+// the same values the layer sends apart.
+QString withValues(const BoundStatement& bound) {
+    QString text = QString::fromUtf8(bound.text);
+    for (int n = int(bound.values.size()); n >= 1; --n)
+        text.replace("$" + QString::number(n), QString::fromUtf8(bound.values[n - 1].text));
+    return text;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -93,7 +102,7 @@ int main(int argc, char** argv) {
     const auto statement = SqlStatement::parse(walkSql);
     params.reset(statement->paramNames());
     setParams(params);
-    const QString translated = statement->postgres().render(params);
+    const QString translated = withValues(statement->postgres().bind(params).front());
 
     // Qt streams a forward-only result row by row and reads a scrollable one whole.
     std::vector<double> streamed, whole, layer;

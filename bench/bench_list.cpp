@@ -1,7 +1,8 @@
 // The purchase list of the list screen on a database of about 200,000
 // orders: reading one month of one company through the screen's statement,
-// against psql running the same translated statement in the same run; the
-// plan of that statement; and the memory of a grid showing 50,000 rows.
+// against libpq running the same translated statement with the same bound
+// values in the same run; the plan of that statement; and the memory of a
+// grid showing 50,000 rows.
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatasetModel.h"
@@ -12,12 +13,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <malloc.h>
 
 using namespace platform::db;
@@ -52,21 +53,33 @@ long residentKb() {
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
 }
 
-// psql's own timing of the statement, repeated in one session.
-std::vector<double> psqlTimings(const QString& conninfo, const QString& sql, int runs) {
-    QString script = QStringLiteral("SET ROLE zemta_user;\n\\timing on\n\\o /dev/null\n");
-    for (int i = 0; i < runs; ++i)
-        script += sql + ";\n";
-    QProcess psql;
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), conninfo});
-    psql.write(script.toUtf8());
-    psql.closeWriteChannel();
-    psql.waitForFinished(-1);
-    std::vector<double> times;
-    const QRegularExpression timing(QStringLiteral("Time: ([0-9.]+) ms"));
-    for (auto it = timing.globalMatch(QString::fromUtf8(psql.readAllStandardOutput())); it.hasNext();)
-        times.push_back(it.next().captured(1).toDouble());
-    return times;
+PGconn* benchConnection() {
+    const QVariant handle = QSqlDatabase::database(QStringLiteral("bench")).driver()->handle();
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+PGresult* execBound(const BoundStatement& bound, const QByteArray& prefix = {}) {
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    for (const BoundValue& v : bound.values) {
+        types.push_back(v.type);
+        values.push_back(v.isNull ? nullptr : v.text.constData());
+    }
+    PGresult* result = PQexecParams(benchConnection(), (prefix + bound.text).constData(), int(values.size()),
+                                    types.data(), values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        qFatal("%s", PQresultErrorMessage(result));
+    return result;
+}
+
+// libpq alone: the statement sent with its values, the whole result received.
+double libpqOpenMs(const BoundStatement& bound) {
+    QElapsedTimer t;
+    t.start();
+    PGresult* result = execBound(bound);
+    const double ms = t.nsecsElapsed() / 1e6;
+    PQclear(result);
+    return ms;
 }
 
 } // namespace
@@ -92,11 +105,11 @@ int main(int argc, char** argv) {
     const auto statement = SqlStatement::parse(sql);
     params.reset(statement->paramNames());
     setListParams(params, from, to);
-    const QString translated = statement->postgres().render(params);
+    const BoundStatement bound = statement->postgres().bind(params).front();
 
     // What the screen waits for (the open) and every value read once (the walk).
     const int runs = 9;
-    std::vector<double> opened, walked;
+    std::vector<double> opened, walked, libpq;
     int rows = 0;
     for (int run = 0; run < runs + 1; ++run) {
         QElapsedTimer t;
@@ -110,25 +123,26 @@ int main(int argc, char** argv) {
             for (int c = 0; c < q->fieldCount(); ++c)
                 q->fieldAt(c).isNull();
         rows = q->recordCount();
+        const double walkMs = t.nsecsElapsed() / 1e6;
+        const double libpqMs = libpqOpenMs(bound);
         if (run == 0) // the first run warms the caches
             continue;
         opened.push_back(openMs);
-        walked.push_back(t.nsecsElapsed() / 1e6);
+        walked.push_back(walkMs);
+        libpq.push_back(libpqMs);
     }
-    std::vector<double> psql = psqlTimings(conninfo, translated, runs + 1);
-    psql.erase(psql.begin());
     std::printf(
-        "purchase list, company 1, %s to %s (%d rows), median of %d: psql %.1f ms; screen's query opened "
+        "purchase list, company 1, %s to %s (%d rows), median of %d: libpq %.1f ms; screen's query opened "
         "%.1f ms (ratio %.2f), opened and every value read %.1f ms (ratio %.2f)\n",
         qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
-        median(psql), median(opened), median(opened) / median(psql), median(walked),
-        median(walked) / median(psql));
+        median(libpq), median(opened), median(opened) / median(libpq), median(walked),
+        median(walked) / median(libpq));
 
-    QSqlQuery plan(QSqlDatabase::database(QStringLiteral("bench")));
-    plan.exec("EXPLAIN " + translated);
+    PGresult* plan = execBound(bound, "EXPLAIN ");
     QStringList lines;
-    while (plan.next())
-        lines << plan.value(0).toString();
+    for (int r = 0; r < PQntuples(plan); ++r)
+        lines << QString::fromUtf8(PQgetvalue(plan, r, 0));
+    PQclear(plan);
     const bool seqScan =
         lines.join(u'\n').contains(QRegularExpression(QStringLiteral("Seq Scan on ordem_compra\\b")));
     std::printf("plan: %s sequential scan of ordem_compra; its access paths:\n", seqScan ? "WITH a" : "no");

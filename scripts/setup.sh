@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   postgresql-15 postgresql-15-orafce postgresql-contrib
-  libcups2-dev poppler-utils locales
+  libcups2-dev poppler-utils cups locales
 )
 
 # The users' locale: the GUI tests also run in it.
@@ -50,12 +50,30 @@ build_project() {
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
+# Commands run when the calling script exits, whatever the reason, last
+# registered first.
+ON_EXIT=()
+run_on_exit() {
+  local i
+  for ((i = ${#ON_EXIT[@]} - 1; i >= 0; i--)); do eval "${ON_EXIT[i]}" >/dev/null 2>&1 || true; done
+}
+trap run_on_exit EXIT
+on_exit() { ON_EXIT+=("$1"); }
+
 # Starts the private instance, loads the host database and stops it again
-# when the calling script exits, whatever the reason.
+# when the calling script exits.
 start_private_database() {
   "$ROOT/scripts/pgctl" start >/dev/null
-  trap '"$ROOT/scripts/pgctl" stop >/dev/null 2>&1' EXIT
+  on_exit '"$ROOT/scripts/pgctl" stop'
   "$ROOT/scripts/pgctl" load
   export CONFERENCIA_DB="$("$ROOT/scripts/pgctl" conninfo)"
   export CONFERENCIA_ADMIN_DB="$("$ROOT/scripts/pgctl" conninfo --admin)"
+}
+
+# Starts the private CUPS scheduler that label output goes through, for the
+# calling script's run only.
+start_private_cups() {
+  "$ROOT/scripts/cupsctl" start >/dev/null
+  on_exit '"$ROOT/scripts/cupsctl" stop'
+  export CUPS_SERVER="$("$ROOT/scripts/cupsctl" server)"
 }

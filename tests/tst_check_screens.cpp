@@ -180,6 +180,10 @@ class CheckScreensTest : public QObject {
         bool shown = false;
         host->whenShown(name, [&](QWidget* w) {
             shown = true;
+            // Focus moves (and the edits' exit handlers) need the window active,
+            // which takes a moment on a busy machine.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
             action(w);
             if (w->isVisible())
                 click(w, "B_Sair");
@@ -255,6 +259,7 @@ private slots:
     void doubleClickOnConferirOpensOneCheck();
     void twoClerksSavingOneCheckDoNotDeadlock();
     void droppedConnectionShowsWhySavingFailed();
+    void lostConnectionKeepsTheTypedQuantities();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -1008,10 +1013,9 @@ void CheckScreensTest::droppedConnectionShowsWhySavingFailed() {
         click(detail, "B_Gravar");
         shown << messages();
         QCOMPARE(shown.size(), 1);
-        // The real error comes first; the translation could not reach the server either.
-        QVERIFY2(shown[0]
-                     .section(QStringLiteral("\n\n"), 0, 0)
-                     .contains(QLatin1String("terminating connection due to administrator command")),
+        // The real error, in plain words and with the server's own text.
+        QVERIFY2(shown[0].startsWith(QStringLiteral("Conexão com o banco de dados perdida.")) &&
+                     shown[0].contains(QLatin1String("terminating connection due to administrator command")),
                  qPrintable(shown[0]));
         QVERIFY(detail->isVisible());
         db->admin(QStringLiteral("DROP TRIGGER drop_session ON zemta_mat.item_conferencia_fisica_oc"));
@@ -1020,6 +1024,41 @@ void CheckScreensTest::droppedConnectionShowsWhySavingFailed() {
     QCOMPARE(
         rows("SELECT count(*) FROM zemta_mat.item_conferencia_fisica_oc WHERE quantidade_conferida = 666"),
         QStringList{"0"});
+}
+
+// The server ends the host's session while the clerk types: the save says so
+// in plain words (once, without the server's help), the typed quantity stays,
+// and once the host has reconnected the same button saves it.
+void CheckScreensTest::lostConnectionKeepsTheTypedQuantities() {
+    const QString quantities =
+        QStringLiteral("SELECT quantidade_conferida::text FROM "
+                       "zemta_mat.item_conferencia_fisica_oc WHERE numero_ordem_compra = "
+                       "1002 ORDER BY 1");
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const QStringList before = rows(quantities);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        setQuantity(detail, 0, 3);
+        db->terminateBackend(DatabaseCopy::backendPid(QStringLiteral("host")));
+        QString shown;
+        host->whenShown(QStringLiteral("F_Erro"), [&](QWidget* erro) {
+            shown = child<QPlainTextEdit>(erro, "Memo1")->toPlainText();
+            click(erro, "SpeedButton1");
+        });
+        click(detail, "B_Gravar");
+        QVERIFY2(shown.startsWith(QStringLiteral("Conexão com o banco de dados perdida")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("SAVEPOINT")), qPrintable(shown));
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(detail->isVisible());
+        QTableView* view = child<QTableView>(detail, "View_ItensOrdemCompra");
+        QCOMPARE(view->model()->index(0, 3).data(Qt::EditRole).toDouble(), 3.0);
+        QCOMPARE(rows(quantities), before);
+
+        db->reopenConnection(QStringLiteral("host"));
+        click(detail, "B_Gravar");
+        QVERIFY(!detail->isVisible());
+    });
+    QVERIFY(rows(quantities).contains(QStringLiteral("3.0000")));
 }
 
 QTEST_MAIN(CheckScreensTest)

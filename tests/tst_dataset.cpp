@@ -40,6 +40,7 @@ private slots:
     void refusedPostKeepsTheEdit();
     void postWritesAtOnceWithoutCache();
     void failedStatementUndoesOnlyItselfInATransaction();
+    void parameterNeverSetIsAnError();
     void rollbackUndoesTheTransaction();
     void storedProcReadsItsParametersFromTheServer();
     void connectsByItselfFromItsParameters();
@@ -47,6 +48,7 @@ private slots:
     void unbindingKeepsTheHostConnectionOpen();
     void closingTheDatabaseClosesItsDatasets();
     void copyForAnotherThreadRepeatsTheSession();
+    void copyUnderTheSameNameStaysOnItsThread();
     void modelShowsAndEditsTheDataset();
 };
 
@@ -204,6 +206,23 @@ void DatasetTest::failedStatementUndoesOnlyItselfInATransaction() {
              (QStringList{"quatro", "cinco"}));
 }
 
+// A forgotten parameter is not taken for NULL; a NULL given on purpose is.
+void DatasetTest::parameterNeverSetIsAnError() {
+    TempQuery q;
+    q->setSql({QStringLiteral("UPDATE FIXTURE.ITEM SET NOME = :NOME WHERE ID = :ID")});
+    q->paramByName(QStringLiteral("ID")).setAsFloat(1);
+    const QString message = errorOf([&] { q->execSql(); });
+    QVERIFY2(message.contains(QStringLiteral("'NOME'")), qPrintable(message));
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = 1")), QStringList{"um"});
+    q->paramByName(QStringLiteral("NOME")).setNull();
+    q->execSql();
+    q->paramByName(QStringLiteral("ID")).setAsFloat(2);
+    q->paramByName(QStringLiteral("NOME")).setValue(QVariant());
+    q->execSql();
+    QCOMPARE(rows(QStringLiteral("SELECT NVL(NOME, 'nulo') FROM FIXTURE.ITEM WHERE ID < 3 ORDER BY ID")),
+             (QStringList{"nulo", "nulo"}));
+}
+
 void DatasetTest::rollbackUndoesTheTransaction() {
     Database& database = db->database();
     database.startTransaction();
@@ -305,6 +324,28 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(seen, (QStringList{"2", "3"}));
+}
+
+void DatasetTest::copyUnderTheSameNameStaysOnItsThread() {
+    const Database::Session session = db->database().captureSession();
+    Database* copyOfWorker = nullptr;
+    Database* seenByWorker = nullptr;
+    Database* seenByMainMeanwhile = nullptr;
+    QThread* worker = QThread::create([&] {
+        auto copy = db->database().openCopy(QStringLiteral("data_base"), session);
+        copyOfWorker = copy.get();
+        seenByWorker = Database::find(QStringLiteral("Data_Base"));
+        QMetaObject::invokeMethod(
+            qApp, [&] { seenByMainMeanwhile = Database::find(QStringLiteral("DATA_BASE")); },
+            Qt::BlockingQueuedConnection);
+    });
+    worker->start();
+    QVERIFY(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+    delete worker;
+    QVERIFY(copyOfWorker && copyOfWorker != &db->database());
+    QCOMPARE(seenByWorker, copyOfWorker);
+    QCOMPARE(seenByMainMeanwhile, &db->database());
+    QCOMPARE(Database::find(QStringLiteral("Data_Base")), &db->database());
 }
 
 void DatasetTest::modelShowsAndEditsTheDataset() {

@@ -4,7 +4,9 @@
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/TF_MensagemPadrao.h"
+#include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
@@ -19,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using platform::db::TempQuery;
 using testsql::errorOf;
@@ -104,10 +108,10 @@ private slots:
     void slaughterRegistrationMarked();
     void failedReprocessedLabelRestoresThePreviousLot();
     void standardMessageDialog();
+    void printLockSkipsAbandonedPlaces();
 };
 
 void LabelJobTest::initTestCase() {
-    QLocale::setDefault(QLocale::c());
     qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
     qputenv("ClientName", "ESTACAO-TESTE");
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
@@ -119,6 +123,9 @@ void LabelJobTest::initTestCase() {
         "'M|<<PRODUTO>>|<<CAIXA>>', 'H|<<PRODUTO>>|<<CAIXA>>')"));
     execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, SQL) "
                            "VALUES (9102, 'INATIVO', 0, 'SELECT 1 A FROM DUAL')"));
+    execute(QStringLiteral(
+        "INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
+        "LAYOUT_ETIQUETA) VALUES (9103, 'PARAMETRO', 1, 'SELECT :LOTE L FROM DUAL', '<<L>>')"));
     execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, SQL) VALUES "
                            "(9104, 'DIRETO', 'SELECT ''41004200'' HEX, :QUANTIDADE QTD FROM DUAL')"));
     execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, SQL) VALUES "
@@ -212,6 +219,10 @@ void LabelJobTest::primaryFailureSkipsSecondary_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("both print") << templateLayout << templateLayout << 2 << QStringList();
     QTest::newRow("secondary below 1 is none") << templateLayout << 0.9 << 1 << QStringList();
+    QTest::newRow("template primary fails") << 9103.0 << templateLayout << 0
+                                            << QStringList{"standard:20:sound|Parâmetro (LOTE) informado no "
+                                                           "SQL do Layout de Etiqueta (9103) não previsto "
+                                                           "na Rotina de Impressão"};
     QTest::newRow("inactive primary")
         << inactiveExportLayout << templateLayout << 0
         << QStringList{
@@ -263,13 +274,13 @@ void LabelJobTest::demoExportLayoutAtThePort() {
     TEtiqueta etq = label(port.path(), demoExportLayout, QStringLiteral("5001"));
     etq.numeroCaixa = QStringLiteral("00000123");
     QVERIFY(runJobs({etq}));
-    QCOMPARE(
-        QString::fromUtf8(port.bytes()),
-        QStringLiteral(
-            "^XA^CI28^FO20,20^A0N,28,28^FDCAIXA PAPELÃO 60X40X20%1^FS"
-            "^FO20,70^A0N,22,22^FDCaixa 00000123 - Pecas 3^FS^FO20,110^BCN,70,Y,N,N^FD(2)00005001(Q)0003^FS"
-            "^XZ\r\n")
-            .arg(QString(18, u' ')));
+    // The label file is written and sent in the ANSI code page.
+    QCOMPARE(port.bytes(), platform::AnsiCodePage::encode(
+                               QStringLiteral("^XA^CI28^FO20,20^A0N,28,28^FDCAIXA PAPELÃO 60X40X20%1^FS"
+                                              "^FO20,70^A0N,22,22^FDCaixa 00000123 - Pecas "
+                                              "3^FS^FO20,110^BCN,70,Y,N,N^FD(2)00005001(Q)0003^FS"
+                                              "^XZ\r\n")
+                                   .arg(QString(18, u' '))));
     QVERIFY(interceptor.messages.isEmpty());
     QCOMPARE(QDir(ArquivoEtiqueta::pasta()).entryList(QDir::Files), QStringList());
 }
@@ -576,6 +587,28 @@ void LabelJobTest::standardMessageDialog() {
     MostrarMensagemPadrao(QStringLiteral("  Linha 1\rLinha 2  "), 20, false);
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
     QCOMPARE(seen, QStringLiteral("F_MensagemPadrao|Mensagem|Linha 1\nLinha 2|20|1|1|0"));
+}
+
+void LabelJobTest::printLockSkipsAbandonedPlaces() {
+    TFixCriticalSection lock;
+    const auto first = lock.Reserve(), lost = lock.Reserve(), third = lock.Reserve();
+    QString order;
+    std::mutex orderMutex;
+    std::thread late([&] {
+        lock.Wait(third);
+        std::lock_guard guard(orderMutex);
+        order += u'3';
+        lock.Leave();
+    });
+    lock.Abandon(lost);
+    lock.Wait(first);
+    {
+        std::lock_guard guard(orderMutex);
+        order += u'1';
+    }
+    lock.Leave();
+    late.join();
+    QCOMPARE(order, QStringLiteral("13"));
 }
 
 QTEST_MAIN(LabelJobTest)

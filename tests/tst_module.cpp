@@ -301,6 +301,13 @@ void ModuleTest::libExitFreesTheSharedObjects() {
         std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->objectName() == "F_Erro"; }));
     host->LibExit();                                                  // finds nothing to free
     QVERIFY(QSqlDatabase::database(QStringLiteral("host")).isOpen()); // the host's connection stays
+    // A host that calls DBSync after LibExit gets an error, not a crash.
+    try {
+        host->DBSync("host");
+        QFAIL("DBSync after LibExit did not fail");
+    } catch (const std::exception& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("LibExit")), e.what());
+    }
 }
 
 QTEST_MAIN(ModuleTest)

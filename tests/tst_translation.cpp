@@ -38,6 +38,8 @@ private slots:
     void deleteWithoutFrom();
     void setRoleDropsThePassword();
     void textValueCannotChangeTheStatement();
+    void valueInsideAConstructRunsNoSql_data();
+    void valueInsideAConstructRunsNoSql();
     void translationIsCachedPerText();
 };
 
@@ -53,7 +55,10 @@ void TranslationTest::initTestCase() {
         INSERT INTO fixture.b VALUES (10, 1, 'N', 'um');
         INSERT INTO fixture.c VALUES (100, 10, 100);
         GRANT USAGE ON SCHEMA fixture TO zemta_user;
-        GRANT SELECT ON ALL TABLES IN SCHEMA fixture TO zemta_user;)"));
+        CREATE TABLE fixture.canario (id int);
+        INSERT INTO fixture.canario VALUES (1);
+        GRANT SELECT ON ALL TABLES IN SCHEMA fixture TO zemta_user;
+        GRANT ALL ON fixture.canario TO zemta_user;)"));
 }
 
 void TranslationTest::returnsWhatOracleReturns_data() {
@@ -164,6 +169,14 @@ void TranslationTest::returnsWhatOracleReturns_data() {
         "SELECT CAST(NULL AS NUMBER) N, CAST(NULL AS DATE) D, NULL T FROM DUAL UNION ALL "
         "SELECT NULL, NULL, NULL FROM DUAL UNION ALL SELECT 1.5, :D, 'x' FROM DUAL",
         {{"D", dec15at0800}}, {"\t\t", "\t\t", "1.5\t15/12/2026 08:00:00\tx"});
+    row("text parameter compared with a number column", "SELECT NOME FROM FIXTURE.A WHERE ID = :T",
+        {{"T", "2"}}, {"dois"});
+    row("number bound as a float against a whole-number key",
+        "SELECT NOME FROM FIXTURE.A WHERE ID = :N AND CAST(ID AS INTEGER) = :N", {{"N", 2.0}}, {"dois"});
+    row("text parameter only tested for NULL", "SELECT 'x' A FROM DUAL WHERE :P IS NOT NULL", {{"P", "a"}},
+        {"x"});
+    row("date parameter only tested for NULL", "SELECT 'x' A FROM DUAL WHERE :D IS NOT NULL",
+        {{"D", dec15at0800}}, {"x"});
     row("quoted text and comments are not scanned", "SELECT ':NAO' A /* :B */ FROM DUAL -- :C", {}, {":NAO"});
 }
 
@@ -240,6 +253,33 @@ void TranslationTest::textValueCannotChangeTheStatement() {
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.V_EMPRESA ::= :T; END;"), {{"T", hostile}});
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.A")), QStringList{"2"});
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;"));
+}
+
+// Where the layer's lexer reads a construct differently from PostgreSQL's,
+// a value there must still never run: values do not travel in the text.
+void TranslationTest::valueInsideAConstructRunsNoSql_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("nested block comment") << QStringLiteral("SELECT 1 A FROM DUAL /* /* */ :P */")
+                                          << QStringLiteral("*/ ; DELETE FROM fixture.canario; --");
+    QTest::newRow("dollar-quoted text") << QStringLiteral("SELECT $$ :P $$ A FROM DUAL")
+                                        << QStringLiteral("$$; DELETE FROM fixture.canario; SELECT $$");
+    QTest::newRow("E'' text with a backslash")
+        << QStringLiteral("SELECT E'\\' :P ' A FROM DUAL")
+        << QStringLiteral("; DELETE FROM fixture.canario; SELECT 1 --");
+    QTest::newRow("comment in a block") << QStringLiteral("BEGIN NULL; /* /* */ :P */ END;")
+                                        << QStringLiteral("*/ DELETE FROM fixture.canario; /*");
+}
+
+void TranslationTest::valueInsideAConstructRunsNoSql() {
+    QFETCH(QString, sql);
+    QFETCH(QString, value);
+    try {
+        execute(sql, {{"P", value}});
+    } catch (const platform::DatabaseError&) {
+        // refusing the statement is fine; running the value is not
+    }
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.CANARIO")), QStringList{"1"});
 }
 
 void TranslationTest::translationIsCachedPerText() {

@@ -120,20 +120,18 @@ void ItemCounting::writeChangesInKeyOrder() {
         update.apply(*items_, row);
 }
 
+// The items are written in a transaction of the module's own: inside one the
+// host has open, it is a savepoint, so the host's transaction is never ended.
 void ItemCounting::GravarItens() {
     platform::db::Database& db = items_->database();
-    if (!db.inTransaction())
-        db.startTransaction();
+    db.startTransaction();
     try {
         writeChangesInKeyOrder();
-        if (db.inTransaction())
-            db.commit();
+        db.commit();
     } catch (...) {
-        // The clerk must see why the save failed, not that the rollback failed too
-        // (a dropped connection fails both).
+        // The clerk must see why the save failed, not that the rollback failed too.
         try {
-            if (db.inTransaction())
-                db.rollback();
+            db.rollback();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "conferencia: rollback failed: %s\n", e.what());
         }

@@ -1,7 +1,7 @@
 #include "labels/EtiquetaZPL.h"
 
 #include "labels/ParametrosLayout.h"
-#include "labels/SaidaImpressora.h"
+#include "labels/TSaidaImpressora.h"
 #include "module/SharedRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
@@ -115,8 +115,10 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     dados->setSql({sql.isEmpty() ? layout->field(QStringLiteral("SQL")).asString() : sql});
     atribuirParametros(*dados, parametros, id);
     dados->open();
+    // Sending a text shows nothing: its failure is raised.
+    TSaidaImpressora saida([](const QString&, int, bool) {});
     for (dados->first(); !dados->eof(); dados->next()) {
-        SaidaImpressora::textoPorta(PreencherEtiquetaZPL(modelo, colunas(*dados)), porta);
+        saida.EnviarTextoPorta(PreencherEtiquetaZPL(modelo, colunas(*dados)), porta);
         RegistraUsoLayout(dataBase, idLayout);
     }
     return true;

@@ -25,7 +25,8 @@ void TF_MensagemPadrao::TocarSomErro() {
     const QString arquivo = QSettings(ModuleSettings::fileName(), QSettings::IniFormat)
                                 .value(QStringLiteral("Etiquetas/SomErro"))
                                 .toString();
-    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile() ||
+    ui->PlayerErro->setEnabled(!arquivo.isEmpty() && QFileInfo(arquivo).isFile());
+    if (!ui->PlayerErro->isEnabled() ||
         !QProcess::startDetached(QStringLiteral("aplay"), {QStringLiteral("-q"), arquivo}))
         QApplication::beep();
 }

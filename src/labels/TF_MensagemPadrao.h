@@ -18,9 +18,9 @@ public:
     bool DisparaSomErro = false;
     std::unique_ptr<Ui::TF_MensagemPadrao> ui;
 
-    // The error sound: the sound file of the module's settings when it
-    // exists, else the system beep.
-    static void TocarSomErro();
+    // The error sound: the player is enabled exactly when the sound file of
+    // the module's settings exists, and plays it; otherwise the system beep.
+    void TocarSomErro();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -14,8 +14,23 @@ void TFixCriticalSection::Leave() {
     {
         std::lock_guard lock(mutex_);
         ++serving_;
+        skipAbandoned();
     }
     turn_.notify_all();
+}
+
+void TFixCriticalSection::Abandon(Ticket ticket) {
+    {
+        std::lock_guard lock(mutex_);
+        abandoned_.insert(ticket);
+        skipAbandoned();
+    }
+    turn_.notify_all();
+}
+
+void TFixCriticalSection::skipAbandoned() {
+    while (abandoned_.erase(serving_) > 0)
+        ++serving_;
 }
 
 TFixCriticalSection& TFixCriticalSection::etiquetas() {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 
 // The label print lock: a critical section that threads obtain in the order
 // in which they ask for it (a ticket lock), so that label jobs print in the
@@ -17,13 +18,18 @@ public:
     Ticket Reserve();
     void Wait(Ticket ticket);
     void Leave();
+    // Gives up a place that will never be waited for (a job that could not start).
+    void Abandon(Ticket ticket);
 
     // The one lock of the process, created on first use and never freed.
     static TFixCriticalSection& etiquetas();
 
 private:
+    void skipAbandoned();
+
     std::mutex mutex_;
     std::condition_variable turn_;
     Ticket nextTicket_ = 0;
     Ticket serving_ = 0;
+    std::set<Ticket> abandoned_;
 };

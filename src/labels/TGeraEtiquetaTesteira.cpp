@@ -5,10 +5,11 @@
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/ParametrosLayout.h"
-#include "labels/SaidaImpressora.h"
 #include "labels/TF_MensagemPadrao.h"
 #include "labels/TFixCriticalSection.h"
+#include "labels/TSaidaImpressora.h"
 #include "module/SharedRoutines.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
@@ -70,6 +71,12 @@ TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, boo
     // The job's body never runs an event loop.
     job->setEventDispatcher(new DespachoSemEventos);
     job->start();
+    if (!job->isRunning() && !job->isFinished()) {
+        // No thread for it (the system is out of threads): its place in the queue is given up.
+        if (job->usaTrava_)
+            TFixCriticalSection::etiquetas().Abandon(job->vez_);
+        job->deleteLater();
+    }
     return job;
 }
 
@@ -85,13 +92,19 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
     }
     dataBaseNameThread =
         etq.dataBaseName.trimmed().isEmpty() ? QStringLiteral("data_base") : etq.dataBaseName.trimmed();
+    // The caller's controls and datasets are only read on the main thread;
+    // here it is only noted which were given.
     temControles_ = etq.BarraProgressao || etq.BarraStatus || etq.Q_Rastreabilidade || etq.Q_Resumo ||
                     etq.Q_BuscaPallet || etq.Q_SaldoProducao;
+    temPainel_ = !etq.pnlConfirmaPesagem.isNull();
+    temParametrosAdicionais_ = etqInterna && !etq.Q_ParametrosAdicionais.isNull();
     // The place in the queue is taken now, so jobs print in the order they were started.
     usaTrava_ = !etq.usaSpoolImpressora;
     if (usaTrava_)
         vez_ = TFixCriticalSection::etiquetas().Reserve();
 }
+
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
 
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
@@ -117,10 +130,10 @@ void TGeraEtiquetaTesteira::MostrarMensagem() {
     MostrarMensagemPadrao(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
 }
 
-void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte) {
+void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte, bool som) {
     mensagemSincronizada = texto;
     tamanhoFonteMsg = tamanhoFonte;
-    disparaSomErro = true;
+    disparaSomErro = som;
     Synchronize([this] { MostrarMensagem(); });
 }
 
@@ -129,6 +142,8 @@ void TGeraEtiquetaTesteira::run() {
         if (usaTrava_)
             TFixCriticalSection::etiquetas().Wait(vez_);
         abrirBanco();
+        saida_ = std::make_unique<TSaidaImpressora>(
+            [this](const QString& texto, int tamanhoFonte, bool som) { mostrar(texto, tamanhoFonte, som); });
         iniciar();
         for (int i = 1; i <= etiqueta.qtdEtiquetas && !isInterruptionRequested(); ++i)
             imprimirEtiqueta(i);
@@ -136,6 +151,7 @@ void TGeraEtiquetaTesteira::run() {
         // Each step has shown its own message; the job just ends.
     }
     try {
+        saida_.reset();
         banco_.reset();
     } catch (...) {
     }
@@ -294,8 +310,7 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         return;
     }
-    const bool painel = !etiqueta.pnlConfirmaPesagem.isNull();
-    if (painel)
+    if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta.pnlConfirmaPesagem) {
                 p->setVisible(true);
@@ -303,7 +318,7 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
             }
         });
     QThread::msleep(pausaConfirmacaoMs());
-    if (painel)
+    if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta.pnlConfirmaPesagem)
                 p->setVisible(false);
@@ -393,7 +408,7 @@ bool TGeraEtiquetaTesteira::imprimirTemplate(double idLayout, const QString& sql
         for (const QString& nome : nomes)
             if (const auto entrada = valores.valor(nome))
                 lista.Add(*entrada);
-        if (!etiqueta.Q_ParametrosAdicionais.isNull())
+        if (temParametrosAdicionais_)
             Synchronize([&] {
                 Query* adicionais = etiqueta.Q_ParametrosAdicionais;
                 if (!adicionais || !adicionais->isOpen())
@@ -435,13 +450,12 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
     if (!Impressaodll) {
         if (arquivo)
             arquivo->arquivo().close();
-        const auto mostrarSaida = [this](const QString& texto, int fonte, bool) { mostrar(texto, fonte); };
         bool enviado = false;
         if (arquivo && gravado)
-            enviado =
-                etiqueta.usaSpoolImpressora
-                    ? SaidaImpressora::arquivoSpool(arquivo->nome(), QString(), mostrarSaida) == 0
-                    : !SaidaImpressora::arquivoPorta(arquivo->nome(), etiqueta.portaImpressora, mostrarSaida);
+            enviado = etiqueta.usaSpoolImpressora
+                          ? saida_->EnviarArquivoSpool(arquivo->nome(), QString()) == 0
+                          : !(disparaSomErro =
+                                  saida_->EnviarArquivoPorta(arquivo->nome(), etiqueta.portaImpressora));
         resultado = enviado;
         if (!enviado)
             CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
@@ -532,7 +546,7 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
     }
     if (Impressaodll) {
         try {
-            SaidaImpressora::textoPorta(LayoutExportacao::textoDireto(*saida), etiqueta.portaImpressora);
+            saida_->EnviarTextoPorta(LayoutExportacao::textoDireto(*saida), etiqueta.portaImpressora);
             return true;
         } catch (const std::exception&) {
             return false;
@@ -540,7 +554,7 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
     }
     gravado = true;
     for (const QString& linha : LayoutExportacao::linhasArquivo(*saida))
-        arquivo.arquivo().write(linha.toUtf8() + "\r\n");
+        arquivo.arquivo().write(platform::AnsiCodePage::encode(linha) + "\r\n");
     return true;
 }
 

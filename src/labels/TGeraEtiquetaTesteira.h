@@ -9,6 +9,7 @@
 #include <memory>
 
 class ArquivoEtiqueta;
+class TSaidaImpressora;
 
 namespace platform::db {
 class Database;
@@ -26,6 +27,7 @@ public:
     // not free it, wait for it or touch it afterwards. An internal-label job
     // prints one label that carries the count asked for.
     static TGeraEtiquetaTesteira* CriarEtq(const TEtiqueta& etq, bool etqInterna);
+    ~TGeraEtiquetaTesteira() override;
 
     // The next box number (blank when it cannot be made).
     QString GerarNumeroCaixa();
@@ -45,7 +47,7 @@ private:
     // Runs a call on the main thread and waits until it has run; an
     // exception of the call is raised here, on the job's thread.
     void Synchronize(const std::function<void()>& call);
-    void mostrar(const QString& texto, int tamanhoFonte);
+    void mostrar(const QString& texto, int tamanhoFonte, bool som = true);
     void abrirBanco();
     void iniciar();
     void imprimirEtiqueta(int i);
@@ -82,8 +84,11 @@ public:
 
 private:
     std::unique_ptr<platform::db::Database> banco_;
+    std::unique_ptr<TSaidaImpressora> saida_;
     std::uint64_t vez_ = 0; // place in the label print lock's queue
     bool usaTrava_ = false;
     bool temControles_ = false;
+    bool temPainel_ = false;
+    bool temParametrosAdicionais_ = false;
     bool etiquetaCancelada_ = false; // the current label's records were undone
 };

@@ -69,6 +69,9 @@ void ModuleApplication::load() {
 }
 
 void ModuleApplication::DBSync(const char* hostConnection) {
+    if (!DataModule_Library)
+        throw platform::Error(QStringLiteral(
+            "O módulo já foi encerrado (LibExit): carregue a biblioteca de novo antes do DBSync."));
     if (!window_) {
         window_ = std::make_unique<QWidget>();
         window_->setObjectName(QStringLiteral("ApplicationWindow"));

@@ -34,5 +34,6 @@ ModuleSettings ModuleSettings::load() {
     s.serverName = ini.value(QStringLiteral("Database1/ServerName")).toString();
     s.password = ini.value(QStringLiteral("Database1/Password")).toString();
     s.rolePassword = ini.value(QStringLiteral("Role/Password")).toString();
+    s.ports = platform::print::PortNames::fromSettings(ini);
     return s;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "platform/print/PortNames.h"
+
 #include <QString>
 
 // The module's settings file: the connection of its own and the passwords it
-// needs, which never live in the code. The file is conferencia.ini beside the
-// library, or the one CONFERENCIA_SETTINGS names; a file that others than its
-// owner may read or write is refused.
+// needs, which never live in the code, and where the DOS port names print. The file is conferencia.ini beside
+// the library, or the one CONFERENCIA_SETTINGS names; a file that others than its owner may read or write is
+// refused.
 class ModuleSettings {
 public:
     QString serverName;
     QString password;
     QString rolePassword;
+    // The defaults when the file cannot be used.
+    platform::print::PortNames ports = platform::print::PortNames::defaults();
     // Why the file could not be used; empty when it was read.
     QString problem;
 

@@ -52,7 +52,10 @@ void TF_Erro::Translate(const std::exception& E) {
     if (message.contains(QStringLiteral("CTB_ONLINE")))
         return RecordAccountingInconsistencies();
     sMensagemTecnica = message;
-    {
+    // Without a connection the server cannot word the message: it is already in plain words.
+    if (dynamic_cast<const platform::ConnectionLostError*>(&E)) {
+        ui->Memo1->setPlainText(message);
+    } else {
         TempQuery q(QStringLiteral("Data_Base"));
         q->setSql({QStringLiteral("select zemta.pkg_erro.mensagem_erro(:1) mensagem from dual")});
         q->paramByName(QStringLiteral("1")).setAsString(message);

@@ -22,6 +22,13 @@ public:
     using Error::Error;
 };
 
+// The connection to the server is gone (a restart, the network, an
+// administrator): a normal event, said in plain words with the server's text.
+class ConnectionLostError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The silent abort: a screen that has shown its own warning stops the action
 // with it, and nobody displays it.
 class Abort : public std::exception {

@@ -31,13 +31,6 @@ QString openPostgres(const QString& name, const QString& conninfo) {
     return name;
 }
 
-// The session as the host sets it up: role, national settings, company 1.
-void setUpHostSession(const QString& name) {
-    execOn(name, QStringLiteral("SET ROLE zemta_user"));
-    execOn(name, QStringLiteral("SELECT zemta.set_nls_parameters()"));
-    execOn(name, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(1)"));
-}
-
 } // namespace
 
 DatabaseCopy::DatabaseCopy() {
@@ -72,16 +65,33 @@ QString DatabaseCopy::conninfo() const {
 
 QString DatabaseCopy::openConnection(const QString& connectionName) const {
     const QString name = openPostgres(connectionName, conninfo());
-    setUpHostSession(name);
+    setUpSession(name);
     return name;
+}
+
+void DatabaseCopy::setUpSession(const QString& connectionName) const {
+    execOn(connectionName, QStringLiteral("SET ROLE zemta_user"));
+    execOn(connectionName, QStringLiteral("SELECT zemta.set_nls_parameters()"));
+    execOn(connectionName, QStringLiteral("SELECT \"zemta$pkg_zemta\".set_empresa(1)"));
 }
 
 void DatabaseCopy::reopenConnection(const QString& connectionName) const {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     db.close();
     if (!db.open())
-        qFatal("cannot reconnect (%s): %s", qPrintable(connectionName), qPrintable(db.lastError().text()));
-    setUpHostSession(connectionName);
+        throw std::runtime_error(db.lastError().text().toStdString());
+    setUpSession(connectionName);
+}
+
+void DatabaseCopy::terminateBackend(const QString& pid) const {
+    execOn(adminConnection_, QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid.toLongLong()));
+}
+
+QString DatabaseCopy::backendPid(const QString& connectionName) {
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    if (!q.exec(QStringLiteral("SELECT pg_backend_pid()")) || !q.next())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q.value(0).toString();
 }
 
 void DatabaseCopy::admin(const QString& sql) const {

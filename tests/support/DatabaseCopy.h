@@ -15,8 +15,12 @@ public:
     // Opens a Qt connection of the demo user to the copy, set up as the host
     // does (role, national settings, company 1); returns its name.
     QString openConnection(const QString& connectionName) const;
-    // Opens that connection again after it was dropped, set up as before.
+    // What a host does when its connection broke: reopen it under the same
+    // name and set the session up again.
     void reopenConnection(const QString& connectionName) const;
+    // An administrator ends a session (waiting until it is gone).
+    void terminateBackend(const QString& pid) const;
+    static QString backendPid(const QString& connectionName);
     // Runs SQL as the superuser (fixtures).
     void admin(const QString& sql) const;
     // Rows of a query run as the superuser, each as its first column's text.
@@ -25,6 +29,8 @@ public:
     QString demoPassword() const;
 
 private:
+    void setUpSession(const QString& connectionName) const;
+
     QString name_;
     QString adminConnection_;
 };

@@ -2,17 +2,24 @@
 
 #include "platform/Error.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/PgResult.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlQueryResult.h"
+#include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <libpq-fe.h>
+
+// The type Qt's PostgreSQL driver gives its handle.
+Q_DECLARE_OPAQUE_POINTER(PGconn*)
 
 namespace platform::db {
 namespace {
@@ -32,11 +39,56 @@ QString uniqueConnectionName(const QString& databaseName) {
 }
 
 PGconn* postgresHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<PGconn*>().name()) != 0)
         return nullptr;
     return *static_cast<PGconn* const*>(handle.data());
 }
+
+bool serverInTransaction(PGconn* conn) {
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+bool succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+QString errorMessage(PGconn* conn, const PGresult* result) {
+    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : "").trimmed();
+    return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : text;
+}
+
+// The server could not tell a parameter's type from its context ("$1 IS
+// NULL"): it gets the type the value's literal had.
+bool giveFallbackType(BoundStatement& statement, const PGresult* result) {
+    static const QRegularExpression number(QStringLiteral("\\$(\\d+)"));
+    const QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    const int n = message.isEmpty() ? 0 : number.match(message).captured(1).toInt();
+    if (n < 1 || n > int(statement.values.size()))
+        return false;
+    BoundValue& value = statement.values[n - 1];
+    if (value.type != 0 || value.fallbackType == 0)
+        return false;
+    value.type = value.fallbackType;
+    return true;
+}
+
+PGresult* execParams(PGconn* conn, const BoundStatement& statement) {
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    for (const BoundValue& v : statement.values) {
+        types.push_back(v.type);
+        values.push_back(v.isNull ? nullptr : v.text.constData());
+    }
+    return PQexecParams(conn, statement.text.constData(), int(values.size()), types.data(), values.data(),
+                        nullptr, nullptr, 0);
+}
+
+const QString statementSavepoint = QStringLiteral("conferencia_statement");
 
 QString quoteIdentifier(const QString& name) {
     QString escaped = name;
@@ -92,6 +144,7 @@ void Database::bindToConnection(const QString& qtConnectionName) {
     closeOwnConnection();
     connectionName_ = qtConnectionName;
     bound_ = true;
+    levels_.clear();
 }
 
 void Database::unbind() {
@@ -99,15 +152,28 @@ void Database::unbind() {
         return;
     bound_ = false;
     connectionName_.clear();
+    levels_.clear();
 }
 
 bool Database::isConnected() const {
-    return !connectionName_.isEmpty() && QSqlDatabase::database(connectionName_, false).isOpen();
+    if (connectionName_.isEmpty() || !QSqlDatabase::database(connectionName_, false).isOpen())
+        return false;
+    PGconn* conn = currentPostgres();
+    return !conn || PQstatus(conn) == CONNECTION_OK;
 }
 
+// A bound connection that is gone is the host's to reopen: statements never
+// move to a connection of the module's behind the clerk's back.
 void Database::open() {
     if (isConnected())
         return;
+    if (bound_) {
+        PGconn* conn = currentPostgres();
+        connectionLost(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                            : QSqlDatabase::database(connectionName_, false).lastError().databaseText());
+    }
+    if (ownConnection_)
+        return reconnect();
     connectByItself();
 }
 
@@ -137,8 +203,26 @@ void Database::connectByItself() {
         return;
     try {
         afterConnect(*this);
+        session_ = captureSession();
     } catch (...) {
         closeOwnConnection();
+        throw;
+    }
+}
+
+// The same server and user again, then the session as it was.
+void Database::reconnect() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    db.close();
+    if (!db.open())
+        connectionLost(db.lastError().databaseText().trimmed());
+    levels_.clear();
+    if (!session_)
+        return;
+    try {
+        applySession(*session_);
+    } catch (...) {
+        db.close(); // not without its set-up: the next use tries again
         throw;
     }
 }
@@ -156,6 +240,8 @@ void Database::closeOwnConnection() {
     const QString name = connectionName_;
     connectionName_.clear();
     ownConnection_ = false;
+    levels_.clear();
+    session_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
@@ -172,51 +258,210 @@ bool Database::isPostgres() {
     return connection().driverName() == u"QPSQL";
 }
 
+PGconn* Database::currentPostgres() const {
+    if (connectionName_.isEmpty())
+        return nullptr;
+    return postgresHandle(QSqlDatabase::database(connectionName_, false));
+}
+
+// The connection for a commit or rollback: never a new one, where the
+// transaction would not be.
+PGconn* Database::livePostgres() {
+    PGconn* conn = currentPostgres();
+    if (conn && PQstatus(conn) != CONNECTION_OK)
+        connectionLost(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    return conn;
+}
+
+void Database::connectionLost(const QString& serverText) {
+    levels_.clear(); // the server ended the session's transaction with it
+    throw ConnectionLostError(
+        QStringLiteral("Conexão com o banco de dados perdida. O que ainda não foi gravado continua na tela: "
+                       "tente de novo quando a conexão voltar.\nMensagem do servidor: %1")
+            .arg(serverText.isEmpty() ? QStringLiteral("(nenhuma)") : serverText));
+}
+
+std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
+    PGresult* result = PQexec(conn, sql.toUtf8().constData());
+    if (succeeded(result))
+        return std::make_unique<PgResult>(result);
+    const QString message = errorMessage(conn, result);
+    PQclear(result);
+    if (PQstatus(conn) != CONNECTION_OK)
+        connectionLost(message);
+    throw DatabaseError(message);
+}
+
 void Database::startTransaction() {
     QSqlDatabase db = connection();
-    if (!db.transaction())
-        throw DatabaseError(db.lastError().databaseText().trimmed());
-    ownTransaction_ = true;
+    PGconn* conn = currentPostgres();
+    if (!conn) {
+        if (!db.transaction())
+            throw DatabaseError(db.lastError().databaseText().trimmed());
+        levels_ << QString();
+        return;
+    }
+    if (serverInTransaction(conn)) {
+        const QString savepoint = QStringLiteral("conferencia_transaction_%1").arg(levels_.size());
+        exec(conn, "SAVEPOINT " + savepoint);
+        levels_ << savepoint;
+    } else {
+        exec(conn, QStringLiteral("BEGIN"));
+        levels_ << QString();
+    }
 }
 
 void Database::commit() {
-    QSqlDatabase db = connection();
-    if (!db.commit())
-        throw DatabaseError(db.lastError().databaseText().trimmed());
-    ownTransaction_ = false;
+    if (levels_.isEmpty())
+        return;
+    const QString level = levels_.takeLast();
+    PGconn* conn = livePostgres();
+    if (!conn) {
+        QSqlDatabase db = connection();
+        if (!db.commit())
+            throw DatabaseError(db.lastError().databaseText().trimmed());
+        return;
+    }
+    if (!level.isEmpty()) {
+        exec(conn, "RELEASE SAVEPOINT " + level);
+        return;
+    }
+    levels_.clear();
+    if (!serverInTransaction(conn))
+        throw DatabaseError(QStringLiteral("A transação já havia sido encerrada no servidor."));
+    // A COMMIT of a failed transaction reports success and rolls back.
+    if (exec(conn, QStringLiteral("COMMIT"))->commandStatus() == "ROLLBACK")
+        throw DatabaseError(QStringLiteral("A transação falhou e foi desfeita pelo servidor."));
 }
 
+// After a lost connection there is nothing left to undo: the server did it.
 void Database::rollback() {
-    QSqlDatabase db = connection();
-    ownTransaction_ = false;
-    if (!db.rollback())
-        throw DatabaseError(db.lastError().databaseText().trimmed());
+    if (levels_.isEmpty())
+        return;
+    const QString level = levels_.takeLast();
+    PGconn* conn = currentPostgres();
+    if (conn && PQstatus(conn) != CONNECTION_OK) {
+        levels_.clear();
+        return;
+    }
+    if (!conn) {
+        QSqlDatabase db = connection();
+        if (!db.rollback())
+            throw DatabaseError(db.lastError().databaseText().trimmed());
+        return;
+    }
+    if (level.isEmpty()) {
+        levels_.clear();
+        exec(conn, QStringLiteral("ROLLBACK"));
+    } else {
+        exec(conn, QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(level));
+    }
 }
 
 // Asked of the server's session, so that a transaction the host began counts too.
 bool Database::inTransaction() {
-    QSqlDatabase db = connection();
-    if (PGconn* conn = postgresHandle(db))
-        return PQtransactionStatus(conn) != PQTRANS_IDLE;
-    return ownTransaction_;
+    if (PGconn* conn = currentPostgres())
+        return PQstatus(conn) == CONNECTION_OK && serverInTransaction(conn);
+    return !levels_.isEmpty();
+}
+
+std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, const ParamList& params) {
+    for (int i = 0; i < params.count(); ++i)
+        if (!params.at(i).isSet())
+            throw Error(QStringLiteral("O parâmetro '%1' não recebeu valor.").arg(params.at(i).name()));
+    if (!isPostgres())
+        return executeOther(statement, params);
+    std::vector<BoundStatement> statements = statement.postgres().bind(params);
+    PGconn* conn = currentPostgres();
+    std::unique_ptr<PgResult> result;
+    for (BoundStatement& s : statements)
+        result = runGuarded(conn, s);
+    // A block may change the company; a connection of its own must repeat it after a reconnection.
+    if (session_ && statement.postgres().isBlock())
+        session_->company = currentCompany();
+    return result;
+}
+
+// PostgreSQL would abort the whole transaction; Oracle undoes the statement only.
+std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& statement) {
+    const bool guarded = serverInTransaction(conn);
+    for (;;) {
+        if (guarded)
+            exec(conn, "SAVEPOINT " + statementSavepoint);
+        PGresult* result = execParams(conn, statement);
+        if (succeeded(result)) {
+            if (guarded)
+                exec(conn, "RELEASE SAVEPOINT " + statementSavepoint);
+            return std::make_unique<PgResult>(result);
+        }
+        const QString message = errorMessage(conn, result);
+        const bool retry = PQstatus(conn) == CONNECTION_OK && giveFallbackType(statement, result);
+        PQclear(result);
+        if (PQstatus(conn) != CONNECTION_OK)
+            connectionLost(message);
+        if (guarded)
+            exec(conn,
+                 QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(statementSavepoint));
+        if (!retry)
+            throw DatabaseError(message);
+    }
+}
+
+std::unique_ptr<QueryResult> Database::executeOther(const SqlStatement& statement, const ParamList& params) {
+    QSqlQuery q(connection());
+    q.setForwardOnly(false);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    q.prepare(statement.oracleText());
+    for (const QString& name : statement.paramNames())
+        q.bindValue(":" + name, params.at(int(statement.paramNames().indexOf(name))).value());
+    if (!q.exec()) {
+        const QString text = q.lastError().databaseText().trimmed();
+        throw DatabaseError(text.isEmpty() ? q.lastError().text().trimmed() : text);
+    }
+    return std::make_unique<SqlQueryResult>(std::move(q));
 }
 
 void Database::executeNative(const QString& sql) {
-    QSqlQuery q(connection());
+    QSqlDatabase db = connection();
+    if (PGconn* conn = currentPostgres()) {
+        exec(conn, sql);
+        return;
+    }
+    QSqlQuery q(db);
     if (!q.exec(sql))
         throw DatabaseError(q.lastError().databaseText().trimmed());
 }
 
-Database::Session Database::captureSession() {
-    Session s;
+QVariant Database::currentCompany() {
     TempQuery q(databaseName_);
     q->setSql({QStringLiteral("select ZEMTA.PKG_ZEMTA.Get_Empresa EMPRESA from dual")});
     q->open();
-    s.company = q->field(QStringLiteral("EMPRESA")).value();
-    QSqlQuery role(connection());
-    if (isPostgres() && role.exec(QStringLiteral("select current_user")) && role.next())
-        s.role = role.value(0).toString();
+    return q->field(QStringLiteral("EMPRESA")).value();
+}
+
+Database::Session Database::captureSession() {
+    Session s;
+    s.company = currentCompany();
+    if (PGconn* conn = currentPostgres())
+        s.role = exec(conn, QStringLiteral("select current_user"))->value(0, 0).toString();
     return s;
+}
+
+// The role first (the routines that follow need its rights), then the
+// national settings and the company.
+void Database::applySession(Session session) {
+    if (!session.role.isEmpty() && currentPostgres())
+        executeNative("SET ROLE " + quoteIdentifier(session.role));
+    else if (!session.role.isEmpty())
+        executeNative("SET ROLE " + session.role + " IDENTIFIED BY " + session.rolePassword);
+    TempQuery setup(databaseName_);
+    setup->setSql({QStringLiteral("BEGIN ZEMTA.SET_NLS_PARAMETERS; END;")});
+    setup->execSql();
+    if (!session.company.isNull()) {
+        setup->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(:empresa); END;")});
+        setup->params().byName(QStringLiteral("empresa")).setAsFloat(session.company.toDouble());
+        setup->execSql();
+    }
 }
 
 std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const Session& session) const {
@@ -234,18 +479,8 @@ std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const 
     }
     copy->connectionName_ = name;
     copy->ownConnection_ = true;
-    if (!session.role.isEmpty() && copy->isPostgres())
-        copy->executeNative("SET ROLE " + quoteIdentifier(session.role));
-    else if (!session.role.isEmpty())
-        copy->executeNative("SET ROLE " + session.role + " IDENTIFIED BY " + session.rolePassword);
-    TempQuery setup(databaseName);
-    setup->setSql({QStringLiteral("BEGIN ZEMTA.SET_NLS_PARAMETERS; END;")});
-    setup->execSql();
-    if (!session.company.isNull()) {
-        setup->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(:empresa); END;")});
-        setup->params().byName(QStringLiteral("empresa")).setAsFloat(session.company.toDouble());
-        setup->execSql();
-    }
+    copy->applySession(session);
+    copy->session_ = session;
     return copy;
 }
 

@@ -8,16 +8,29 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
+
+struct pg_conn;
 
 namespace platform::db {
 
+class ParamList;
+class PgResult;
 class Query;
+class QueryResult;
+class SqlStatement;
+struct BoundStatement;
 
 // The module's database: a name that datasets refer to (in any case), a
 // parameter list of name=value lines, and a Qt connection that is either the
 // host's own (bound by its Qt connection name) or one it opened by itself
 // from its parameters. Statements are Oracle text; on PostgreSQL they are
-// translated (see SqlStatement).
+// translated (see SqlStatement) and run through libpq with their values bound.
+//
+// A lost connection raises ConnectionLostError. A bound connection is never
+// replaced: the host reopens it (same Qt connection name) or binds again. A
+// connection of its own is reopened at the next use and gets the same
+// session set-up it had: role, national settings and company.
 class Database : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList params READ params)
@@ -63,11 +76,20 @@ public:
     QSqlDatabase connection();
     bool isPostgres();
 
+    // A transaction of the module's own; inside a transaction that is
+    // already open (the host's) it is a savepoint, so that commit and
+    // rollback never end a transaction the module did not start. Without one
+    // of the module's own, commit and rollback do nothing.
     void startTransaction();
     void commit();
     void rollback();
+    // Whether the server's session has a transaction open (the host's too).
     bool inTransaction();
 
+    // Runs a statement with its parameters; inside a transaction a failed
+    // statement is undone alone, as on Oracle. A parameter the caller never
+    // set is an error that names it.
+    std::unique_ptr<QueryResult> execute(const SqlStatement& statement, const ParamList& params);
     // Runs text exactly as given (no translation); raises DatabaseError.
     void executeNative(const QString& sql);
 
@@ -83,7 +105,19 @@ public:
 
 private:
     void connectByItself();
+    void reconnect();
     void closeOwnConnection();
+    // Takes a copy: the set-up's own blocks refresh the kept session.
+    void applySession(Session session);
+    QVariant currentCompany();
+    // The libpq connection under the Qt one, without opening anything; null
+    // when there is none or it is not PostgreSQL's.
+    pg_conn* currentPostgres() const;
+    pg_conn* livePostgres();
+    std::unique_ptr<PgResult> runGuarded(pg_conn* conn, BoundStatement& statement);
+    std::unique_ptr<PgResult> exec(pg_conn* conn, const QString& sql);
+    [[noreturn]] void connectionLost(const QString& serverText);
+    std::unique_ptr<QueryResult> executeOther(const SqlStatement& statement, const ParamList& params);
 
     QString databaseName_;
     QStringList params_;
@@ -91,7 +125,11 @@ private:
     QString connectionName_;
     bool bound_ = false;
     bool ownConnection_ = false;
-    bool ownTransaction_ = false;
+    // The module's transaction levels, outermost first: an empty name for a
+    // transaction it began, else the name of its savepoint.
+    QStringList levels_;
+    // What a connection of its own repeats when it is reopened.
+    std::optional<Session> session_;
     QSet<Query*> queries_;
 };
 

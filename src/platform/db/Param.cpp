@@ -6,6 +6,7 @@ void Param::setNull(Type type) {
     if (type != Type::Unknown)
         type_ = type;
     value_ = QVariant();
+    set_ = true;
 }
 
 Param::Type Param::typeOf(int metaTypeId) {

@@ -17,6 +17,9 @@ public:
     Type type() const { return type_; }
     const QVariant& value() const { return value_; }
     bool isNull() const { return value_.isNull(); }
+    // Whether the caller gave it a value (a null counts), so that a forgotten
+    // parameter is not taken for a null.
+    bool isSet() const { return set_; }
 
     void setAsString(const QString& v) { set(Type::String, v); }
     void setAsFloat(double v) { set(Type::Float, v); }
@@ -35,11 +38,13 @@ private:
     void set(Type type, const QVariant& v) {
         type_ = type;
         value_ = v;
+        set_ = true;
     }
 
     QString name_;
     Type type_ = Type::Unknown;
     QVariant value_;
+    bool set_ = false;
 };
 
 } // namespace platform::db

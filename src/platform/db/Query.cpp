@@ -2,22 +2,16 @@
 
 #include "platform/Error.h"
 #include "platform/db/Database.h"
+#include "platform/db/QueryResult.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/UpdateSql.h"
-
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace platform::db {
 namespace {
 
-const QString savepoint = QStringLiteral("conferencia_statement");
-
 // A field reads as a float, an integer, a date-time or a text.
-QMetaType::Type columnType(const QSqlField& f) {
-    switch (Param::typeOf(f.metaType().id())) {
+QMetaType::Type fieldTypeOf(QMetaType::Type valueType) {
+    switch (Param::typeOf(valueType)) {
     case Param::Type::Float:
         return QMetaType::Double;
     case Param::Type::Integer:
@@ -32,10 +26,10 @@ QMetaType::Type columnType(const QSqlField& f) {
 
 // Oracle names unquoted columns in upper case; a repeated name gets a suffix
 // (X, X_1, X_2) as the dataset layer has always named them.
-QStringList columnNames(const QSqlRecord& record, bool foldToUpper) {
+QStringList columnNames(const QueryResult& result, bool foldToUpper) {
     QStringList names;
-    for (int i = 0; i < record.count(); ++i) {
-        QString name = record.fieldName(i);
+    for (int i = 0; i < result.columnCount(); ++i) {
+        QString name = result.columnName(i);
         if (foldToUpper && name == name.toLower())
             name = name.toUpper();
         const QString base = name;
@@ -44,11 +38,6 @@ QStringList columnNames(const QSqlRecord& record, bool foldToUpper) {
         names << name;
     }
     return names;
-}
-
-QString errorText(const QSqlError& e) {
-    const QString text = e.databaseText().trimmed();
-    return text.isEmpty() ? e.text().trimmed() : text;
 }
 
 } // namespace
@@ -80,32 +69,10 @@ void Query::setSql(const QStringList& lines) {
     params_.reset(statement_->paramNames());
 }
 
-QSqlQuery Query::run(const SqlStatement& statement) {
-    Database& db = database();
-    QSqlQuery q(db.connection());
-    // The dataset keeps every row anyway: a whole result in one reply is read
-    // faster than Qt's row-by-row stream, and frees the connection at once.
-    q.setForwardOnly(false);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    bool ok = false;
-    if (db.isPostgres()) {
-        const QString sql = statement.postgres().render(params_);
-        // PostgreSQL would abort the whole transaction; Oracle undoes the statement only.
-        const bool guarded = db.inTransaction();
-        if (guarded)
-            db.executeNative("SAVEPOINT " + savepoint);
-        ok = q.exec(sql);
-        if (guarded)
-            db.executeNative((ok ? "RELEASE SAVEPOINT " : "ROLLBACK TO SAVEPOINT ") + savepoint);
-    } else {
-        q.prepare(statement.oracleText());
-        for (const QString& name : statement.paramNames())
-            q.bindValue(":" + name, params_.byName(name).value());
-        ok = q.exec();
-    }
-    if (!ok)
-        throw DatabaseError(errorText(q.lastError()));
-    return q;
+std::unique_ptr<QueryResult> Query::run() {
+    if (!statement_)
+        throw Error(QStringLiteral("Consulta sem instrução SQL"));
+    return database().execute(*statement_, params_);
 }
 
 void Query::open() {
@@ -113,11 +80,8 @@ void Query::open() {
         return;
     if (beforeOpen)
         beforeOpen(*this);
-    if (!statement_)
-        throw Error(QStringLiteral("Consulta sem instrução SQL"));
-    QSqlQuery q = run(*statement_);
-    readRows(q);
-    result_ = std::make_unique<QSqlQuery>(std::move(q));
+    result_ = run();
+    readRows(*result_);
     attachedTo_ = &database();
     attachedTo_->attach(this);
     setState(State::Browse);
@@ -131,26 +95,19 @@ void Query::open() {
 
 // The rows stay in the result, which holds them compactly as the server sent
 // them; a row's values are converted when it is read.
-void Query::readRows(QSqlQuery& q) {
-    const QSqlRecord record = q.record();
-    const QStringList names = columnNames(record, database().isPostgres());
+void Query::readRows(const QueryResult& result) {
+    const QStringList names = columnNames(result, database().isPostgres());
     fields_.clear();
-    for (int i = 0; i < record.count(); ++i)
-        fields_.push_back({names.at(i), columnType(record.field(i))});
+    for (int i = 0; i < result.columnCount(); ++i)
+        fields_.push_back({names.at(i), fieldTypeOf(result.columnType(i))});
     rows_.clear();
-    int count = q.size();
-    if (count < 0) // a driver that cannot tell: count by walking
-        for (count = 0; q.seek(count); ++count) {
-        }
-    rows_.resize(count);
-    for (int r = 0; r < count; ++r)
+    rows_.resize(result.rowCount());
+    for (int r = 0; r < result.rowCount(); ++r)
         rows_[r].source = r;
 }
 
 QVariant Query::resultValue(int source, int column) const {
-    if (result_->at() != source)
-        result_->seek(source);
-    return result_->value(column);
+    return result_->value(source, column);
 }
 
 Query::Row& Query::loaded(int row) const {
@@ -166,10 +123,7 @@ Query::Row& Query::loaded(int row) const {
 }
 
 void Query::execSql() {
-    if (!statement_)
-        throw Error(QStringLiteral("Consulta sem instrução SQL"));
-    QSqlQuery q = run(*statement_);
-    rowsAffected_ = q.numRowsAffected();
+    rowsAffected_ = run()->rowsAffected();
 }
 
 void Query::close() {

@@ -10,11 +10,10 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
-
 namespace platform::db {
 
 class Database;
+class QueryResult;
 class SqlStatement;
 class UpdateSql;
 
@@ -120,8 +119,8 @@ private:
         int source = -1; // position in the result while not loaded
     };
 
-    QSqlQuery run(const SqlStatement& statement);
-    void readRows(QSqlQuery& q);
+    std::unique_ptr<QueryResult> run();
+    void readRows(const QueryResult& result);
     // The row with its values read from the result.
     Row& loaded(int row) const;
     QVariant resultValue(int source, int column) const;
@@ -136,8 +135,8 @@ private:
     std::shared_ptr<const SqlStatement> statement_;
     std::vector<FieldDef> fields_;
     mutable std::vector<Row> rows_;
-    std::unique_ptr<QSqlQuery> result_; // the whole result, read in one reply
-    Row buffer_;                        // the row being edited or inserted
+    std::unique_ptr<QueryResult> result_; // the whole result, read in one reply
+    Row buffer_;                          // the row being edited or inserted
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

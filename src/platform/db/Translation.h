@@ -2,15 +2,30 @@
 
 #include "platform/db/ParamList.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
 namespace platform::db {
 
+// One value sent apart from the statement's text.
+struct BoundValue {
+    QByteArray text;
+    bool isNull = false;
+    unsigned int type = 0;         // type OID; 0 lets the server read it from the context
+    unsigned int fallbackType = 0; // the type to give when the context cannot tell
+};
+
+// A statement with $1, $2... where its values go.
+struct BoundStatement {
+    QByteArray text;
+    std::vector<BoundValue> values;
+};
+
 // A statement as PostgreSQL takes it, with the places of its parameters.
-// Each parameter becomes one typed literal of its value, so that a name used
-// several times is one value and an anonymous block, which PostgreSQL cannot
-// prepare, gets its values too.
+// Values never become text of the statement: a statement gets them bound
+// (a name used several times is one value), an anonymous block, which takes
+// no parameters, reads them from the session's settings.
 class Translation {
 public:
     struct Piece {
@@ -18,18 +33,24 @@ public:
         int param = -1; // index into the statement's parameter names, or text
     };
 
-    Translation(std::vector<Piece> pieces, bool isBlock) : pieces_(std::move(pieces)), isBlock_(isBlock) {}
+    Translation(std::vector<Piece> pieces, bool isBlock);
 
     bool isBlock() const { return isBlock_; }
     // The text with ":NAME" where each parameter goes; for showing only.
     QString text(const QStringList& paramNames) const;
-    QString render(const ParamList& params) const;
-
-    static QString literal(const Param& p);
+    // The statements to run, in order: the statement itself; for a block,
+    // first the one that hands its values to the session.
+    std::vector<BoundStatement> bind(const ParamList& params) const;
 
 private:
+    std::vector<BoundStatement> bindStatement(const ParamList& params) const;
+    std::vector<BoundStatement> bindBlock(const ParamList& params) const;
+    // The parameters in the order of their first place in the text.
+    std::vector<int> usedParams() const;
+
     std::vector<Piece> pieces_;
     bool isBlock_;
+    bool endsWithSemicolon_ = true;
 };
 
 } // namespace platform::db

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+
+// A label printer on a loopback port, as a raw queue's socket device or a
+// network printer reaches it: each connection is one label, kept whole once
+// the sender has closed it. Needs the test's event loop (QTRY_*).
+class LabelListener : public QObject {
+    Q_OBJECT
+public:
+    LabelListener();
+
+    quint16 port() const { return server_.serverPort(); }
+    QString address() const;
+    // The labels received in full, in the order their connections ended.
+    const QList<QByteArray>& labels() const { return labels_; }
+    void clear() { labels_.clear(); }
+
+private:
+    void accept();
+
+    QTcpServer server_;
+    QList<QByteArray> labels_;
+};

@@ -1,0 +1,226 @@
+// The database layer as a server, a network and an administrator treat it:
+// connections ended under it, commits refused, transactions the host began.
+#include "platform/Error.h"
+#include "platform/db/Database.h"
+#include "platform/db/TempQuery.h"
+#include "platform/db/UpdateSql.h"
+#include "support/Sql.h"
+#include "support/TestDatabase.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace platform::db;
+using namespace testsql;
+
+namespace {
+
+const QString lost = QStringLiteral("Conexão com o banco de dados perdida");
+
+void execOnHost(const QString& connection, const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.exec(sql))
+        QFAIL(qPrintable(q.lastError().text()));
+}
+
+QString backendPid(const QString& databaseName = QStringLiteral("Data_Base")) {
+    return rows(QStringLiteral("SELECT PG_BACKEND_PID() PID FROM DUAL"), {}, databaseName).value(0);
+}
+
+QString company(const QString& databaseName = QStringLiteral("Data_Base")) {
+    return rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa E FROM DUAL"), {}, databaseName).value(0);
+}
+
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+
+    // The message of the lost connection, checked for plain words and the server's text.
+    static void verifyLost(const QString& message) {
+        QVERIFY2(message.startsWith(lost), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Mensagem do servidor: ")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("SAVEPOINT")), qPrintable(message));
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { db.reset(); }
+    void init();
+    void connectionEndedDuringASaveThenSavedAgain();
+    void boundConnectionIsNeverReplaced();
+    void ownConnectionReconnectsWithItsSession();
+    void failedCommitLeavesNoTransactionBehind();
+    void hostTransactionSurvivesTheModule();
+};
+
+void ConnectionTest::initTestCase() {
+    QLocale::setDefault(QLocale::c());
+    db = std::make_unique<TestDatabase>();
+    // The server ends the session while the row named "corta" is written, once.
+    db->admin(QStringLiteral(R"(
+        CREATE SCHEMA fixture;
+        CREATE TABLE fixture.item (id numeric PRIMARY KEY, nome varchar(20));
+        CREATE SEQUENCE fixture.corte;
+        CREATE FUNCTION fixture.corta() RETURNS trigger SECURITY DEFINER LANGUAGE plpgsql AS $$
+        BEGIN
+            IF NEW.nome = 'corta' AND nextval('fixture.corte') = 1 THEN
+                PERFORM pg_terminate_backend(pg_backend_pid());
+                PERFORM pg_sleep(5);
+            END IF;
+            RETURN NEW;
+        END $$;
+        CREATE TRIGGER corta BEFORE UPDATE ON fixture.item FOR EACH ROW EXECUTE FUNCTION fixture.corta();
+        GRANT USAGE ON SCHEMA fixture TO zemta_user;
+        GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA fixture TO zemta_user;
+        GRANT USAGE ON ALL SEQUENCES IN SCHEMA fixture TO zemta_user;)"));
+}
+
+void ConnectionTest::init() {
+    db->admin(QStringLiteral(
+        "DELETE FROM fixture.item; INSERT INTO fixture.item VALUES (1, 'um'), (2, 'dois'), (3, 'três')"));
+}
+
+// The items of a check are saved as the screen saves them: a transaction, the
+// cached rows one by one, a commit. The server ends the session at the
+// second row; nothing is half-written, the clerk reads plain words, the
+// typed values stay pending, and once the host has reconnected they are saved.
+void ConnectionTest::connectionEndedDuringASaveThenSavedAgain() {
+    Database& database = db->database();
+    TempQuery items;
+    UpdateSql update;
+    update.modifySql = {QStringLiteral("UPDATE FIXTURE.ITEM SET NOME = :NOME WHERE ID = :OLD_ID")};
+    items->setSql({QStringLiteral("SELECT ID, NOME FROM FIXTURE.ITEM ORDER BY ID")});
+    items->setCachedUpdates(true);
+    items->setUpdateObject(&update);
+    items->open();
+    for (const char* name : {"primeiro", "corta"}) {
+        items->edit();
+        items->field(QStringLiteral("NOME")).setAsString(QString::fromLatin1(name));
+        items->next();
+    }
+    auto save = [&] {
+        database.startTransaction();
+        try {
+            items->applyUpdates();
+            database.commit();
+        } catch (...) {
+            database.rollback();
+            throw;
+        }
+    };
+    verifyLost(errorOf(save));
+    QVERIFY(items->updatesPending());
+    verifyLost(errorOf(save)); // the host has not reconnected yet: said again, not run elsewhere
+
+    db->reopenConnection(QStringLiteral("test-host"));
+    QCOMPARE(errorOf(save), QString());
+    QVERIFY(!database.inTransaction());
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM ORDER BY ID")),
+             (QStringList{"primeiro", "corta", "três"}));
+}
+
+// After an idle kill the module never moves to a connection of its own (whose
+// company would be the default): it says so until the host reconnects, or
+// until DBSync binds it to a healthy connection.
+void ConnectionTest::boundConnectionIsNeverReplaced() {
+    Database& database = db->database();
+    execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(2); END;"));
+    db->terminateBackend(backendPid());
+    for (int attempt = 0; attempt < 2; ++attempt)
+        verifyLost(errorOf([] { company(); }));
+    QVERIFY(database.isBound());
+
+    const QString other = db->openConnection(QStringLiteral("outro-hospedeiro"));
+    database.bindToConnection(other);
+    QCOMPARE(company(), QStringLiteral("1"));
+    db->reopenConnection(QStringLiteral("test-host"));
+    database.bindToConnection(QStringLiteral("test-host"));
+    QCOMPARE(company(), QStringLiteral("1"));
+}
+
+// A connection of the layer's own comes back with the session it had: the
+// role and the company it was last given, not the default company.
+void ConnectionTest::ownConnectionReconnectsWithItsSession() {
+    QString server = db->conninfo();
+    server.remove(QRegularExpression(QStringLiteral("passfile=\\S+")));
+    Database own(QStringLiteral("Banco_Proprio"));
+    own.setParams({"SERVER NAME=" + server, QStringLiteral("USER NAME=zemta$admin"),
+                   "PASSWORD=" + db->demoPassword(), QStringLiteral("DEFAULT COMPANY=1")});
+    own.afterConnect = [](Database& self) {
+        self.executeNative(QStringLiteral("SET ROLE zemta_user"));
+        TempQuery q(self.databaseName());
+        q->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;")});
+        q->execSql();
+    };
+    const QString name = own.databaseName();
+    TempQuery q(name);
+    q->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(:EMPRESA); END;")});
+    q->paramByName(QStringLiteral("EMPRESA")).setAsFloat(3);
+    q->execSql();
+    const QString firstPid = backendPid(name);
+    db->terminateBackend(firstPid);
+    verifyLost(errorOf([&] { company(name); }));
+    QCOMPARE(company(name), QStringLiteral("3"));
+    QVERIFY(backendPid(name) != firstPid);
+    QCOMPARE(rows(QStringLiteral("SELECT CURRENT_USER U FROM DUAL"), {}, name), QStringList{"zemta_user"});
+}
+
+// A COMMIT the server refuses (a deferred constraint) ends the transaction:
+// the layer knows it, and the next transaction works.
+void ConnectionTest::failedCommitLeavesNoTransactionBehind() {
+    Database& database = db->database();
+    database.executeNative(
+        QStringLiteral("CREATE TEMP TABLE pai (id int PRIMARY KEY); "
+                       "CREATE TEMP TABLE filho (pai_id int REFERENCES pai DEFERRABLE INITIALLY DEFERRED)"));
+    database.startTransaction();
+    execute(QStringLiteral("INSERT INTO FILHO (PAI_ID) VALUES (9)"));
+    const QString refused = errorOf([&] { database.commit(); });
+    QVERIFY2(refused.contains(QStringLiteral("foreign key")), qPrintable(refused));
+    QVERIFY(!database.inTransaction());
+
+    database.startTransaction();
+    execute(QStringLiteral("INSERT INTO PAI (ID) VALUES (9)"));
+    execute(QStringLiteral("INSERT INTO FILHO (PAI_ID) VALUES (9)"));
+    database.commit();
+    QVERIFY(!database.inTransaction());
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM FILHO")), QStringList{"1"});
+    database.executeNative(QStringLiteral("DROP TABLE filho; DROP TABLE pai"));
+}
+
+// A failed module statement is undone alone; the module's own transaction
+// inside the host's is a savepoint; only the host ends its transaction.
+void ConnectionTest::hostTransactionSurvivesTheModule() {
+    Database& database = db->database();
+    QSqlDatabase host = QSqlDatabase::database(QStringLiteral("test-host"), false);
+    QVERIFY(host.transaction());
+    execOnHost(QStringLiteral("test-host"), QStringLiteral("INSERT INTO fixture.item VALUES (4, 'quatro')"));
+    QVERIFY(database.inTransaction());
+    QVERIFY_THROWS_EXCEPTION(
+        platform::DatabaseError,
+        execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (1, 'repetido')")));
+    execOnHost(QStringLiteral("test-host"), QStringLiteral("INSERT INTO fixture.item VALUES (5, 'cinco')"));
+
+    database.startTransaction();
+    execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (6, 'seis')"));
+    database.commit();
+    QVERIFY(database.inTransaction()); // still the host's
+    database.startTransaction();
+    execute(QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (7, 'sete')"));
+    database.rollback();
+    QVERIFY(database.inTransaction());
+    database.commit(); // not the module's transaction: nothing to end
+    QVERIFY(database.inTransaction());
+
+    QVERIFY(host.commit());
+    QVERIFY(!database.inTransaction());
+    QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")),
+             (QStringList{"quatro", "cinco", "seis"}));
+}
+
+QTEST_GUILESS_MAIN(ConnectionTest)
+#include "tst_connection.moc"
