@@ -72,14 +72,68 @@ PGresult* execBound(const BoundStatement& bound, const QByteArray& prefix = {}) 
     return result;
 }
 
+struct LibpqTimes {
+    double openMs;
+    double readMs; // opened and every value read once
+};
+
 // libpq alone: the statement sent with its values, the whole result received.
-double libpqOpenMs(const BoundStatement& bound) {
+LibpqTimes libpqTimes(const BoundStatement& bound) {
     QElapsedTimer t;
     t.start();
     PGresult* result = execBound(bound);
-    const double ms = t.nsecsElapsed() / 1e6;
+    LibpqTimes times{t.nsecsElapsed() / 1e6, 0};
+    for (int r = 0; r < PQntuples(result); ++r)
+        for (int c = 0; c < PQnfields(result); ++c)
+            if (!PQgetisnull(result, r, c))
+                PQgetvalue(result, r, c);
+    times.readMs = t.nsecsElapsed() / 1e6;
     PQclear(result);
-    return ms;
+    return times;
+}
+
+QStringList planLines(PGresult* plan) {
+    QStringList lines;
+    for (int r = 0; r < PQntuples(plan); ++r)
+        lines << QString::fromUtf8(PQgetvalue(plan, r, 0));
+    PQclear(plan);
+    return lines;
+}
+
+struct ServerTime {
+    double planningMs;
+    double executionMs;
+};
+
+// The server's own time for the statement: planning and execution.
+ServerTime serverTime(const BoundStatement& bound) {
+    const QString text =
+        planLines(execBound(bound, "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) ")).join(u'\n');
+    const auto ms = [&](const char* what) {
+        const QRegularExpression re(QString::fromLatin1(what) + QStringLiteral(" Time: ([0-9.]+) ms"));
+        return re.match(text).captured(1).toDouble();
+    };
+    return {ms("Planning"), ms("Execution")};
+}
+
+// Tables the plan reads whole although they hold more than `limit` rows.
+QStringList largeSequentialScans(const QStringList& plan, double limit) {
+    static const QRegularExpression seqScan(QStringLiteral("Seq Scan on (\\w+)"));
+    QStringList tables;
+    for (const QString& line : plan) {
+        const QString table = seqScan.match(line).captured(1);
+        if (table.isEmpty() || tables.contains(table))
+            continue;
+        PGresult* size = PQexec(
+            benchConnection(),
+            qPrintable(
+                QStringLiteral("SELECT max(reltuples) FROM pg_class WHERE relkind = 'r' AND relname = '%1'")
+                    .arg(table)));
+        if (QString::fromLatin1(PQgetvalue(size, 0, 0)).toDouble() > limit)
+            tables << table;
+        PQclear(size);
+    }
+    return tables;
 }
 
 } // namespace
@@ -109,7 +163,7 @@ int main(int argc, char** argv) {
 
     // What the screen waits for (the open) and every value read once (the walk).
     const int runs = 9;
-    std::vector<double> opened, walked, libpq;
+    std::vector<double> opened, walked, libpqOpened, libpqRead, planning, execution;
     int rows = 0;
     for (int run = 0; run < runs + 1; ++run) {
         QElapsedTimer t;
@@ -124,31 +178,30 @@ int main(int argc, char** argv) {
                 q->fieldAt(c).isNull();
         rows = q->recordCount();
         const double walkMs = t.nsecsElapsed() / 1e6;
-        const double libpqMs = libpqOpenMs(bound);
+        const LibpqTimes direct = libpqTimes(bound);
+        const ServerTime server = serverTime(bound);
         if (run == 0) // the first run warms the caches
             continue;
         opened.push_back(openMs);
         walked.push_back(walkMs);
-        libpq.push_back(libpqMs);
+        libpqOpened.push_back(direct.openMs);
+        libpqRead.push_back(direct.readMs);
+        planning.push_back(server.planningMs);
+        execution.push_back(server.executionMs);
     }
-    std::printf(
-        "purchase list, company 1, %s to %s (%d rows), median of %d: libpq %.1f ms; screen's query opened "
-        "%.1f ms (ratio %.2f), opened and every value read %.1f ms (ratio %.2f)\n",
-        qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
-        median(libpq), median(opened), median(opened) / median(libpq), median(walked),
-        median(walked) / median(libpq));
+    std::printf("purchase list, company 1, %s to %s (%d rows), median of %d:\n"
+                "  server time %.1f ms (planning %.1f ms, execution %.1f ms)\n"
+                "  opened: libpq %.1f ms, screen's query %.1f ms (ratio %.2f)\n"
+                "  opened and every value read: libpq %.1f ms, screen's query %.1f ms (ratio %.2f)\n",
+                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
+                median(planning) + median(execution), median(planning), median(execution),
+                median(libpqOpened), median(opened), median(opened) / median(libpqOpened), median(libpqRead),
+                median(walked), median(walked) / median(libpqRead));
 
-    PGresult* plan = execBound(bound, "EXPLAIN ");
-    QStringList lines;
-    for (int r = 0; r < PQntuples(plan); ++r)
-        lines << QString::fromUtf8(PQgetvalue(plan, r, 0));
-    PQclear(plan);
-    const bool seqScan =
-        lines.join(u'\n').contains(QRegularExpression(QStringLiteral("Seq Scan on ordem_compra\\b")));
-    std::printf("plan: %s sequential scan of ordem_compra; its access paths:\n", seqScan ? "WITH a" : "no");
-    for (const QString& line : lines)
-        if (line.contains(QStringLiteral("ordem_compra oc")) || line.contains(QStringLiteral("Index")))
-            std::printf("  %s\n", qPrintable(line.trimmed()));
+    const QStringList plan = planLines(execBound(bound, "EXPLAIN "));
+    const QStringList scanned = largeSequentialScans(plan, 10000);
+    std::printf("plan: %s\n", scanned.isEmpty() ? "no sequential scan of a table over 10,000 rows"
+                                                : qPrintable("sequential scans of " + scanned.join(", ")));
 
     // Memory: the grid of the screen showing about 50,000 rows.
     const long before = residentKb();

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   postgresql-15 postgresql-15-orafce postgresql-contrib
-  libcups2-dev poppler-utils cups locales
+  libcups2-dev poppler-utils locales cups
 )
 
 # The users' locale: the GUI tests also run in it.

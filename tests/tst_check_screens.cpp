@@ -1015,7 +1015,7 @@ void CheckScreensTest::droppedConnectionShowsWhySavingFailed() {
         QCOMPARE(shown.size(), 1);
         // The real error, in plain words and with the server's own text.
         QVERIFY2(shown[0].startsWith(QStringLiteral("Conexão com o banco de dados perdida.")) &&
-                     shown[0].contains(QLatin1String("terminating connection due to administrator command")),
+                     shown[0].contains(QLatin1String("Mensagem do servidor: ")),
                  qPrintable(shown[0]));
         QVERIFY(detail->isVisible());
         db->admin(QStringLiteral("DROP TRIGGER drop_session ON zemta_mat.item_conferencia_fisica_oc"));

@@ -10,6 +10,8 @@
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -48,7 +50,7 @@ private slots:
     void unbindingKeepsTheHostConnectionOpen();
     void closingTheDatabaseClosesItsDatasets();
     void copyForAnotherThreadRepeatsTheSession();
-    void copyUnderTheSameNameStaysOnItsThread();
+    void sameNameOnTwoThreadsIsTwoDatabases();
     void modelShowsAndEditsTheDataset();
 };
 
@@ -326,26 +328,51 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
     QCOMPARE(seen, (QStringList{"2", "3"}));
 }
 
-void DatasetTest::copyUnderTheSameNameStaysOnItsThread() {
+// A label job names its own connection "Data_Base" too: each thread finds
+// its own database, and each runs its statements on its own connection.
+void DatasetTest::sameNameOnTwoThreadsIsTwoDatabases() {
+    const QString pidSql = QStringLiteral("SELECT pg_backend_pid() P FROM DUAL");
     const Database::Session session = db->database().captureSession();
-    Database* copyOfWorker = nullptr;
-    Database* seenByWorker = nullptr;
-    Database* seenByMainMeanwhile = nullptr;
+    QSemaphore copyOpen, mainChecked;
+    const Database* workerCopy = nullptr;
+    const Database* foundOnWorker = nullptr;
+    QStringList workerPid;
+    QString failure;
     QThread* worker = QThread::create([&] {
-        auto copy = db->database().openCopy(QStringLiteral("data_base"), session);
-        copyOfWorker = copy.get();
-        seenByWorker = Database::find(QStringLiteral("Data_Base"));
-        QMetaObject::invokeMethod(
-            qApp, [&] { seenByMainMeanwhile = Database::find(QStringLiteral("DATA_BASE")); },
-            Qt::BlockingQueuedConnection);
+        auto resume = qScopeGuard([&] { copyOpen.release(); });
+        try {
+            auto copy = db->database().openCopy(QStringLiteral("DATA_BASE"), session);
+            workerCopy = copy.get();
+            foundOnWorker = Database::find(QStringLiteral("Data_Base"));
+            workerPid = rows(pidSql);
+            resume.dismiss();
+            copyOpen.release();
+            mainChecked.acquire(); // the copy lives while the main thread looks
+        } catch (const platform::Error& e) {
+            failure = e.message();
+        }
     });
     worker->start();
-    QVERIFY(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+    copyOpen.acquire();
+    const Database* foundOnMain = Database::find(QStringLiteral("data_base"));
+    QStringList mainPid;
+    try {
+        mainPid = rows(pidSql);
+    } catch (const platform::Error& e) {
+        mainPid << e.message();
+    }
+    mainChecked.release();
+    worker->wait();
     delete worker;
-    QVERIFY(copyOfWorker && copyOfWorker != &db->database());
-    QCOMPARE(seenByWorker, copyOfWorker);
-    QCOMPARE(seenByMainMeanwhile, &db->database());
-    QCOMPARE(Database::find(QStringLiteral("Data_Base")), &db->database());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(foundOnMain, &db->database());
+    QCOMPARE(foundOnWorker, workerCopy);
+    QSqlQuery host(QSqlDatabase::database(QStringLiteral("test-host")));
+    QVERIFY(host.exec(QStringLiteral("SELECT pg_backend_pid()")) && host.next());
+    QCOMPARE(mainPid, QStringList{host.value(0).toString()});
+    QCOMPARE(workerPid.size(), 1);
+    QVERIFY(workerPid != mainPid);
+    QCOMPARE(Database::find(QStringLiteral("Data_Base")), &db->database()); // the job's end leaves it
 }
 
 void DatasetTest::modelShowsAndEditsTheDataset() {

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QTest>
+#include <climits>
 
 namespace {
 
@@ -44,6 +45,8 @@ private slots:
     void formataCnpj();
     void formataCnpjWithoutDigitsRaises();
     void textHelpers();
+    void zerosEsquerda_data();
+    void zerosEsquerda();
 };
 
 // Only length and check digit count while no CNPJ is given.
@@ -140,6 +143,11 @@ void FiscalRoutinesTest::checkDigit_data() {
     QTest::newRow("remainder itself") << QString(42, u'0') + "6" << 9 << true << "1";
     QTest::newRow("weights restart after the base") << QStringLiteral("100000000") << 9 << true << "2";
     QTest::newRow("valid key's digit") << validKey.left(43) << 9 << false << validKey.right(1);
+    // Weights 2 to 60,001: the sum, 16,200,810,000, leaves 1.
+    QTest::newRow("60,000 nines, unbounded base") << QString(60000, u'9') << INT_MAX << true << "1";
+    QTest::newRow("60,000 nines, digit") << QString(60000, u'9') << INT_MAX << false << "0";
+    // Weights 2 to 70,001: the sum, 2,450,105,000, leaves 2.
+    QTest::newRow("70,000 ones, digit") << QString(70000, u'1') << INT_MAX << false << "9";
 }
 
 void FiscalRoutinesTest::checkDigit() {
@@ -185,9 +193,27 @@ void FiscalRoutinesTest::textHelpers() {
     QCOMPARE(TiraEspacos("\tAB\t"), QStringLiteral("\tAB\t")); // only the space counts as blank
     QCOMPARE(ReplicaCaractere(u'x', 3), QStringLiteral("xxx"));
     QCOMPARE(ReplicaCaractere(u'x', -1), QString());
-    QCOMPARE(ZerosEsquerda("123", 6), QStringLiteral("000123"));
-    QCOMPARE(ZerosEsquerda(" 123", 6), QStringLiteral("00123")); // zeros counted on the untrimmed text
-    QCOMPARE(ZerosEsquerda("1234567", 6), QStringLiteral("1234567"));
+}
+
+void FiscalRoutinesTest::zerosEsquerda_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("padded") << "123" << 6 << "000123";
+    QTest::newRow("zeros counted on the untrimmed text") << " 123" << 6 << "00123";
+    QTest::newRow("longer than the width, not cut") << "1234567" << 6 << "1234567";
+    QTest::newRow("empty") << "" << 3 << "000";
+    QTest::newRow("zero width") << " 12 " << 0 << "12";
+    QTest::newRow("negative width") << "123" << -5 << "123";
+    QTest::newRow("most negative width") << " 12 " << INT_MIN << "12";
+    QTest::newRow("most negative width, empty text") << "" << INT_MIN << "";
+}
+
+void FiscalRoutinesTest::zerosEsquerda() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, expected);
+    QCOMPARE(ZerosEsquerda(text, width), expected);
 }
 
 QTEST_GUILESS_MAIN(FiscalRoutinesTest)

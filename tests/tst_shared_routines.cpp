@@ -5,6 +5,7 @@
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void sequenceFailureNamesTheSequence();
     void lookUpOneValue();
     void workListTakesNumbersDatesAndTexts();
+    void numbersAsTextUnderACommaDecimalLocale();
     void workListRefusesOtherKinds_data();
     void workListRefusesOtherKinds();
     void workListIsPerSession();
@@ -135,6 +137,21 @@ void SharedRoutinesTest::workListTakesNumbersDatesAndTexts() {
     QCOMPARE(workList(2), QStringList{"1"});
 }
 
+// The server reads a number with a point, whatever the computer's format.
+void SharedRoutinesTest::numbersAsTextUnderACommaDecimalLocale() {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    LimpaClausulaIn(4);
+    InsereClausulaIn(4, 2.5);
+    InsereClausulaIn(4, 1234567.25);
+    InsereClausulaIn(4, QVariant::fromValue(0.125f));
+    QCOMPARE(workList(4), (QStringList{".125", "1234567.25", "2.5"}));
+    LimpaClausulaIn(4);
+    QCOMPARE(
+        BuscaValorCampo("ZEMTA_MAT.MATERIAL", "NOME", "CODIGO_MATERIAL + 0.5", QString(), 5006.5).toString(),
+        QStringLiteral("SAL GROSSO 25KG"));
+}
+
 void SharedRoutinesTest::workListRefusesOtherKinds_data() {
     QTest::addColumn<QVariant>("value");
     QTest::newRow("64-bit integer") << QVariant(qint64(1));
@@ -205,6 +222,10 @@ void SharedRoutinesTest::hexToText_data() {
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("one character") << QByteArray("4") << QString();
     QTest::newRow("odd last character ignored") << QByteArray("410042004") << QStringLiteral("AB");
+    // Plain UTF-16LE: byte-order marks neither vanish nor swap the bytes.
+    QTest::newRow("byte-order mark kept") << QByteArray("FFFE4100") << QChar(0xFEFF) + QStringLiteral("A");
+    QTest::newRow("swapped mark is a character")
+        << QByteArray("FEFF4100") << QChar(0xFFFE) + QStringLiteral("A");
     QTest::newRow("stops at a bad pair") << QByteArray("4100ZZ00") << QStringLiteral("A") + QChar(0);
 }
 

@@ -35,6 +35,7 @@ private slots:
     void blockAssignsPackageVariable();
     void blockWithDeclarationsAndLocalAssignment();
     void blockRaisesApplicationError();
+    void blockWithCaseStatementAndExpression();
     void deleteWithoutFrom();
     void setRoleDropsThePassword();
     void textValueCannotChangeTheStatement();
@@ -88,6 +89,11 @@ void TranslationTest::returnsWhatOracleReturns_data() {
     row("|| around CASE, arithmetic and signs",
         "SELECT 'S:' || CASE WHEN 1 = 1 THEN 'a' END || 'b' A, 1 + 2 || 'x' B, 'n' || -1 C FROM DUAL", {},
         {"S:ab\t3x\tn-1"});
+    row("|| inside a CASE operand",
+        "SELECT 'a' || CASE WHEN 1 = 1 THEN 'b' || NULL || 'c' END || 'd' A FROM DUAL", {}, {"abcd"});
+    row("nested CASE",
+        "SELECT CASE WHEN 1 = 0 THEN 'x' ELSE CASE :S WHEN 'F' THEN 'f' END || '!' END A FROM DUAL",
+        {{"S", "F"}}, {"f!"});
     row("|| of numbers", "SELECT 2026||'/'||1001 DOCUMENTO_OC FROM DUAL", {}, {"2026/1001"});
     row("empty literal is NULL", "SELECT NVL('', 'vazio') A, DECODE('', NULL, 'nulo', 'texto') B FROM DUAL",
         {}, {"vazio\tnulo"});
@@ -228,6 +234,20 @@ void TranslationTest::blockRaisesApplicationError() {
         QVERIFY2(e.message().contains(QStringLiteral("ORA-20001: Ordem 5 bloqueada")),
                  qPrintable(e.message()));
     }
+}
+
+// A PL/SQL CASE statement ends with END CASE; a CASE expression with END.
+void TranslationTest::blockWithCaseStatementAndExpression() {
+    const QString block = QStringLiteral(
+        "DECLARE\n  V NUMBER;\nBEGIN\n  V ::= CASE WHEN :A > 1 THEN :A * 2 ELSE 0 END;\n  CASE V\n"
+        "    WHEN 0 THEN ZEMTA.PKG_ZEMTA.SET_EMPRESA(9);\n    ELSE IF V > 5 THEN "
+        "ZEMTA.PKG_ZEMTA.SET_EMPRESA(V);"
+        " END IF;\n  END CASE;\nEND;");
+    execute(block, {{"A", 4.0}});
+    QCOMPARE(company(), QStringLiteral("8"));
+    execute(block, {{"A", 1.0}});
+    QCOMPARE(company(), QStringLiteral("9"));
+    execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;"));
 }
 
 void TranslationTest::deleteWithoutFrom() {

@@ -53,17 +53,20 @@ QString ReplicaCaractere(QChar C, int N) {
 }
 
 QString ZerosEsquerda(const QString& S, int Largura) {
-    return ReplicaCaractere(u'0', Largura - int(S.size())) + TiraEspacos(S);
+    // In 64 bits: a very negative width must give no zeros, not wrap round.
+    const qint64 zeros = qint64(Largura) - S.size();
+    return ReplicaCaractere(u'0', zeros > 0 ? int(zeros) : 0) + TiraEspacos(S);
 }
 
 QString DigitoModulo11(const QString& S, int Base, bool Resto) {
-    int sum = 0;
+    // Only the sum modulo 11 counts; keeping it reduced means no length or
+    // base can overflow it.
+    int r = 0;
     int weight = 2;
     for (qsizetype i = S.size() - 1; i >= 0; --i) {
-        sum += toInteger(S.mid(i, 1)) * weight;
+        r = (r + toInteger(S.mid(i, 1)) * (weight % 11)) % 11;
         weight = weight >= Base ? 2 : weight + 1;
     }
-    const int r = sum % 11;
     if (Resto)
         return QString::number(r);
     return 11 - r > 9 ? QStringLiteral("0") : QString::number(11 - r);

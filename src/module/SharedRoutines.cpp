@@ -4,8 +4,8 @@
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 
-#include <QLocale>
 #include <QSysInfo>
+#include <QtEndian>
 
 using platform::Error;
 using platform::db::TempQuery;
@@ -54,6 +54,19 @@ double ProximoValorSequencia(const QString& Sequencia) {
     }
 }
 
+namespace {
+
+// A value as text for the server to convert: a date in the module's date
+// format, a number with a point, as the server reads it whatever the
+// computer's regional format (a comma would not convert).
+QString serverText(const QVariant& v) {
+    if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return platform::db::Field::formatValue(v);
+}
+
+} // namespace
+
 QVariant BuscaValorCampo(const QString& Tabela, const QString& Campo, const QString& CampoChave,
                          const QString& Filtro, const QVariant& Valor) {
     TempQuery q(QStringLiteral("data_base"));
@@ -61,7 +74,7 @@ QVariant BuscaValorCampo(const QString& Tabela, const QString& Campo, const QStr
     if (!Filtro.isEmpty())
         sql << "AND (" + Filtro + ")";
     q->setSql(sql);
-    q->paramByName(QStringLiteral("1")).setAsString(platform::db::Field::formatValue(Valor));
+    q->paramByName(QStringLiteral("1")).setAsString(serverText(Valor));
     q->open();
     return q->isEmpty() ? QVariant() : q->fieldAt(0).value();
 }
@@ -95,18 +108,6 @@ QString clausulaInColumn(const QVariant& v) {
     }
 }
 
-// The value as text for the database to convert under its session formats.
-QString clausulaInText(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return platform::db::Field::formatValue(v);
-    if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double) {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(v.toDouble(), 'g', 15);
-    }
-    return v.toString();
-}
-
 } // namespace
 
 void InsereClausulaIn(int Chave, const QVariant& Valor) {
@@ -117,7 +118,7 @@ void InsereClausulaIn(int Chave, const QVariant& Valor) {
     q->setSql({QStringLiteral("INSERT INTO ZEMTA.CLAUSULA_IN ( CHAVE , "), column,
                QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q->paramByName(QStringLiteral("CHAVE")).setAsInteger(Chave);
-    q->paramByName(QStringLiteral("DADOS")).setAsString(clausulaInText(Valor));
+    q->paramByName(QStringLiteral("DADOS")).setAsString(serverText(Valor));
     q->execSql();
 }
 
@@ -146,5 +147,9 @@ QString HexParaTexto(const QByteArray& Hex) {
             break; // the rest of the buffer stays zero
         bytes[i] = char(QByteArray(1, high).append(low).toInt(nullptr, 16));
     }
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    // Code unit by code unit: a byte-order mark is text like any other, not a
+    // switch of byte order.
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(bytes.constData(), text.size(), text.data());
+    return text;
 }

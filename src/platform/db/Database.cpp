@@ -4,12 +4,13 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgResult.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/db/SqlQueryResult.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
 
 #include <QAtomicInteger>
-#include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -24,12 +25,13 @@ Q_DECLARE_OPAQUE_POINTER(PGconn*)
 namespace platform::db {
 namespace {
 
-// Databases by upper-cased name, newest last. A name means the newest database
-// of the calling thread, else the newest of the main thread: a worker thread
-// may open a copy under the module's name without replacing it elsewhere.
+// A database is found by name on the thread that created it, as its Qt
+// connection can only be used there: a label job's own "Data_Base" must not
+// hide the module's from the main thread, nor the other way round.
+using RegistryKey = std::pair<const QThread*, QString>;
 QMutex registryMutex;
-QMap<QString, QList<Database*>>& registry() {
-    static QMap<QString, QList<Database*>> map;
+QHash<RegistryKey, Database*>& registry() {
+    static QHash<RegistryKey, Database*> map;
     return map;
 }
 
@@ -90,18 +92,12 @@ PGresult* execParams(PGconn* conn, const BoundStatement& statement) {
 
 const QString statementSavepoint = QStringLiteral("conferencia_statement");
 
-QString quoteIdentifier(const QString& name) {
-    QString escaped = name;
-    escaped.replace(u'"', QLatin1String("\"\""));
-    return "\"" + escaped + "\"";
-}
-
 } // namespace
 
 Database::Database(const QString& databaseName, QObject* parent)
-    : QObject(parent), databaseName_(databaseName) {
+    : QObject(parent), databaseName_(databaseName), creatorThread_(QThread::currentThread()) {
     QMutexLocker lock(&registryMutex);
-    registry()[databaseName.toUpper()].append(this);
+    registry().insert({creatorThread_, databaseName.toUpper()}, this);
 }
 
 Database::~Database() {
@@ -109,21 +105,14 @@ Database::~Database() {
         q->detachDatabase();
     closeOwnConnection();
     QMutexLocker lock(&registryMutex);
-    QList<Database*>& named = registry()[databaseName_.toUpper()];
-    named.removeOne(this);
-    if (named.isEmpty())
-        registry().remove(databaseName_.toUpper());
+    const RegistryKey key{creatorThread_, databaseName_.toUpper()};
+    if (registry().value(key) == this)
+        registry().remove(key);
 }
 
 Database* Database::find(const QString& databaseName) {
     QMutexLocker lock(&registryMutex);
-    const QList<Database*> named = registry().value(databaseName.toUpper());
-    QThread* mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
-    for (QThread* thread : {QThread::currentThread(), mainThread})
-        for (auto db = named.crbegin(); db != named.crend(); ++db)
-            if ((*db)->thread() == thread)
-                return *db;
-    return named.value(named.size() - 1);
+    return registry().value({QThread::currentThread(), databaseName.toUpper()});
 }
 
 QString Database::param(const QString& name) const {
@@ -451,7 +440,7 @@ Database::Session Database::captureSession() {
 // national settings and the company.
 void Database::applySession(Session session) {
     if (!session.role.isEmpty() && currentPostgres())
-        executeNative("SET ROLE " + quoteIdentifier(session.role));
+        executeNative("SET ROLE " + SqlLexer::quotedIdentifier(session.role));
     else if (!session.role.isEmpty())
         executeNative("SET ROLE " + session.role + " IDENTIFIED BY " + session.rolePassword);
     TempQuery setup(databaseName_);

@@ -45,7 +45,8 @@ public:
     explicit Database(const QString& databaseName, QObject* parent = nullptr);
     ~Database() override;
 
-    // The database of that name, in any case, or nullptr.
+    // The database of that name, in any case, created on the calling thread;
+    // or nullptr.
     static Database* find(const QString& databaseName);
 
     const QString& databaseName() const { return databaseName_; }
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<QueryResult> executeOther(const SqlStatement& statement, const ParamList& params);
 
     QString databaseName_;
+    const QThread* creatorThread_;
     QStringList params_;
     QString driverName_ = QStringLiteral("QPSQL");
     QString connectionName_;

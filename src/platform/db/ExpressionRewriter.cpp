@@ -26,7 +26,7 @@ bool isKeyword(const SqlNode& n) {
 
 // An operand ends after a value that can stand before an operator.
 bool endsOperand(const SqlNode& n) {
-    if (n.isGroup)
+    if (n.hasInner())
         return true;
     switch (n.token.kind) {
     case Kind::String:
@@ -61,36 +61,14 @@ int nameStart(const SqlNodes& nodes, int i) {
     return start;
 }
 
-int matchingEnd(const SqlNodes& nodes, int caseIndex) {
-    int depth = 0;
-    for (int i = caseIndex; i < int(nodes.size()); ++i) {
-        if (nodes[i].isWord("CASE"))
-            ++depth;
-        else if (nodes[i].isWord("END") && --depth == 0)
-            return i;
-    }
-    return int(nodes.size()) - 1;
-}
-
-int matchingCase(const SqlNodes& nodes, int endIndex) {
-    int depth = 0;
-    for (int i = endIndex; i >= 0; --i) {
-        if (nodes[i].isWord("END"))
-            ++depth;
-        else if (nodes[i].isWord("CASE") && --depth == 0)
-            return i;
-    }
-    return 0;
-}
-
 // One value forward from `i` (a significant node): returns the index after it.
 int unitForward(const SqlNodes& nodes, int i) {
-    if (nodes[i].isSymbol("-") || nodes[i].isSymbol("+")) {
+    while (nodes[i].isSymbol("-") || nodes[i].isSymbol("+")) {
         const int next = sqltree::nextSignificant(nodes, i + 1);
-        return next < 0 ? i + 1 : unitForward(nodes, next);
+        if (next < 0)
+            return i + 1;
+        i = next;
     }
-    if (nodes[i].isWord("CASE"))
-        return matchingEnd(nodes, i) + 1;
     if (isNamePart(nodes[i])) {
         const int end = nameEnd(nodes, i);
         const int next = sqltree::nextSignificant(nodes, end);
@@ -101,8 +79,6 @@ int unitForward(const SqlNodes& nodes, int i) {
 
 // One value backward from `i` (a significant node): returns its first index.
 int unitBackward(const SqlNodes& nodes, int i) {
-    if (nodes[i].isWord("END"))
-        return matchingCase(nodes, i);
     if (nodes[i].isGroup) {
         const int before = sqltree::previousSignificant(nodes, i - 1);
         return before >= 0 && nodes[before].isKind(Kind::Word) && !isKeyword(nodes[before])
@@ -150,7 +126,7 @@ SqlNode castWithPostgresType(const SqlNode& group) {
                                                   {"INTEGER", "numeric"},   {"CHAR", "char"}};
     SqlNode out = group;
     bool afterAs = false;
-    for (SqlNode& n : out.inner) {
+    for (SqlNode& n : out.innerForEdit()) {
         if (afterAs && n.isKind(Kind::Word) && types.contains(n.token.text.toUpper())) {
             n.token.text = types.value(n.token.text.toUpper());
             break;
@@ -171,8 +147,8 @@ QString dollarName(const SqlNodes& nodes, int start, int end) {
 
 void ExpressionRewriter::rewrite(SqlNodes& nodes) {
     for (SqlNode& n : nodes)
-        if (n.isGroup)
-            rewrite(n.inner);
+        if (n.hasInner())
+            rewrite(n.innerForEdit());
     nodes = rewriteConcatenations(rewriteWords(nodes));
 }
 
@@ -226,7 +202,7 @@ SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
         } else if (parts == 1 && isCall && functions.contains(n.token.text.toUpper())) {
             out.push_back(SqlNode::word(functions.value(n.token.text.toUpper())));
         } else if (parts == 1 && isCall && n.isWord("TRIM") && sqltree::arguments(nodes[next]).size() == 1 &&
-                   std::none_of(nodes[next].inner.begin(), nodes[next].inner.end(),
+                   std::none_of(nodes[next].inner().begin(), nodes[next].inner().end(),
                                 [](const SqlNode& a) { return a.isWord("FROM"); })) {
             out.push_back(SqlNode::word("oracompat.trim"));
         } else {
@@ -240,52 +216,54 @@ SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
 SqlNodes ExpressionRewriter::decodeAsCase(const SqlNode& argumentsGroup) {
     const std::vector<SqlNodes> args = sqltree::arguments(argumentsGroup);
     const SqlNode subject = SqlNode::group(args.front());
-    SqlNodes out = parse("CASE");
+    SqlNodes body;
     size_t k = 1;
     for (; k + 1 < args.size(); k += 2) {
         const SqlNodes search = sqltree::trimmed(args[k]);
         const bool plainValue =
             search.size() == 1 && (search[0].isKind(Kind::Number) || search[0].isKind(Kind::String));
-        out.push_back(SqlNode::space());
-        out.insert(out.end(), {SqlNode::word("WHEN"), SqlNode::space(), subject, SqlNode::space()});
+        body.insert(body.end(),
+                    {SqlNode::space(), SqlNode::word("WHEN"), SqlNode::space(), subject, SqlNode::space()});
         const SqlNodes comparison = parse(plainValue ? "=" : "IS NOT DISTINCT FROM");
-        out.insert(out.end(), comparison.begin(), comparison.end());
-        out.insert(out.end(), {SqlNode::space(), SqlNode::group(args[k]), SqlNode::space(),
-                               SqlNode::word("THEN"), SqlNode::space(), SqlNode::group(args[k + 1])});
+        body.insert(body.end(), comparison.begin(), comparison.end());
+        body.insert(body.end(), {SqlNode::space(), SqlNode::group(args[k]), SqlNode::space(),
+                                 SqlNode::word("THEN"), SqlNode::space(), SqlNode::group(args[k + 1])});
     }
     if (k < args.size())
-        out.insert(out.end(),
-                   {SqlNode::space(), SqlNode::word("ELSE"), SqlNode::space(), SqlNode::group(args[k])});
-    out.insert(out.end(), {SqlNode::space(), SqlNode::word("END")});
-    return {SqlNode::group(out)};
+        body.insert(body.end(),
+                    {SqlNode::space(), SqlNode::word("ELSE"), SqlNode::space(), SqlNode::group(args[k])});
+    body.insert(body.end(), {SqlNode::space(), SqlNode::word("END")});
+    return {SqlNode::group({SqlNode::caseExpression(std::move(body))})};
 }
 
-SqlNodes ExpressionRewriter::rewriteConcatenations(const SqlNodes& input) {
-    SqlNodes nodes = input;
-    for (int op = 0; op < int(nodes.size()); ++op) {
-        if (!nodes[op].isSymbol("||"))
+// Builds the result in order, so that each chain costs its own length only.
+SqlNodes ExpressionRewriter::rewriteConcatenations(const SqlNodes& nodes) {
+    SqlNodes out;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        out.push_back(nodes[i]);
+        if (!nodes[i].isSymbol("||"))
             continue;
-        const int start = operandStart(nodes, op);
-        std::vector<SqlNodes> operands{sqltree::trimmed(SqlNodes(nodes.begin() + start, nodes.begin() + op))};
-        int end = op;
-        for (;;) {
-            end = operandEnd(nodes, op);
-            operands.push_back(sqltree::trimmed(SqlNodes(nodes.begin() + op + 1, nodes.begin() + end)));
+        // The first operand is what the result ends with.
+        const int op = int(out.size()) - 1;
+        const int start = operandStart(out, op);
+        std::vector<SqlNodes> operands{sqltree::trimmed(SqlNodes(out.begin() + start, out.begin() + op))};
+        out.erase(out.begin() + start, out.end());
+        for (int at = i;;) {
+            const int end = operandEnd(nodes, at);
+            operands.push_back(sqltree::trimmed(SqlNodes(nodes.begin() + at + 1, nodes.begin() + end)));
+            i = end - 1;
             const int next = sqltree::nextSignificant(nodes, end);
             if (next < 0 || !nodes[next].isSymbol("||"))
                 break;
-            op = next;
+            at = next;
         }
         // CONCAT skips NULLs; Oracle reads the empty result as NULL.
         SqlNodes call = {SqlNode::word("CONCAT"),
                          SqlNode::group(sqltree::join(operands, {SqlNode::symbol(","), SqlNode::space()}))};
         call.insert(call.end(), {SqlNode::symbol(","), SqlNode::space(), {{Kind::String, "''"}, false, {}}});
-        const SqlNodes replacement = {SqlNode::word("NULLIF"), SqlNode::group(call)};
-        nodes.erase(nodes.begin() + start, nodes.begin() + end);
-        nodes.insert(nodes.begin() + start, replacement.begin(), replacement.end());
-        op = start;
+        out.insert(out.end(), {SqlNode::word("NULLIF"), SqlNode::group(call)});
     }
-    return nodes;
+    return out;
 }
 
 } // namespace platform::db

@@ -1,6 +1,8 @@
 #include "platform/db/FromClauseRewriter.h"
 
+#include <QHash>
 #include <QSet>
+#include <set>
 
 namespace platform::db {
 namespace {
@@ -15,8 +17,11 @@ bool endsClause(const SqlNode& n) {
 }
 
 bool isOuterJoinMarker(const SqlNode& n) {
-    const SqlNodes content = sqltree::trimmed(n.inner);
-    return n.isGroup && content.size() == 1 && content[0].isSymbol("+");
+    if (!n.isGroup)
+        return false;
+    const SqlNodes& content = n.inner();
+    const int first = sqltree::nextSignificant(content, 0);
+    return first >= 0 && content[first].isSymbol("+") && sqltree::nextSignificant(content, first + 1) < 0;
 }
 
 int findFrom(const SqlNodes& nodes, int from) {
@@ -56,11 +61,8 @@ std::vector<SqlNodes> conjuncts(const SqlNodes& condition) {
 
 // The name a FROM item is referred to by: its alias, else its table's name.
 QString itemName(const SqlNodes& item) {
-    const SqlNodes t = sqltree::trimmed(item);
-    if (t.empty())
-        return {};
-    const SqlNode& last = t.back();
-    return last.isGroup ? QString() : last.token.text.toUpper();
+    const int last = sqltree::previousSignificant(item, int(item.size()) - 1);
+    return last < 0 || item[last].hasInner() ? QString() : item[last].token.text.toUpper();
 }
 
 struct OuterCondition {
@@ -101,112 +103,141 @@ bool readOuterCondition(const SqlNodes& conjunct, OuterCondition& out) {
 } // namespace
 
 // PostgreSQL 15 wants a name for every subquery in FROM; Oracle does not.
-void FromClauseRewriter::nameSubqueries(SqlNodes& nodes, int fromIndex) {
+SqlNodes FromClauseRewriter::namedSubqueries(const SqlNodes& fromList) {
+    SqlNodes out;
     int count = 0;
-    for (int i = fromIndex + 1; i < clauseEnd(nodes, fromIndex + 1); ++i) {
-        if (!nodes[i].isGroup)
+    for (int i = 0; i < int(fromList.size()); ++i) {
+        out.push_back(fromList[i]);
+        if (!fromList[i].isGroup)
             continue;
-        const int before = sqltree::previousSignificant(nodes, i - 1);
-        const int after = sqltree::nextSignificant(nodes, i + 1);
-        const bool startsItem = nodes[before].isWord("FROM") || nodes[before].isSymbol(",");
-        const bool endsItem = after < 0 || nodes[after].isSymbol(",") || endsClause(nodes[after]) ||
-                              nodes[after].isWord("SELECT");
+        const int before = sqltree::previousSignificant(fromList, i - 1);
+        const int after = sqltree::nextSignificant(fromList, i + 1);
+        const bool startsItem = before < 0 || fromList[before].isSymbol(",");
+        const bool endsItem = after < 0 || fromList[after].isSymbol(",");
         if (startsItem && endsItem)
-            nodes.insert(nodes.begin() + i + 1,
-                         SqlNode::word(QStringLiteral(" subconsulta_%1").arg(++count)));
+            out.push_back(SqlNode::word(QStringLiteral(" subconsulta_%1").arg(++count)));
     }
+    return out;
 }
 
 void FromClauseRewriter::rewrite(SqlNodes& nodes) {
     rewriteLevel(nodes);
 }
 
+// Builds the level anew in order, so that each block costs its own length.
 void FromClauseRewriter::rewriteLevel(SqlNodes& nodes) {
     for (SqlNode& n : nodes)
-        if (n.isGroup)
-            rewriteLevel(n.inner);
-    for (int i = 0; i < int(nodes.size()); ++i)
+        if (n.hasInner())
+            rewriteLevel(n.innerForEdit());
+    SqlNodes out;
+    for (int i = 0; i < int(nodes.size());) {
         if (nodes[i].isWord("SELECT"))
-            i = rewriteBlock(nodes, i);
+            i = rewriteBlock(nodes, i, out);
+        else
+            out.push_back(nodes[i++]);
+    }
+    nodes = std::move(out);
 }
 
-// Rewrites the block whose SELECT is at `selectIndex`; returns the index to
-// go on from.
-int FromClauseRewriter::rewriteBlock(SqlNodes& nodes, int selectIndex) {
+// Appends the block whose SELECT is at `selectIndex`, rewritten, to `out`;
+// returns the index of the first node after what it took.
+int FromClauseRewriter::rewriteBlock(const SqlNodes& nodes, int selectIndex, SqlNodes& out) {
     const int fromIndex = findFrom(nodes, selectIndex + 1);
-    if (fromIndex < 0)
-        return selectIndex;
-    nameSubqueries(nodes, fromIndex);
+    if (fromIndex < 0) {
+        out.push_back(nodes[selectIndex]);
+        return selectIndex + 1;
+    }
+    out.insert(out.end(), nodes.begin() + selectIndex, nodes.begin() + fromIndex);
     const int fromEnd = clauseEnd(nodes, fromIndex + 1);
-    const SqlNodes fromList(nodes.begin() + fromIndex + 1, nodes.begin() + fromEnd);
+    const SqlNodes fromList =
+        namedSubqueries(SqlNodes(nodes.begin() + fromIndex + 1, nodes.begin() + fromEnd));
     std::vector<SqlNodes> items = sqltree::split(fromList, [](const SqlNode& n) { return n.isSymbol(","); });
 
     if (items.size() == 1 && sqltree::trimmed(items[0]).size() == 1 &&
-        sqltree::trimmed(items[0])[0].isWord("DUAL")) {
-        nodes.erase(nodes.begin() + fromIndex, nodes.begin() + fromEnd);
-        return fromIndex;
-    }
-
-    const bool hasWhere = fromEnd < int(nodes.size()) && nodes[fromEnd].isWord("WHERE");
-    if (!hasWhere)
+        sqltree::trimmed(items[0])[0].isWord("DUAL"))
         return fromEnd;
-    const int whereEnd = clauseEnd(nodes, fromEnd + 1);
+
+    out.push_back(nodes[fromIndex]);
+    const bool hasWhere = fromEnd < int(nodes.size()) && nodes[fromEnd].isWord("WHERE");
+    const int whereEnd = hasWhere ? clauseEnd(nodes, fromEnd + 1) : fromEnd;
     std::vector<SqlNodes> kept;
     std::vector<OuterCondition> outer;
-    for (const SqlNodes& c : conjuncts(SqlNodes(nodes.begin() + fromEnd + 1, nodes.begin() + whereEnd))) {
-        OuterCondition oc;
-        if (readOuterCondition(c, oc))
-            outer.push_back(oc);
-        else
-            kept.push_back(c);
+    if (hasWhere) {
+        for (const SqlNodes& c : conjuncts(SqlNodes(nodes.begin() + fromEnd + 1, nodes.begin() + whereEnd))) {
+            OuterCondition oc;
+            if (readOuterCondition(c, oc))
+                outer.push_back(oc);
+            else
+                kept.push_back(c);
+        }
     }
-    if (outer.empty())
+    if (outer.empty()) {
+        out.insert(out.end(), fromList.begin(), fromList.end());
+        out.insert(out.end(), nodes.begin() + fromEnd, nodes.begin() + whereEnd);
         return whereEnd;
+    }
 
-    // Inner tables first, in their order, then each optional table once all
-    // the tables its conditions name are joined.
+    // Inner tables first, in their order, then each optional table, in its
+    // order, as soon as all the tables its conditions name are joined.
     QSet<QString> tables;
-    for (const SqlNodes& item : items)
-        tables.insert(itemName(item));
-    for (OuterCondition& oc : outer)
+    std::vector<QString> names;
+    for (const SqlNodes& item : items) {
+        names.push_back(itemName(item));
+        tables.insert(names.back());
+    }
+    QHash<QString, std::vector<const OuterCondition*>> conditionsOf;
+    QHash<QString, QSet<QString>> required;
+    for (OuterCondition& oc : outer) {
         oc.otherTables.intersect(tables);
-    QSet<QString> optional;
-    for (const OuterCondition& oc : outer)
-        optional.insert(oc.optionalTable);
+        conditionsOf[oc.optionalTable].push_back(&oc);
+        required[oc.optionalTable].unite(oc.otherTables);
+    }
     QSet<QString> joined;
     SqlNodes from = {SqlNode::space()};
-    std::vector<SqlNodes> pending;
-    for (const SqlNodes& item : items) {
-        if (optional.contains(itemName(item))) {
-            pending.push_back(item);
+    std::set<int> pending;
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (conditionsOf.contains(names[i])) {
+            pending.insert(i);
             continue;
         }
         if (!joined.isEmpty())
             from.insert(from.end(), {SqlNode::space(), SqlNode::word("CROSS JOIN"), SqlNode::space()});
-        const SqlNodes t = sqltree::trimmed(item);
+        const SqlNodes t = sqltree::trimmed(items[i]);
         from.insert(from.end(), t.begin(), t.end());
-        joined.insert(itemName(item));
+        joined.insert(names[i]);
+    }
+    std::vector<int> missing(items.size(), 0);
+    QHash<QString, std::vector<int>> waitingFor;
+    std::set<int> ready;
+    for (int i : pending) {
+        for (const QString& table : required.value(names[i]))
+            if (!joined.contains(table)) {
+                ++missing[i];
+                waitingFor[table].push_back(i);
+            }
+        if (missing[i] == 0)
+            ready.insert(i);
     }
     while (!pending.empty()) {
-        auto ready = std::find_if(pending.begin(), pending.end(), [&](const SqlNodes& item) {
-            return std::all_of(outer.begin(), outer.end(), [&](const OuterCondition& oc) {
-                return oc.optionalTable != itemName(item) || joined.contains(oc.otherTables);
-            });
-        });
-        if (ready == pending.end())
-            ready = pending.begin(); // a cycle: let the server report it
+        const int next = ready.empty() ? *pending.begin()
+                                       : *ready.begin(); // none ready: a cycle, for the server to report
+        ready.erase(next);
+        pending.erase(next);
         std::vector<SqlNodes> on;
-        for (const OuterCondition& oc : outer)
-            if (oc.optionalTable == itemName(*ready))
-                on.push_back(sqltree::trimmed(oc.condition));
-        const SqlNodes t = sqltree::trimmed(*ready);
+        for (const OuterCondition* oc : conditionsOf.value(names[next]))
+            on.push_back(sqltree::trimmed(oc->condition));
+        const SqlNodes t = sqltree::trimmed(items[next]);
         from.insert(from.end(), {SqlNode::space(), SqlNode::word("LEFT JOIN"), SqlNode::space()});
         from.insert(from.end(), t.begin(), t.end());
         from.insert(from.end(), {SqlNode::space(), SqlNode::word("ON"), SqlNode::space()});
         from.push_back(
             SqlNode::group(sqltree::join(on, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()})));
-        joined.insert(itemName(*ready));
-        pending.erase(ready);
+        if (joined.contains(names[next]))
+            continue;
+        joined.insert(names[next]);
+        for (int waiting : waitingFor.value(names[next]))
+            if (--missing[waiting] == 0 && pending.count(waiting))
+                ready.insert(waiting);
     }
     from.push_back(SqlNode::space());
 
@@ -221,11 +252,9 @@ int FromClauseRewriter::rewriteBlock(SqlNodes& nodes, int selectIndex) {
         where.insert(where.end(), joinedKept.begin(), joinedKept.end());
         where.push_back(SqlNode::space());
     }
-    SqlNodes replacement = from;
-    replacement.insert(replacement.end(), where.begin(), where.end());
-    nodes.erase(nodes.begin() + fromIndex + 1, nodes.begin() + whereEnd);
-    nodes.insert(nodes.begin() + fromIndex + 1, replacement.begin(), replacement.end());
-    return fromIndex + int(replacement.size());
+    out.insert(out.end(), from.begin(), from.end());
+    out.insert(out.end(), where.begin(), where.end());
+    return whereEnd;
 }
 
 } // namespace platform::db

@@ -12,8 +12,8 @@ public:
 
 private:
     static void rewriteLevel(SqlNodes& nodes);
-    static int rewriteBlock(SqlNodes& nodes, int selectIndex);
-    static void nameSubqueries(SqlNodes& nodes, int fromIndex);
+    static int rewriteBlock(const SqlNodes& nodes, int selectIndex, SqlNodes& out);
+    static SqlNodes namedSubqueries(const SqlNodes& fromList);
 };
 
 } // namespace platform::db

@@ -67,7 +67,10 @@ Translation OracleTranslator::translate(const std::vector<SqlToken>& tokens, con
     }
     FromClauseRewriter::rewrite(nodes);
     ExpressionRewriter::rewrite(nodes);
-    return Translation(pieces(nodes, paramNames), isBlock);
+    // DECODE repeats its first argument per value, so the result may outgrow the
+    // text; far more than any real statement needs, far less than memory holds.
+    const size_t maxTokens = std::max<size_t>(1'000'000, 16 * tokens.size());
+    return Translation(pieces(nodes, paramNames, maxTokens), isBlock);
 }
 
 void OracleTranslator::addFromToDelete(SqlNodes& nodes, int deleteIndex) {
@@ -105,67 +108,85 @@ void OracleTranslator::rewriteDeclarations(SqlNodes& nodes) {
 
 // Procedure calls become PERFORM, package variables session settings,
 // RAISE_APPLICATION_ERROR a raised exception with Oracle's message form.
+// Builds the block anew in order, so that each statement costs its own length.
 void OracleTranslator::rewriteBlockStatements(SqlNodes& nodes) {
+    SqlNodes out;
+    int previous = -1; // the last significant node of out
+    bool deleteWithoutFrom = false;
     for (int i = 0; i < int(nodes.size()); ++i) {
-        if (!nodes[i].isKind(Kind::Word))
-            continue;
-        const int previous = sqltree::previousSignificant(nodes, i - 1);
-        if (previous >= 0 && !startsStatement(nodes[previous]))
-            continue;
-        if (nodes[i].isWord("DELETE")) {
-            addFromToDelete(nodes, i);
-            continue;
+        const int appendedFrom = int(out.size());
+        if (deleteWithoutFrom && nodes[i].isSignificant()) {
+            deleteWithoutFrom = false;
+            if (!nodes[i].isWord("FROM"))
+                out.insert(out.end(), {SqlNode::word("FROM"), SqlNode::space()});
         }
-        if (isPlsqlKeyword(nodes[i]))
-            continue;
-        const int end = nameEnd(nodes, i);
-        const int parts = (end - i + 1) / 2;
-        const int next = sqltree::nextSignificant(nodes, end);
-        if (next < 0)
-            continue;
-        if (nodes[i].isWord("RAISE_APPLICATION_ERROR") && nodes[next].isGroup) {
-            std::vector<SqlNodes> args = sqltree::arguments(nodes[next]);
-            if (args.size() < 2)
-                continue;
-            SqlNodes raise = {SqlNode::word("RAISE EXCEPTION USING MESSAGE = CONCAT"),
-                              SqlNode::group({stringNode("ORA"), SqlNode::symbol(","), SqlNode::space(),
-                                              SqlNode::group(args[0]), SqlNode::symbol(","), SqlNode::space(),
-                                              stringNode(": "), SqlNode::symbol(","), SqlNode::space(),
-                                              SqlNode::group(args[1])})};
-            nodes.erase(nodes.begin() + i, nodes.begin() + next + 1);
-            nodes.insert(nodes.begin() + i, raise.begin(), raise.end());
-            continue;
+        const bool startsHere =
+            nodes[i].isKind(Kind::Word) && (previous < 0 || startsStatement(out[previous]));
+        if (!startsHere || (isPlsqlKeyword(nodes[i]) && !nodes[i].isWord("DELETE"))) {
+            out.push_back(nodes[i]);
+        } else if (nodes[i].isWord("DELETE")) {
+            deleteWithoutFrom = true;
+            out.push_back(nodes[i]);
+        } else {
+            i = rewriteBlockStatement(nodes, i, out);
         }
-        if (nodes[next].isKind(Kind::Assign) && parts == 3) {
-            const int semicolon = findSymbol(nodes, next + 1, ";");
-            const QString variable =
-                (nodes[i].token.text + "$" + nodes[i + 2].token.text + "." + nodes[i + 4].token.text)
-                    .toLower();
-            SqlNodes value(nodes.begin() + next + 1, nodes.begin() + semicolon);
-            value.insert(value.end(), {SqlNode::space(), SqlNode::word("AS text")});
-            const SqlNodes call = {
-                SqlNode::word("PERFORM oracompat.set_package_variable"),
-                SqlNode::group({stringNode(variable), SqlNode::symbol(","), SqlNode::space(),
-                                SqlNode::word("CAST"), SqlNode::group(value)})};
-            nodes.erase(nodes.begin() + i, nodes.begin() + semicolon);
-            nodes.insert(nodes.begin() + i, call.begin(), call.end());
-            continue;
-        }
-        if (nodes[next].isGroup || nodes[next].isSymbol(";")) {
-            if (!nodes[next].isGroup)
-                nodes.insert(nodes.begin() + end, SqlNode::group({}));
-            nodes.insert(nodes.begin() + i, {SqlNode::word("PERFORM"), SqlNode::space()});
-            i = end + 2;
-        }
+        for (int k = int(out.size()) - 1; k >= appendedFrom; --k)
+            if (out[k].isSignificant()) {
+                previous = k;
+                break;
+            }
     }
+    nodes = std::move(out);
 }
 
-std::vector<Translation::Piece> OracleTranslator::pieces(const SqlNodes& nodes,
-                                                         const QStringList& paramNames) {
+// The statement whose first word is at `i`: appends its start, rewritten or
+// not, to `out` and returns the index of the last node taken.
+int OracleTranslator::rewriteBlockStatement(const SqlNodes& nodes, int i, SqlNodes& out) {
+    const int end = nameEnd(nodes, i);
+    const int parts = (end - i + 1) / 2;
+    const int next = sqltree::nextSignificant(nodes, end);
+    if (next >= 0 && nodes[i].isWord("RAISE_APPLICATION_ERROR") && nodes[next].isGroup) {
+        const std::vector<SqlNodes> args = sqltree::arguments(nodes[next]);
+        if (args.size() < 2) {
+            out.push_back(nodes[i]);
+            return i;
+        }
+        out.insert(out.end(), {SqlNode::word("RAISE EXCEPTION USING MESSAGE = CONCAT"),
+                               SqlNode::group({stringNode("ORA"), SqlNode::symbol(","), SqlNode::space(),
+                                               SqlNode::group(args[0]), SqlNode::symbol(","),
+                                               SqlNode::space(), stringNode(": "), SqlNode::symbol(","),
+                                               SqlNode::space(), SqlNode::group(args[1])})});
+        return next;
+    }
+    if (next >= 0 && nodes[next].isKind(Kind::Assign) && parts == 3) {
+        const int semicolon = findSymbol(nodes, next + 1, ";");
+        const QString variable =
+            (nodes[i].token.text + "$" + nodes[i + 2].token.text + "." + nodes[i + 4].token.text).toLower();
+        SqlNodes value(nodes.begin() + next + 1, nodes.begin() + semicolon);
+        value.insert(value.end(), {SqlNode::space(), SqlNode::word("AS text")});
+        out.insert(out.end(), {SqlNode::word("PERFORM oracompat.set_package_variable"),
+                               SqlNode::group({stringNode(variable), SqlNode::symbol(","), SqlNode::space(),
+                                               SqlNode::word("CAST"), SqlNode::group(value)})});
+        return semicolon - 1;
+    }
+    const bool isCall = next >= 0 && (nodes[next].isGroup || nodes[next].isSymbol(";"));
+    if (isCall)
+        out.insert(out.end(), {SqlNode::word("PERFORM"), SqlNode::space()});
+    out.insert(out.end(), nodes.begin() + i, nodes.begin() + end);
+    if (isCall && !nodes[next].isGroup)
+        out.push_back(SqlNode::group({}));
+    return end - 1;
+}
+
+std::vector<Translation::Piece> OracleTranslator::pieces(const SqlNodes& nodes, const QStringList& paramNames,
+                                                         size_t maxTokens) {
+    QHash<QString, int> paramIndex;
+    for (int i = 0; i < paramNames.size(); ++i)
+        paramIndex.insert(paramNames[i], i);
     std::vector<Translation::Piece> out;
-    for (const SqlToken& t : sqltree::flatten(nodes)) {
+    for (const SqlToken& t : sqltree::flatten(nodes, maxTokens)) {
         if (t.kind == Kind::Param) {
-            out.push_back({{}, int(paramNames.indexOf(t.paramName().toUpper()))});
+            out.push_back({{}, paramIndex.value(t.paramName().toUpper(), -1)});
             continue;
         }
         if (out.empty() || out.back().param >= 0)

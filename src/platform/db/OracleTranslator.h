@@ -15,10 +15,12 @@ public:
 
 private:
     static void rewriteBlockStatements(SqlNodes& nodes);
+    static int rewriteBlockStatement(const SqlNodes& nodes, int i, SqlNodes& out);
     static void rewriteDeclarations(SqlNodes& nodes);
     static void addFromToDelete(SqlNodes& nodes, int deleteIndex);
     static void dropRolePassword(SqlNodes& nodes);
-    static std::vector<Translation::Piece> pieces(const SqlNodes& nodes, const QStringList& paramNames);
+    static std::vector<Translation::Piece> pieces(const SqlNodes& nodes, const QStringList& paramNames,
+                                                  size_t maxTokens);
 };
 
 } // namespace platform::db

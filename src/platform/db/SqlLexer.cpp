@@ -131,4 +131,10 @@ std::vector<SqlToken> SqlLexer::tokenize(const QString& sql) {
     return Scanner(sql).run();
 }
 
+QString SqlLexer::quotedIdentifier(const QString& name) {
+    QString escaped = name;
+    escaped.replace(u'"', QLatin1String("\"\""));
+    return "\"" + escaped + "\"";
+}
+
 } // namespace platform::db

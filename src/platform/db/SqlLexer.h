@@ -25,6 +25,8 @@ struct SqlToken {
 class SqlLexer {
 public:
     static std::vector<SqlToken> tokenize(const QString& sql);
+    // The name as one quoted identifier, whatever characters it holds.
+    static QString quotedIdentifier(const QString& name);
 };
 
 } // namespace platform::db

@@ -2,22 +2,41 @@
 
 #include "platform/db/OracleTranslator.h"
 
-#include <QHash>
+#include <QCache>
 #include <QMutex>
+#include <QSet>
 
 namespace platform::db {
+namespace {
+
+// SET ROLE ... IDENTIFIED BY carries the role's password: never kept.
+bool carriesSecret(const std::vector<SqlToken>& tokens) {
+    std::vector<const SqlToken*> words;
+    for (const SqlToken& t : tokens)
+        if (t.isSignificant())
+            words.push_back(&t);
+    return words.size() > 2 && words[0]->isWord("SET") && words[1]->isWord("ROLE") &&
+           std::any_of(words.begin() + 2, words.end(),
+                       [](const SqlToken* t) { return t->isWord("IDENTIFIED"); });
+}
+
+} // namespace
 
 SqlStatement::SqlStatement(const QString& text) : text_(text) {
     const std::vector<SqlToken> tokens = SqlLexer::tokenize(text);
+    QSet<QString> seen;
     for (const SqlToken& t : tokens) {
         oracleText_ += t.text;
         if (t.kind != SqlToken::Kind::Param)
             continue;
         const QString name = t.paramName().toUpper();
-        if (!paramNames_.contains(name))
+        if (!seen.contains(name)) {
+            seen.insert(name);
             paramNames_ << name;
+        }
     }
     translation_.emplace(OracleTranslator::translate(tokens, paramNames_));
+    carriesSecret_ = carriesSecret(tokens);
 }
 
 std::shared_ptr<const SqlStatement> SqlStatement::parseUncached(const QString& text) {
@@ -26,13 +45,18 @@ std::shared_ptr<const SqlStatement> SqlStatement::parseUncached(const QString& t
 
 std::shared_ptr<const SqlStatement> SqlStatement::parse(const QString& text) {
     static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const SqlStatement>> cache;
-    QMutexLocker lock(&mutex);
-    auto it = cache.constFind(text);
-    if (it != cache.constEnd())
-        return *it;
+    static QCache<QString, std::shared_ptr<const SqlStatement>> cache(cacheCapacity);
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto* cached = cache.object(text))
+            return *cached;
+    }
+    // Translated outside the lock, so that other threads need not wait for it.
     auto statement = parseUncached(text);
-    cache.insert(text, statement);
+    if (!statement->carriesSecret_) {
+        QMutexLocker lock(&mutex);
+        cache.insert(text, new std::shared_ptr<const SqlStatement>(statement));
+    }
     return statement;
 }
 

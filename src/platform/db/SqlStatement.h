@@ -12,9 +12,14 @@ namespace platform::db {
 // A statement's text in Oracle syntax, read once: its parameters (one per
 // distinct name, upper case, in order of first use), the text that an Oracle
 // server gets, and the PostgreSQL translation. Parsed statements are shared
-// and cached by text, so each text is translated once per process.
+// and cached by text (the most recently used ones, never one that carries a
+// password), so each text is translated once per process.
 class SqlStatement {
 public:
+    // Far more than the module's distinct statements, so that each is
+    // translated once; texts built from values cannot grow the cache for ever.
+    static constexpr int cacheCapacity = 1000;
+
     static std::shared_ptr<const SqlStatement> parse(const QString& text);
 
     const QString& text() const { return text_; }
@@ -33,6 +38,7 @@ private:
     QStringList paramNames_;
     QString oracleText_;
     std::optional<Translation> translation_;
+    bool carriesSecret_ = false;
 };
 
 } // namespace platform::db

@@ -1,48 +1,111 @@
 #include "platform/db/SqlTree.h"
 
-namespace platform::db::sqltree {
-namespace {
+#include "platform/Error.h"
 
-SqlNodes buildLevel(const std::vector<SqlToken>& tokens, size_t& pos, bool nested) {
-    SqlNodes nodes;
-    while (pos < tokens.size()) {
-        const SqlToken& t = tokens[pos++];
-        if (t.isSymbol("(")) {
-            nodes.push_back(SqlNode::group(buildLevel(tokens, pos, true)));
-        } else if (t.isSymbol(")") && nested) {
-            return nodes;
-        } else {
-            nodes.push_back({t, false, {}});
-        }
-    }
-    return nodes; // an unbalanced "(" closes at the end; the server reports the error
+namespace platform::db {
+
+const SqlNodes& SqlNode::inner() const {
+    static const SqlNodes none;
+    return children ? *children : none;
 }
 
-void flattenInto(const SqlNodes& nodes, std::vector<SqlToken>& out) {
+SqlNodes& SqlNode::innerForEdit() {
+    if (!children)
+        children = std::make_shared<SqlNodes>();
+    else if (children.use_count() > 1)
+        children = std::make_shared<SqlNodes>(*children); // copies this level only
+    return *children;
+}
+
+namespace sqltree {
+namespace {
+
+// A level being read: the statement, an open parenthesis or an open CASE.
+struct OpenLevel {
+    enum class Kind { Statement, Group, Case } kind;
+    SqlNodes nodes;
+};
+
+SqlNode closed(OpenLevel&& level) {
+    return level.kind == OpenLevel::Kind::Group ? SqlNode::group(std::move(level.nodes))
+                                                : SqlNode::caseExpression(std::move(level.nodes));
+}
+
+// CASE opens an expression, except as a PL/SQL statement ("; CASE",
+// "THEN CASE" outside an expression) and in "END CASE".
+bool opensCaseExpression(const OpenLevel& level) {
+    const int last = previousSignificant(level.nodes, int(level.nodes.size()) - 1);
+    if (last < 0)
+        return true;
+    const SqlNode& previous = level.nodes[last];
+    if (previous.isWord("THEN") || previous.isWord("ELSE"))
+        return level.kind == OpenLevel::Kind::Case;
+    return !(previous.isSymbol(";") || previous.isWord("END") || previous.isWord("BEGIN") ||
+             previous.isWord("LOOP") || previous.isWord("DECLARE") || previous.isWord("EXCEPTION"));
+}
+
+void enter(std::vector<OpenLevel>& open, OpenLevel::Kind kind, SqlNodes start = {}) {
+    if (int(open.size()) > maxDepth)
+        throw Error(QStringLiteral("Comando SQL com aninhamento profundo demais: mais de %1 níveis de "
+                                   "parênteses ou CASE.")
+                        .arg(maxDepth));
+    open.push_back({kind, std::move(start)});
+}
+
+// Closes the innermost open level into its parent.
+void leave(std::vector<OpenLevel>& open) {
+    SqlNode node = closed(std::move(open.back()));
+    open.pop_back();
+    open.back().nodes.push_back(std::move(node));
+}
+
+void flattenInto(const SqlNodes& nodes, std::vector<SqlToken>& out, size_t maxTokens) {
     for (const SqlNode& n : nodes) {
-        if (!n.isGroup) {
+        if (out.size() + 2 > maxTokens)
+            throw Error(QStringLiteral("Comando SQL grande demais para traduzir."));
+        if (n.isGroup)
+            out.push_back({SqlToken::Kind::Symbol, QStringLiteral("(")});
+        else
             out.push_back(n.token);
-            continue;
-        }
-        out.push_back({SqlToken::Kind::Symbol, QStringLiteral("(")});
-        flattenInto(n.inner, out);
-        out.push_back({SqlToken::Kind::Symbol, QStringLiteral(")")});
+        flattenInto(n.inner(), out, maxTokens);
+        if (n.isGroup)
+            out.push_back({SqlToken::Kind::Symbol, QStringLiteral(")")});
     }
 }
 
 } // namespace
 
+// Without recursion, so that only the depth limit bounds the nesting.
 SqlNodes build(const std::vector<SqlToken>& tokens) {
-    size_t pos = 0;
-    SqlNodes nodes = buildLevel(tokens, pos, false);
-    while (pos < tokens.size()) // a stray ")" at top level stays as it is
-        nodes.push_back({tokens[pos++], false, {}});
-    return nodes;
+    std::vector<OpenLevel> open{{OpenLevel::Kind::Statement, {}}};
+    int openGroups = 0;
+    for (const SqlToken& t : tokens) {
+        OpenLevel& level = open.back();
+        if (t.isSymbol("(")) {
+            enter(open, OpenLevel::Kind::Group);
+            ++openGroups;
+        } else if (t.isSymbol(")") && openGroups > 0) {
+            while (open.back().kind != OpenLevel::Kind::Group) // a CASE without END ends with its group
+                leave(open);
+            leave(open);
+            --openGroups;
+        } else if (t.isWord("END") && level.kind == OpenLevel::Kind::Case) {
+            level.nodes.push_back({t, false, {}});
+            leave(open);
+        } else if (t.isWord("CASE") && opensCaseExpression(level)) {
+            enter(open, OpenLevel::Kind::Case);
+        } else {
+            level.nodes.push_back({t, false, {}}); // a stray ")" at top level stays as it is
+        }
+    }
+    while (open.size() > 1) // an unbalanced "(" closes at the end; the server reports the error
+        leave(open);
+    return std::move(open.front().nodes);
 }
 
-std::vector<SqlToken> flatten(const SqlNodes& nodes) {
+std::vector<SqlToken> flatten(const SqlNodes& nodes, size_t maxTokens) {
     std::vector<SqlToken> out;
-    flattenInto(nodes, out);
+    flattenInto(nodes, out, maxTokens);
     return out;
 }
 
@@ -68,7 +131,7 @@ int previousSignificant(const SqlNodes& nodes, int from) {
 }
 
 std::vector<SqlNodes> arguments(const SqlNode& group) {
-    return split(group.inner, [](const SqlNode& n) { return n.isSymbol(","); });
+    return split(group.inner(), [](const SqlNode& n) { return n.isSymbol(","); });
 }
 
 SqlNodes join(const std::vector<SqlNodes>& parts, const SqlNodes& separator) {
@@ -93,4 +156,5 @@ SqlNodes trimmed(const SqlNodes& nodes) {
     return SqlNodes(nodes.begin() + first, nodes.begin() + last + 1);
 }
 
-} // namespace platform::db::sqltree
+} // namespace sqltree
+} // namespace platform::db

@@ -2,36 +2,61 @@
 
 #include "platform/db/SqlLexer.h"
 
+#include <memory>
 #include <vector>
 
 namespace platform::db {
 
-// A token, or a parenthesised group of nodes. Rewrites work on one level of
-// nesting at a time, so a call's arguments or a subquery are one node.
+struct SqlNode;
+using SqlNodes = std::vector<SqlNode>;
+
+// A token, a parenthesised group of nodes, or a CASE expression (the word
+// CASE with its body up to and including its END). Rewrites work on one level
+// of nesting at a time, so a call's arguments, a subquery or a CASE are one
+// node. Copying a node shares its content, so rewrites copy levels, never
+// whole subtrees; innerForEdit() unshares the level it changes.
 struct SqlNode {
     SqlToken token;
     bool isGroup = false;
-    std::vector<SqlNode> inner; // the group's content, without the parentheses
+    std::shared_ptr<SqlNodes> children; // a group's content without parentheses, or a CASE's body
 
     static SqlNode word(const QString& text) { return {{SqlToken::Kind::Word, text}, false, {}}; }
     static SqlNode symbol(const QString& text) { return {{SqlToken::Kind::Symbol, text}, false, {}}; }
     static SqlNode space() { return {{SqlToken::Kind::Space, QStringLiteral(" ")}, false, {}}; }
-    static SqlNode group(std::vector<SqlNode> content) {
-        return {{SqlToken::Kind::Symbol, QStringLiteral("(")}, true, std::move(content)};
+    static SqlNode group(SqlNodes content) {
+        return {{SqlToken::Kind::Symbol, QStringLiteral("(")},
+                true,
+                std::make_shared<SqlNodes>(std::move(content))};
+    }
+    // CASE followed by `body`, which ends with END.
+    static SqlNode caseExpression(SqlNodes body) {
+        return {{SqlToken::Kind::Word, QStringLiteral("CASE")},
+                false,
+                std::make_shared<SqlNodes>(std::move(body))};
     }
 
-    bool isSignificant() const { return isGroup || token.isSignificant(); }
-    bool isWord(const char* upperWord) const { return !isGroup && token.isWord(upperWord); }
-    bool isSymbol(const char* symbol) const { return !isGroup && token.isSymbol(symbol); }
-    bool isKind(SqlToken::Kind kind) const { return !isGroup && token.kind == kind; }
-};
+    bool hasInner() const { return children != nullptr; }
+    bool isCase() const { return !isGroup && hasInner(); }
+    const SqlNodes& inner() const;
+    SqlNodes& innerForEdit();
 
-using SqlNodes = std::vector<SqlNode>;
+    // A group or a CASE is neither a word nor a symbol.
+    bool isSignificant() const { return hasInner() || token.isSignificant(); }
+    bool isWord(const char* upperWord) const { return !hasInner() && token.isWord(upperWord); }
+    bool isSymbol(const char* symbol) const { return !hasInner() && token.isSymbol(symbol); }
+    bool isKind(SqlToken::Kind kind) const { return !hasInner() && token.kind == kind; }
+};
 
 namespace sqltree {
 
+// Deeper nesting of parentheses and CASE expressions is refused, long before
+// the rewrites' recursion could exhaust a thread's stack.
+constexpr int maxDepth = 500;
+
+// Raises the layer's Error for nesting deeper than maxDepth.
 SqlNodes build(const std::vector<SqlToken>& tokens);
-std::vector<SqlToken> flatten(const SqlNodes& nodes);
+// Raises the layer's Error when the result would pass maxTokens.
+std::vector<SqlToken> flatten(const SqlNodes& nodes, size_t maxTokens = SIZE_MAX);
 QString text(const SqlNodes& nodes);
 
 // Index of the first significant node at or after `from`, or -1.

@@ -45,9 +45,11 @@ bool returnsRows(const QString& statement) {
 }
 
 // The host's session set-up: the application role, national settings, company.
+// The role is a name, never SQL: folded to lower case as the server folds an
+// unquoted name, then quoted.
 void setUpSession(const QString& role, double company) {
     TempQuery q;
-    q->setSql({"SET ROLE " + role});
+    q->setSql({"SET ROLE " + SqlLexer::quotedIdentifier(role.toLower())});
     q->execSql();
     q->setSql({QStringLiteral("BEGIN ZEMTA.SET_NLS_PARAMETERS; END;")});
     q->execSql();
