@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-QStringList statementLines(const QString& name) {
-    QFile file(QStringLiteral(":/check/sql/%1.sql").arg(name));
+QStringList statementLines(const QString& name, const QString& folder) {
+    QFile file(QStringLiteral(":/%1/sql/%2.sql").arg(folder, name));
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll()).split(u'\n');
 }

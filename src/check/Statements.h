@@ -2,5 +2,5 @@
 
 #include <QStringList>
 
-// The statement of a screen, kept as a resource beside its code (":/check/sql/NAME.sql").
-QStringList statementLines(const QString& name);
+// The statement of a screen, kept as a resource beside its code (":/FOLDER/sql/NAME.sql").
+QStringList statementLines(const QString& name, const QString& folder = QStringLiteral("check"));

@@ -3,6 +3,7 @@
 #include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
+#include "labels/TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 #include "module/SharedRoutines.h"
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
+#include "ui_TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -91,6 +93,8 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
                    &TF_ConferenciaFisicaRedespacho::PgC_SuprimentosChange);
     connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespacho::B_ConferirClick);
+    connectHandler(ui->B_ImprimirEtiqueta, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespacho::B_ImprimirEtiquetaClick);
     for (platform::ui::GridView* grid : {ui->View_Compras, ui->View_Redespacho})
         connectHandler(grid->view(), &QTableView::doubleClicked, this,
                        &TF_ConferenciaFisicaRedespacho::View_RedespachoDblClick);
@@ -305,4 +309,25 @@ void TF_ConferenciaFisicaRedespacho::openRedispatchCheck() {
     detail->numero_ordem_compra = numero;
     detail->situacao_fechamento_redespacho = situacao;
     detail->exec();
+}
+
+// The label screen prints from the current purchase row; the fields handed
+// over record the row it was opened from.
+void TF_ConferenciaFisicaRedespacho::B_ImprimirEtiquetaClick() {
+    std::unique_ptr<TF_ConferenciaFisicaRedespachoImprimeEtiqueta> etiquetas(
+        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoImprimeEtiqueta>(this));
+    if (onPurchaseTab()) {
+        etiquetas->ui->pnlDocumento->hide();
+        etiquetas->Redespacho = 0;
+        etiquetas->Numero_Nota_Entrada = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
+        etiquetas->Serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
+    } else {
+        etiquetas->ui->pnlDocumento->show();
+        etiquetas->Redespacho = 1;
+        etiquetas->ano_ordem_compra = Q_Redespacho->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
+        etiquetas->numero_ordem_compra = Q_Redespacho->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
+        etiquetas->situacao_fechamento_redespacho =
+            Q_Redespacho->field(QStringLiteral("SITUACAO")).asString();
+    }
+    etiquetas->exec();
 }

@@ -32,6 +32,7 @@ public:
     void PgC_SuprimentosChange();
     void B_LocalizaClick();
     void B_ConferirClick();
+    void B_ImprimirEtiquetaClick();
     void View_RedespachoDblClick() { B_ConferirClick(); }
     void Qr_ComprasBeforeOpen(platform::db::Query& dataset);
     void Qr_ComprasAfterOpen(platform::db::Query& dataset);

@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -83,8 +84,10 @@ void writeSessionRows(const QString& conninfo, int company, int language) {
 }
 
 // Saves each window the module shows. The list screen is walked through:
-// its purchases, the purchase check of the first row, its redispatches and
-// the redispatch check of the first row; then every window is closed.
+// its purchases, the purchase check of the first row, its redispatches, the
+// redispatch check of the first row and the label screen of the second
+// purchase row (the first holds the check just generated, still uncounted);
+// then every window is closed.
 class ScreenshotTaker : public QObject {
 public:
     explicit ScreenshotTaker(const QString& folder) : folder_(folder) { QDir().mkpath(folder); }
@@ -133,6 +136,22 @@ private:
         save(list);
         if (open->isEnabled())
             open->click();
+        if (list)
+            printLabels(list);
+    }
+
+    static void printLabels(QWidget* list) {
+        auto* tabs = list->findChild<QTabWidget*>(QStringLiteral("PgC_Suprimentos"));
+        auto* print = list->findChild<QAbstractButton*>(QStringLiteral("B_ImprimirEtiqueta"));
+        auto* purchases = list->findChild<QWidget*>(QStringLiteral("View_Compras"));
+        QTableView* rows = purchases ? purchases->findChild<QTableView*>() : nullptr;
+        if (!tabs || !print || !rows)
+            return;
+        tabs->setCurrentIndex(0);
+        if (rows->model()->rowCount() > 1)
+            rows->setCurrentIndex(rows->model()->index(1, 0));
+        if (print->isEnabled())
+            print->click();
     }
 
     QString folder_;

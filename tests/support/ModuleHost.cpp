@@ -36,9 +36,9 @@ void ModuleHost::LibExit() {
     libExit_();
 }
 
-int ModuleHost::intercept(const QString& kind, const QString& text, int) {
+int ModuleHost::intercept(const QString& kind, const QString& text, int buttons) {
     messages.append({kind, text});
-    return 0x00000400; // QMessageBox::Ok
+    return buttons & 0x00004000 ? answer : 0x00000400; // QMessageBox::Yes, QMessageBox::Ok
 }
 
 void ModuleHost::setLocalClock(const QDateTime& now) {

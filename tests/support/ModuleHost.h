@@ -26,8 +26,10 @@ public:
     void openScreen(int modal);
     void LibExit();
 
-    // Message boxes are answered with OK and recorded here.
+    // Message boxes are recorded here and answered with OK; questions (boxes
+    // with a Yes button) with `answer`.
     QList<Message> messages;
+    int answer = 0x00004000; // QMessageBox::Yes
     Q_INVOKABLE int intercept(const QString& kind, const QString& text, int buttons);
 
     static void setLocalClock(const QDateTime& now);

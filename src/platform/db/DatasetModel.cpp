@@ -3,6 +3,13 @@
 #include "platform/db/Query.h"
 
 namespace platform::db {
+namespace {
+
+bool isNumber(QMetaType::Type type) {
+    return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+}
+
+} // namespace
 
 DatasetModel::DatasetModel(Query* dataset, QObject* parent) : QAbstractTableModel(parent), dataset_(dataset) {
     auto resetAll = [this] {
@@ -43,6 +50,15 @@ void DatasetModel::setBackground(const QString& fieldName, const QBrush& brush) 
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
+void DatasetModel::setHeaderBackground(const QString& fieldName, const QColor& color) {
+    headerBackgrounds_.insert(fieldName.toUpper(), color);
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void DatasetModel::setCheckBox(const QString& fieldName, const QVariant& checked, const QVariant& unchecked) {
+    checkBoxes_.insert(fieldName.toUpper(), {checked, unchecked});
+}
+
 QString DatasetModel::fieldNameAt(int column) const {
     if (!columns_.isEmpty())
         return columns_.value(column);
@@ -69,18 +85,27 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return {};
     const QVariant v = dataset_->value(index.row(), field);
     const QString name = fieldNameAt(index.column()).toUpper();
+    if (checkBoxes_.contains(name)) {
+        if (role == Qt::CheckStateRole)
+            return v.toString() == checkBoxes_[name].first.toString() ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole)
+            return {};
+    }
     if (role == Qt::DisplayRole)
         return formats_.contains(name) ? formats_[name](v) : Field::formatValue(v);
     if (role == Qt::BackgroundRole && backgrounds_.contains(name))
         return backgrounds_[name];
     if (role == Qt::EditRole)
         return v;
-    if (role == Qt::TextAlignmentRole && dataset_->fieldType(field) == QMetaType::Double)
+    if (role == Qt::TextAlignmentRole && isNumber(dataset_->fieldType(field)))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::BackgroundRole &&
+        headerBackgrounds_.contains(fieldNameAt(section).toUpper()))
+        return headerBackgrounds_[fieldNameAt(section).toUpper()];
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     return section < captions_.size() ? captions_.at(section) : fieldNameAt(section);
@@ -88,12 +113,25 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (editable_.contains(fieldNameAt(index.column()).toUpper()))
+    const QString name = fieldNameAt(index.column()).toUpper();
+    if (checkBoxes_.contains(name))
+        f |= Qt::ItemIsUserCheckable;
+    else if (editable_.contains(name))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const QString name = fieldNameAt(index.column()).toUpper();
+    if (role == Qt::CheckStateRole && checkBoxes_.contains(name)) {
+        dataset_->setRecNo(index.row());
+        dataset_->edit();
+        const auto& [checked, unchecked] = checkBoxes_[name];
+        dataset_->fieldAt(fieldIndex(index.column()))
+            .setValue(value.toInt() == Qt::Checked ? checked : unchecked);
+        dataset_->post();
+        return true;
+    }
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     dataset_->setRecNo(index.row());

@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QBrush>
+#include <QColor>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -24,6 +26,11 @@ public:
     // How a field's values read in the view, instead of their text.
     void setDisplayFormat(const QString& fieldName, std::function<QString(const QVariant&)> format);
     void setBackground(const QString& fieldName, const QBrush& brush);
+    // The column header's style colour.
+    void setHeaderBackground(const QString& fieldName, const QColor& color);
+    // A check box: checked when the field holds `checked`; a click writes
+    // `checked` or `unchecked` and posts the row at once.
+    void setCheckBox(const QString& fieldName, const QVariant& checked, const QVariant& unchecked);
     QString fieldNameAt(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -42,6 +49,8 @@ private:
     QSet<QString> editable_;
     QHash<QString, std::function<QString(const QVariant&)>> formats_;
     QHash<QString, QBrush> backgrounds_;
+    QHash<QString, QColor> headerBackgrounds_;
+    QHash<QString, QPair<QVariant, QVariant>> checkBoxes_;
 };
 
 } // namespace platform::db

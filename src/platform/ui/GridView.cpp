@@ -1,5 +1,7 @@
 #include "platform/ui/GridView.h"
 
+#include "platform/ui/GridCellDelegate.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@ GridView::GridView(QWidget* parent)
     footer_->setFixedHeight(fontMetrics().height() + 6);
     footer_->setAutoFillBackground(true);
     view_->setObjectName(QStringLiteral("view"));
+    view_->setItemDelegate(new GridCellDelegate(this));
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     for (auto refresh : {&GridView::refreshFooter, &GridView::placeBands}) {
         connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, refresh);
@@ -89,6 +92,23 @@ void GridView::refreshFooter() {
                                 std::max(header->sectionSize(it.key()), it.value()->sizeHint().width()),
                                 footer_->height() - 4);
     }
+}
+
+void GridView::drawCell(QStyleOptionViewItem& cell, const QModelIndex& index) const {
+    if (oddRowColor_.isValid())
+        cell.backgroundBrush = index.row() % 2 == 1 ? QBrush(oddRowColor_) : QBrush(Qt::white);
+    if (customDrawCell_)
+        customDrawCell_(cell, index);
+}
+
+void GridView::commitEditor() {
+    QWidget* editor = view_->indexWidget(view_->currentIndex());
+    QAbstractItemDelegate* delegate = view_->itemDelegateForIndex(view_->currentIndex());
+    if (!editor || !delegate)
+        return;
+    emit delegate->commitData(editor);
+    if (view_->indexWidget(view_->currentIndex()) == editor) // committing may have closed it
+        emit delegate->closeEditor(editor);
 }
 
 } // namespace platform::ui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -24,6 +26,18 @@ public:
     void setBands(const QList<QPair<QString, int>>& bands);
     QStringList bandCaptions() const;
 
+    // The content style of odd rows (even rows are white); invalid = none.
+    void setOddRowColor(const QColor& color) { oddRowColor_ = color; }
+    const QColor& oddRowColor() const { return oddRowColor_; }
+    // Custom cell drawing: adjusts each cell's option after the content
+    // styles are applied, before the grid draws the content.
+    using CustomDrawCell = std::function<void(QStyleOptionViewItem& cell, const QModelIndex& index)>;
+    void setCustomDrawCell(CustomDrawCell draw) { customDrawCell_ = std::move(draw); }
+    void drawCell(QStyleOptionViewItem& cell, const QModelIndex& index) const;
+    // A value typed into a cell and not yet confirmed goes into the row (the
+    // toolbar buttons take no focus, so the cell editor stays open).
+    void commitEditor();
+
 private:
     void refreshFooter();
     void placeBands();
@@ -34,6 +48,8 @@ private:
     QList<QPair<QLabel*, int>> bands_;
     QMap<int, std::function<QString()>> summaries_;
     QMap<int, QLabel*> labels_;
+    QColor oddRowColor_;
+    CustomDrawCell customDrawCell_;
 };
 
 } // namespace platform::ui

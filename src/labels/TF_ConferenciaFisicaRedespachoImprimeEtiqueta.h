@@ -1,0 +1,57 @@
+#pragma once
+
+#include "forms/TF_Single_Form5.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Query.h"
+
+#include <QStyleOptionViewItem>
+
+namespace Ui {
+class TF_ConferenciaFisicaRedespachoImprimeEtiqueta;
+}
+class TF_ConferenciaFisicaRedespacho;
+
+// Prints identification labels for the counted material of a check: the
+// clerk picks the port, marks items, sets pieces per label and the number of
+// labels; each label is a job of its own that prints in the background.
+// Shows the order of the purchase row of the list screen that opened it.
+class TF_ConferenciaFisicaRedespachoImprimeEtiqueta : public forms::TF_Single_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_ConferenciaFisicaRedespachoImprimeEtiqueta(TF_ConferenciaFisicaRedespacho* lista);
+    ~TF_ConferenciaFisicaRedespachoImprimeEtiqueta() override;
+
+    // Filled by the list screen; only Redespacho is read here (1: opened from the redispatch tab).
+    int Redespacho = 0;
+    double Numero_Nota_Entrada = 0;
+    QString Serie;
+    double numero_ordem_compra = 0;
+    double ano_ordem_compra = 0;
+    QString situacao_fechamento_redespacho;
+
+    std::unique_ptr<Ui::TF_ConferenciaFisicaRedespachoImprimeEtiqueta> ui;
+    platform::db::Query* Q_ItemConferenciaFisica;
+    platform::db::DatasetModel* DS_ItemConferenciaFisica;
+    platform::db::Query* Q_CabecalhoDetalhes;
+    platform::db::Query* Q_Layout;
+
+    void FormShow() override;
+    void Q_CabecalhoDetalhesBeforeOpen(platform::db::Query& dataset);
+    void Q_ItemConferenciaFisicaBeforeOpen(platform::db::Query& dataset);
+    // `valor`: the pieces per label typed into the current row (NULL when not a number).
+    void view_RecepcaoFisicaMaterialPECASPropertiesEditValueChanged(const QVariant& valor);
+    void view_RecepcaoFisicaMaterialCustomDrawCell(QStyleOptionViewItem& cell, const QModelIndex& index);
+    void B_ImprimirClick();
+
+private:
+    void setUpGrid();
+    double empresa() const;
+    int QuantidadeMarcados() const;
+    void ImprimirItem();
+    void validarLayout();
+    void iniciarEtiquetas();
+    [[noreturn]] void interromper(const QString& mensagem);
+    QString layoutVerifique(const QString& problema);
+
+    TF_ConferenciaFisicaRedespacho* lista_;
+};
