@@ -12,8 +12,14 @@ PipePort::PipePort() : path_(dir_.filePath(QStringLiteral("porta"))) {
 
 PipePort::~PipePort() {
     stop_ = true;
-    // Opening the pipe for writing wakes the reader up for the last time.
-    ::close(::open(QFile::encodeName(path_).constData(), O_WRONLY));
+    // A writer that comes and goes wakes the reader up; it may not have
+    // reached its open yet, so knock until it has seen the stop.
+    while (!finished_) {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     reader_.join();
 }
 
@@ -38,4 +44,5 @@ void PipePort::read() {
         }
         ::close(fd);
     }
+    finished_ = true;
 }

@@ -26,6 +26,7 @@ private:
     QString path_;
     std::thread reader_;
     std::atomic<bool> stop_ = false;
+    std::atomic<bool> finished_ = false;
     mutable std::mutex mutex_;
     QByteArray received_;
 };
