@@ -5,6 +5,7 @@
 // 1,000 labels, four screens' worth of jobs started together: every label
 // arrives whole and in order, and the memory after the run is compared with
 // the memory before (jobs free themselves).
+#include "ResidentMemory.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/PipePort.h"
 #include "support/TestDatabase.h"
@@ -32,14 +33,6 @@ public:
         return QMessageBox::Ok;
     }
 };
-
-long residentKb() {
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
-    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
-}
 
 TEtiqueta label(const QString& port, double layout, const QString& material, int screen = 0) {
     TEtiqueta etq;

@@ -3,6 +3,7 @@
 // against libpq running the same translated statement with the same bound
 // values in the same run; the plan of that statement; and the memory of a
 // grid showing 50,000 rows.
+#include "ResidentMemory.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatasetModel.h"
@@ -42,15 +43,6 @@ void setListParams(ParamList& params, const QDate& from, const QDate& to) {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// Resident memory, after returning freed heap to the system.
-long residentKb() {
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
-    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
 }
 
 PGconn* benchConnection() {
