@@ -143,15 +143,16 @@ void setQuantity(QWidget* detail, int row, double quantity) {
     QVERIFY(view->model()->setData(view->model()->index(row, 3), quantity));
 }
 
-// A valid access key of an issuer (its digits), series 1, for this month.
-QString keyOf(const QString& issuerDigits, int uf, int number) {
+// A valid access key of an issuer (its CNPJ's digits and letters), series 1,
+// for this month; each character counts as its code minus 48.
+QString keyOf(const QString& issuer, int uf, int number) {
     QString k = QString::number(uf).rightJustified(2, u'0') +
-                QDate::currentDate().toString(QStringLiteral("yyMM")) +
-                issuerDigits.rightJustified(14, u'0') + QStringLiteral("55001") +
-                QString::number(number).rightJustified(9, u'0') + QStringLiteral("112345678");
+                QDate::currentDate().toString(QStringLiteral("yyMM")) + issuer.rightJustified(14, u'0') +
+                QStringLiteral("55001") + QString::number(number).rightJustified(9, u'0') +
+                QStringLiteral("112345678");
     int sum = 0, weight = 2;
     for (int i = 42; i >= 0; --i) {
-        sum += k.at(i).digitValue() * weight;
+        sum += (k.at(i).unicode() - 48) * weight;
         weight = weight == 9 ? 2 : weight + 1;
     }
     const int r = sum % 11;
@@ -236,6 +237,7 @@ private slots:
     void accessKeyMessages();
     void closingWithAnInvoiceOfTheSameNetwork();
     void invoiceOfAnotherNetworkIsRefused();
+    void alphanumericKeyClosesTheCheckOfABranch();
     void closingWithoutQuantitiesSavesThenRefuses();
     void reopeningAClosedCheck();
     void concludedCheckIsReadOnly();
@@ -370,6 +372,16 @@ void CheckScreensTest::accessKeyMessages_data() {
                                            << "Atenção! Não localizado uma entidade para o CNPJ/CPF da Chave "
                                               "de Acesso NFe (11.111.111/0001-91). "
                                               "Por favor, verifique!";
+    const QString alphanumeric = keyOf(QStringLiteral("12ABC34501DE35"), 53, 90502);
+    QTest::newRow("alphanumeric issuer, wrong check digit")
+        << alphanumeric.left(43) + QString::number((alphanumeric.right(1).toInt() + 1) % 10)
+        << "Atenção! Chave de Acesso Inválida!\r\n. Por favor, verifique!";
+    // Scanned in lower case: the edit upper-cases the issuer's letters.
+    QTest::newRow("alphanumeric issuer is no supplier")
+        << keyOf(QStringLiteral("12ABC345000269"), 53, 6).toLower()
+        << "Atenção! Não localizado uma entidade para o CNPJ/CPF da Chave de Acesso NFe "
+           "(12.ABC.345/0002-69). "
+           "Por favor, verifique!";
 }
 
 void CheckScreensTest::accessKeyMessages() {
@@ -426,6 +438,52 @@ void CheckScreensTest::invoiceOfAnotherNetworkIsRefused() {
     QCOMPARE(rows("SELECT situacao, chave_acesso_nfe IS NULL FROM zemta_mat.conferencia_fisica_oc "
                   "WHERE numero_ordem_compra = 1010"),
              QStringList{"A|true"});
+}
+
+// The order of a branch whose CNPJ is alphanumeric: the key of another network
+// with the same digits is told apart and refused; the head office's key,
+// scanned in lower case, fills the invoice and closes the check.
+void CheckScreensTest::alphanumericKeyClosesTheCheckOfABranch() {
+    const auto demoKey = [](int supplier) {
+        return rows(QStringLiteral("SELECT chave_acesso_nfe FROM zemta_mat.demo_chave_nfe "
+                                   "WHERE codigo_fornecedor = %1")
+                        .arg(supplier))
+            .value(0);
+    };
+    const QString headOffice = demoKey(501), otherNetwork = demoKey(503);
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1016); // supplier 502, branch of 501
+    openDetail(purchaseName, [&](QWidget* detail) {
+        const auto shown = [&](const char* name) { return child<QLabel>(detail, name)->text(); };
+        QCOMPARE(shown("txtFORNECEDOR_CNPJ_COMPRA"), QStringLiteral("12.ABC.345/01DE-35"));
+        scanKey(detail, otherNetwork);
+        QCOMPARE(shown("txtFORNECEDOR_COMPRA_NOTA"), QStringLiteral("GRÁFICA ABN EMBALAGENS LTDA"));
+        QCOMPARE(shown("txtFORNECEDOR_CNPJ_NOTA"), QStringLiteral("12.ABN.345/0001-88"));
+        typeQuantity(detail, 0, 40);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(),
+                 QStringList{"Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem "
+                             "de Compra ou não pertence a mesma Rede!"});
+
+        auto* key = child<QLineEdit>(detail, "Edit_ChaveNFE");
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClick(key, Qt::Key_Backspace);
+        scanKey(detail, headOffice.toLower());
+        QCOMPARE(shown("txtFORNECEDOR_COMPRA_NOTA"), QStringLiteral("RÓTULOS NOVA ERA S/A"));
+        QCOMPARE(shown("txtFORNECEDOR_CNPJ_NOTA"), QStringLiteral("12.ABC.345/0001-88"));
+        QCOMPARE(child<QLineEdit>(detail, "Edt_Documento")->text(), QStringLiteral("90501"));
+        QCOMPARE(child<QLineEdit>(detail, "Edt_Serie")->text(), QStringLiteral("1"));
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(rows("SELECT situacao, numero_nota_entrada::text, serie, codigo_fornecedor_nota::text, "
+                  "chave_acesso_nfe, (SELECT sum(quantidade_conferida)::text FROM "
+                  "zemta_mat.item_conferencia_fisica_oc i WHERE i.id_conferencia_fisica_oc = "
+                  "c.id_conferencia_fisica_oc) FROM zemta_mat.conferencia_fisica_oc c "
+                  "WHERE numero_ordem_compra = 1016"),
+             QStringList{"F|90501|1|501|" + headOffice + "|40.0000"});
 }
 
 void CheckScreensTest::closingWithoutQuantitiesSavesThenRefuses() {

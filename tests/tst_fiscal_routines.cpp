@@ -17,6 +17,13 @@ const QString footer = QStringLiteral("Por Favor Corrija a Informação e Tente 
 // own key generator.
 const QString validKey = QStringLiteral("52261212345678000195550010000901011135098199");
 
+// Alphanumeric CNPJs and keys, worked out by hand from the published rule
+// (each character counts as its code minus 48): the branch 12.ABC.345/01DE-35
+// (DF, 35) and its head office 12.ABC.345/0001-88 (MG, 31), December 2026,
+// model 55, series 1, numbers 90502 and 90501.
+const QString branchKey = QStringLiteral("35261212ABC34501DE35550010000905021123456786");
+const QString headOfficeKey = QStringLiteral("31261212ABC345000188550010000905011123456788");
+
 // Key of 43 digits with the right check digit appended.
 QString withCheckDigit(const QString& first43) {
     return first43 + DigitoModulo11(first43, 9, false);
@@ -38,9 +45,10 @@ private slots:
     void keyCheckedAlone();
     void keyAgainstInvoiceData_data();
     void keyAgainstInvoiceData();
-    void keyWithLetterRaises();
     void checkDigit_data();
     void checkDigit();
+    void checkDigitRefusesOtherCharacters_data();
+    void checkDigitRefusesOtherCharacters();
     void formataCnpj_data();
     void formataCnpj();
     void formataCnpjWithoutDigitsRaises();
@@ -63,6 +71,23 @@ void FiscalRoutinesTest::keyCheckedAlone_data() {
     QTest::newRow("separators count as characters")
         << QStringLiteral("52-2612-12.345.678/0001-95-55-001-000090101-1")
         << QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + crlf;
+
+    const QString invalid = QStringLiteral("Chave de Acesso Inválida!") + crlf;
+    QTest::newRow("alphanumeric issuer") << branchKey << QString();
+    QTest::newRow("alphanumeric issuer, lower case") << branchKey.toLower() << QString();
+    QTest::newRow("alphanumeric issuer, wrong check digit") << branchKey.left(43) + "5" << invalid;
+    QString letterInNumericKey = validKey;
+    letterInNumericKey[10] = u'A';
+    QTest::newRow("letter changes the check digit") << letterInNumericKey << invalid;
+    // Check digits right by the rule, but characters the key may not hold there.
+    QTest::newRow("letter outside the issuer")
+        << QStringLiteral("35261212ABC34501DE35550010000A05021123456785") << invalid;
+    QTest::newRow("stray symbol in the issuer")
+        << QStringLiteral("35261212AB@34501DE35550010000905021123456781") << invalid;
+    QString symbolInNumericKey = validKey;
+    symbolInNumericKey[30] = u'-';
+    QTest::newRow("stray symbol in a numeric key") << symbolInNumericKey << invalid;
+    QTest::newRow("letter as the check digit") << branchKey.left(43) + "A" << invalid;
 }
 
 void FiscalRoutinesTest::keyCheckedAlone() {
@@ -100,6 +125,15 @@ void FiscalRoutinesTest::keyAgainstInvoiceData_data() {
     const QString cpfKey = withCheckDigit(QStringLiteral("5226120001234567890955001000000045112345678"));
     QTest::newRow("CPF with three leading zeros")
         << cpfKey << 52 << QStringLiteral("12345678909") << dec26 << 55 << 1 << 45 << "x" << QString();
+    QTest::newRow("alphanumeric issuer, CNPJ in lower case")
+        << branchKey << 35 << QStringLiteral("12abc34501de35") << dec26 << 55 << 1 << 90502 << "x"
+        << QString();
+    QTest::newRow("alphanumeric issuer, lower-case alternative")
+        << headOfficeKey << 31 << QStringLiteral("98765432000110") << dec26 << 55 << 1 << 90501
+        << QStringLiteral("12abc345000188") << QString();
+    QTest::newRow("other alphanumeric CNPJ with the same digits")
+        << headOfficeKey << 31 << QStringLiteral("12ABN345000188") << dec26 << 55 << 1 << 90501 << "x"
+        << "   CNPJ/CPF inválido\r\n";
     for (int series : {889, 890, 899, 900}) {
         const QString key = withCheckDigit(QStringLiteral("5226129876543200011055") +
                                            QString::number(series) + QStringLiteral("000000045112345678"));
@@ -124,12 +158,6 @@ void FiscalRoutinesTest::keyAgainstInvoiceData() {
     QCOMPARE(validate(key, uf, cnpj, emission, model, series, number, alternative), expected);
 }
 
-void FiscalRoutinesTest::keyWithLetterRaises() {
-    QString key = validKey;
-    key[10] = u'A';
-    QVERIFY_THROWS_EXCEPTION(platform::Error, validate(key, 0, QString(), QDate::currentDate(), 55, 0, 0));
-}
-
 void FiscalRoutinesTest::checkDigit_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<int>("base");
@@ -148,6 +176,14 @@ void FiscalRoutinesTest::checkDigit_data() {
     QTest::newRow("60,000 nines, digit") << QString(60000, u'9') << INT_MAX << false << "0";
     // Weights 2 to 70,001: the sum, 2,450,105,000, leaves 2.
     QTest::newRow("70,000 ones, digit") << QString(70000, u'1') << INT_MAX << false << "9";
+    // Letters count as their code minus 48: A is 17, Z is 42 (weight 2).
+    QTest::newRow("A counts 17") << "A" << 9 << true << "1";
+    QTest::newRow("Z counts 42") << "Z" << 9 << true << "7";
+    QTest::newRow("alphanumeric CNPJ, first digit") << "12ABC34501DE" << 9 << false << "3";
+    QTest::newRow("alphanumeric CNPJ, second digit") << "12ABC34501DE3" << 9 << false << "5";
+    QTest::newRow("alphanumeric head office, first digit") << "12ABC3450001" << 9 << false << "8";
+    QTest::newRow("alphanumeric head office, second digit") << "12ABC34500018" << 9 << false << "8";
+    QTest::newRow("alphanumeric key's digit") << branchKey.left(43) << 9 << false << branchKey.right(1);
 }
 
 void FiscalRoutinesTest::checkDigit() {
@@ -156,6 +192,34 @@ void FiscalRoutinesTest::checkDigit() {
     QFETCH(bool, remainder);
     QFETCH(QString, expected);
     QCOMPARE(DigitoModulo11(digits, base, remainder), expected);
+}
+
+// Only digits and upper-case letters: anything else is the platform's
+// integer-conversion error, as for a non-digit before letters counted.
+void FiscalRoutinesTest::checkDigitRefusesOtherCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("lower-case letter") << "12aBC34501DE"
+                                       << "a";
+    QTest::newRow("symbol just before A") << "12@BC34501DE"
+                                          << "@";
+    QTest::newRow("symbol just after Z") << "12ABC34501D["
+                                         << "[";
+    QTest::newRow("punctuation") << "12.ABC"
+                                 << ".";
+    QTest::newRow("blank") << "12 ABC"
+                           << " ";
+}
+
+void FiscalRoutinesTest::checkDigitRefusesOtherCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QString, refused);
+    try {
+        DigitoModulo11(text, 9, false);
+        QFAIL("no error");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("'%1' não é um valor inteiro válido").arg(refused));
+    }
 }
 
 void FiscalRoutinesTest::formataCnpj_data() {
@@ -171,6 +235,18 @@ void FiscalRoutinesTest::formataCnpj_data() {
                                 << "00.012.345/6789-09";
     QTest::newRow("more than 14 digits") << "1234567800019599"
                                          << "12.345.678/0001-95";
+    QTest::newRow("alphanumeric") << "12ABC34501DE35"
+                                  << "12.ABC.345/01DE-35";
+    QTest::newRow("alphanumeric, already masked") << "12.ABC.345/01DE-35"
+                                                  << "12.ABC.345/01DE-35";
+    QTest::newRow("alphanumeric, lower case") << "12.abc.345/01de-35"
+                                              << "12.ABC.345/01DE-35";
+    QTest::newRow("alphanumeric, leading zero kept") << "0ABC0345000101"
+                                                     << "0A.BC0.345/0001-01";
+    QTest::newRow("alphanumeric, wrong check digit: formatted, not checked") << "12ABC34501DE36"
+                                                                             << "12.ABC.345/01DE-36";
+    QTest::newRow("alphanumeric, stray symbol counts as punctuation") << "12#ABC345@01DE35"
+                                                                      << "12.ABC.345/01DE-35";
 }
 
 void FiscalRoutinesTest::formataCnpj() {

@@ -1,4 +1,5 @@
 // The host database's routines that the module relies on.
+#include "module/FiscalRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/StoredProc.h"
 #include "support/Sql.h"
@@ -56,6 +57,14 @@ private slots:
     void otherMessagesComeBackAsTheyAre();
     void companyRightsPerUser();
     void documentNumberFunctions();
+    void alphanumericCnpjFunctions_data();
+    void alphanumericCnpjFunctions();
+    void supplierOfAnAccessKey_data();
+    void supplierOfAnAccessKey();
+    void supplierLookupUsesItsIndex();
+    void accessKeyConstraint_data();
+    void accessKeyConstraint();
+    void demoKeysAreValid();
     void generatingACheckCreatesItsItems();
     void generatingWhileACheckIsOpenCreatesNothing();
     void generatingForAnUnapprovedOrderFails();
@@ -121,6 +130,132 @@ void HostDatabaseTest::documentNumberFunctions() {
                  "ZEMTA.SO_NUMERO('12.345.678/0001-95') C, NVL(ZEMTA.SO_NUMERO('abc'), 'nulo') D "
                  "FROM DUAL")),
              QStringList{"12.345.678/0001-95\t123.456.789-09\t12345678000195\tnulo"});
+}
+
+// CNPJs typed in any form: FORMATA_CNPJ's mask and the cleaner of the supplier
+// lookup, which keeps letters (upper case); numeric ones as before.
+void HostDatabaseTest::alphanumericCnpjFunctions_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("formatted");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("alphanumeric") << "12ABC34501DE35"
+                                  << "12.ABC.345/01DE-35"
+                                  << "12ABC34501DE35";
+    QTest::newRow("alphanumeric, masked") << "12.ABC.345/01DE-35"
+                                          << "12.ABC.345/01DE-35"
+                                          << "12ABC34501DE35";
+    QTest::newRow("alphanumeric, lower case") << "12.abc.345/01de-35"
+                                              << "12.ABC.345/01DE-35"
+                                              << "12ABC34501DE35";
+    QTest::newRow("alphanumeric, wrong check digit: formatted, not checked") << "12ABC34501DE36"
+                                                                             << "12.ABC.345/01DE-36"
+                                                                             << "12ABC34501DE36";
+    QTest::newRow("stray symbol counts as punctuation") << "12#ABC345@01DE35"
+                                                        << "12.ABC.345/01DE-35"
+                                                        << "12ABC34501DE35";
+    QTest::newRow("letter among the check digits: as stored") << "12ABC34501DE3X"
+                                                              << "12ABC34501DE3X"
+                                                              << "12ABC34501DE3X";
+    QTest::newRow("numeric CNPJ") << "12.345.678/0001-95"
+                                  << "12.345.678/0001-95"
+                                  << "12345678000195";
+    QTest::newRow("CPF") << "123.456.789-09"
+                         << "123.456.789-09"
+                         << "12345678909";
+    QTest::newRow("nothing to keep") << "./-"
+                                     << "./-"
+                                     << "nulo";
+}
+
+void HostDatabaseTest::alphanumericCnpjFunctions() {
+    QFETCH(QString, typed);
+    QFETCH(QString, formatted);
+    QFETCH(QString, cleaned);
+    QCOMPARE(rows(QStringLiteral("SELECT ZEMTA.FORMATA_CNPJ(:T) F, NVL(ZEMTA.SO_ALFANUMERICO(:T), 'nulo') A "
+                                 "FROM DUAL"),
+                  {{"T", typed}}),
+             QStringList{formatted + "\t" + cleaned});
+}
+
+// The issuer's positions of a key, as the purchase check looks its supplier up.
+void HostDatabaseTest::supplierOfAnAccessKey_data() {
+    QTest::addColumn<QString>("issuer");
+    QTest::addColumn<QStringList>("suppliers");
+    QTest::newRow("alphanumeric head office, stored masked") << "12ABC345000188" << QStringList{"501"};
+    QTest::newRow("branch stored in lower case, unmasked") << "12ABC34501DE35" << QStringList{"502"};
+    QTest::newRow("issuer in lower case") << "12abc34501de35" << QStringList{"502"};
+    // Digits alone would take this one for the head office above.
+    QTest::newRow("same digits, another network") << "12ABN345000188" << QStringList{"503"};
+    QTest::newRow("numeric, stored masked") << "12345678000276" << QStringList{"102"};
+    QTest::newRow("no such supplier") << "11111111000191" << QStringList{};
+}
+
+void HostDatabaseTest::supplierOfAnAccessKey() {
+    QFETCH(QString, issuer);
+    QFETCH(QStringList, suppliers);
+    QCOMPARE(rows(QStringLiteral("SELECT F.CODIGO_FORNECEDOR FROM ZEMTA_MAT.FORNECEDOR F "
+                                 "WHERE ZEMTA.SO_ALFANUMERICO(F.CGC) = ZEMTA.SO_ALFANUMERICO(:CPF_CNPJ)"),
+                  {{"CPF_CNPJ", issuer}}),
+             suppliers);
+}
+
+void HostDatabaseTest::supplierLookupUsesItsIndex() {
+    db->admin(QStringLiteral("SET enable_seqscan = off"));
+    const QStringList plan = db->adminRows(
+        QStringLiteral("EXPLAIN SELECT f.codigo_fornecedor FROM zemta_mat.fornecedor f "
+                       "WHERE zemta.so_alfanumerico(f.cgc) = zemta.so_alfanumerico('12abc34501de35')"));
+    db->admin(QStringLiteral("RESET enable_seqscan"));
+    QVERIFY2(plan.join(u'\n').contains(QLatin1String("Index Scan using ix_fornecedor_cgc_alfanumerico")),
+             qPrintable(plan.join(u'\n')));
+}
+
+// The key a check stores: digits, upper-case letters in the issuer's positions 7 to 20 only.
+void HostDatabaseTest::accessKeyConstraint_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accepted");
+    const QString alphanumeric = QStringLiteral("35261212ABC34501DE35550010000905021123456786");
+    QTest::newRow("numeric") << "52261212345678000195550010000901011135098199" << true;
+    QTest::newRow("alphanumeric issuer") << alphanumeric << true;
+    QTest::newRow("alphanumeric issuer, wrong check digit") << alphanumeric.left(43) + "5" << true;
+    QTest::newRow("lower case") << alphanumeric.toLower() << false;
+    QTest::newRow("letter outside the issuer") << "35261212ABC34501DE35550010000A05021123456785" << false;
+    QTest::newRow("letter in the state") << "A5261212ABC34501DE35550010000905021123456786" << false;
+    QTest::newRow("stray symbol in the issuer") << "35261212AB@34501DE35550010000905021123456781" << false;
+    QTest::newRow("43 characters") << alphanumeric.left(43) << false;
+}
+
+void HostDatabaseTest::accessKeyConstraint() {
+    QFETCH(QString, key);
+    QFETCH(bool, accepted);
+    const QString update = QStringLiteral(
+        "UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC SET CHAVE_ACESSO_NFE = :K WHERE NUMERO_ORDEM_COMPRA = 1003");
+    const QString message = errorOf([&] { execute(update, {{"K", key}}); });
+    if (accepted) {
+        QCOMPARE(message, QString());
+        QCOMPARE(rows(QStringLiteral("SELECT CHAVE_ACESSO_NFE FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC "
+                                     "WHERE NUMERO_ORDEM_COMPRA = 1003")),
+                 QStringList{key});
+    } else {
+        QCOMPARE(translated(message),
+                 QStringLiteral("Valor não permitido (restrição ck_conferencia_fisica_oc_chave)."));
+    }
+}
+
+// What the README and the demo offer to scan, and the invoices of the demo
+// checks, are keys the module accepts: the alphanumeric network's too.
+void HostDatabaseTest::demoKeysAreValid() {
+    const QStringList keys = rows(QStringLiteral(
+        "SELECT CHAVE_ACESSO_NFE FROM ZEMTA_MAT.DEMO_CHAVE_NFE UNION ALL "
+        "SELECT CHAVE_ACESSO_NFE FROM ZEMTA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE IS NOT NULL"));
+    QVERIFY(keys.size() > 9);
+    for (const QString& key : keys) {
+        QString message;
+        ValidaChaveAcessoNFe(key, 0, QString(), QDateTime::currentDateTime(), 55, 0, 0, QString(), message);
+        QVERIFY2(message.isEmpty(), qPrintable(key));
+    }
+    QCOMPARE(rows(QStringLiteral("SELECT CODIGO_FORNECEDOR, SUBSTR(CHAVE_ACESSO_NFE, 7, 14) FROM "
+                                 "ZEMTA_MAT.DEMO_CHAVE_NFE WHERE CODIGO_FORNECEDOR > 500 ORDER BY 1")),
+             (QStringList{"501\t12ABC345000188", "502\t12ABC34501DE35", "503\t12ABN345000188"}));
 }
 
 void HostDatabaseTest::generatingACheckCreatesItsItems() {

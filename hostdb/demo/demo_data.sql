@@ -1,18 +1,19 @@
 -- Demo data: dates are relative to the day of loading, so that the list
 -- screen, which opens on the server's date, shows a busy day.
 
--- Access key of an NF-e: state, year and month, issuer, model 55, series,
--- number, emission type, code and the modulo-11 check digit.
+-- Access key of an NF-e: state, year and month, issuer (an alphanumeric CNPJ
+-- keeps its letters), model 55, series, number, emission type, code and the
+-- modulo-11 check digit, each character counting as its code minus 48.
 CREATE FUNCTION pg_temp.chave_nfe(uf int, emissao date, cnpj text, serie int, numero int) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS
 $$
 DECLARE
-  k text := lpad(uf::text, 2, '0') || to_char(emissao, 'YYMM') || lpad(regexp_replace(cnpj, '\D', '', 'g'), 14, '0')
+  k text := lpad(uf::text, 2, '0') || to_char(emissao, 'YYMM') || lpad(regexp_replace(upper(cnpj), '[^0-9A-Z]', '', 'g'), 14, '0')
             || '55' || lpad(serie::text, 3, '0') || lpad(numero::text, 9, '0') || '1' || lpad((numero * 7919 % 100000000)::text, 8, '0');
   soma int := 0; peso int := 2; r int;
 BEGIN
   FOR i IN REVERSE 43..1 LOOP
-    soma := soma + substr(k, i, 1)::int * peso;
+    soma := soma + (ascii(substr(k, i, 1)) - 48) * peso;
     peso := CASE WHEN peso = 9 THEN 2 ELSE peso + 1 END;
   END LOOP;
   r := soma % 11;
@@ -36,7 +37,12 @@ INSERT INTO zemta_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matr
   (103, 'EMBALAGENS PLANALTO S/A - FILIAL MS',  '12.345.678/0003-57', '12.345.678/0001-95', 50),
   (201, 'QUÍMICA LIMPEZA TOTAL LTDA',           '98.765.432/0001-10', NULL,                 41),
   (301, 'JOSÉ DA SILVA SAL MINERAL (PRODUTOR)', '123.456.789-09',     NULL,                 52),
-  (401, 'TRANSPORTES RÁPIDO CERRADO LTDA',      '55.444.333/0001-22', NULL,                 52);
+  (401, 'TRANSPORTES RÁPIDO CERRADO LTDA',      '55.444.333/0001-22', NULL,                 52),
+  -- A network with alphanumeric CNPJs (the branch typed in lower case, without
+  -- punctuation), and another network whose CNPJ has the same digits.
+  (501, 'RÓTULOS NOVA ERA S/A',                 '12.ABC.345/0001-88', NULL,                 31),
+  (502, 'RÓTULOS NOVA ERA S/A - FILIAL DF',     '12abc34501de35',     '12.ABC.345/0001-88', 53),
+  (503, 'GRÁFICA ABN EMBALAGENS LTDA',          '12.ABN.345/0001-88', NULL,                 41);
 
 INSERT INTO zemta_mat.material (codigo_material, nome, codigo_unidade_medida) VALUES
   (5001, 'CAIXA PAPELÃO 60X40X20', 'UN'),
@@ -127,6 +133,7 @@ INSERT INTO demo_ordem VALUES
   (1013, 1, 103,  20, 'S', 0, NULL, NULL, '{{5008,5}}'),
   (1014, 1, 101,   0, 'N', 0, NULL, NULL, '{{5001,10}}'),                   -- not approved: never listed
   (1015, 1, 102,  -1, 'S', 0, NULL, 77,   '{{5003,300}}'),                  -- process 77, first check awaited
+  (1016, 1, 502,   0, 'S', 0, NULL, NULL, '{{5007,40},{5001,200}}'),       -- first check awaited, alphanumeric branch
   (2001, 1, 102,   0, 'S', 1, NULL, NULL, '{{5001,400},{5002,10}}'),        -- redispatch awaited (NULL)
   (2002, 1, 201,   0, 'S', 1, 'P',  NULL, '{{5004,90}}'),                   -- redispatch awaited ("P")
   (2003, 1, 101,   0, 'S', 1, 'F',  NULL, '{{5003,700}}'),                  -- redispatch counted

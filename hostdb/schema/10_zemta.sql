@@ -98,16 +98,29 @@ $$;
 CREATE FUNCTION zemta.so_numero(p_texto text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT NULLIF(regexp_replace(p_texto, '[^0-9]', '', 'g'), '') $$;
 
--- 14 digits as 99.999.999/9999-99, 11 digits (CPF) as 999.999.999-99;
--- anything else comes back as stored.
+-- Digits and letters (upper case) only: finds an alphanumeric CNPJ, whose
+-- letters a digits-only cleaner would drop, however it was typed.
+CREATE FUNCTION zemta.so_alfanumerico(p_texto text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$
+  SELECT NULLIF(translate(regexp_replace(p_texto, '[^0-9A-Za-z]', '', 'g'),
+                          'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'), '')
+$$;
+
+-- 14 digits as 99.999.999/9999-99, an alphanumeric CNPJ (twelve characters
+-- 0-9 or A-Z, then two digits) in the same positions (12.ABC.345/01DE-35),
+-- 11 digits (CPF) as 999.999.999-99; anything else comes back as stored.
 CREATE FUNCTION zemta.formata_cnpj(p_cgc text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$
-  SELECT CASE length(d)
-           WHEN 14 THEN substr(d,1,2)||'.'||substr(d,3,3)||'.'||substr(d,6,3)||'/'||substr(d,9,4)||'-'||substr(d,13,2)
-           WHEN 11 THEN substr(d,1,3)||'.'||substr(d,4,3)||'.'||substr(d,7,3)||'-'||substr(d,10,2)
+  SELECT CASE
+           WHEN c IS NOT NULL THEN substr(c,1,2)||'.'||substr(c,3,3)||'.'||substr(c,6,3)||'/'||substr(c,9,4)||'-'||substr(c,13,2)
+           WHEN length(d) = 11 THEN substr(d,1,3)||'.'||substr(d,4,3)||'.'||substr(d,7,3)||'-'||substr(d,10,2)
            ELSE p_cgc
          END
-    FROM (SELECT zemta.so_numero(p_cgc) d) x
+    FROM (SELECT d,
+                 CASE WHEN length(d) = 14 THEN d
+                      WHEN a ~ '^[0-9A-Z]{12}[0-9]{2}$' AND a ~ '[A-Z]' THEN a
+                 END c
+            FROM (SELECT zemta.so_numero(p_cgc) d, zemta.so_alfanumerico(p_cgc) a) x) y
 $$;
 
 -- Short Portuguese texts for the raw messages of constraint violations and of

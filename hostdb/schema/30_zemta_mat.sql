@@ -9,8 +9,9 @@ CREATE TABLE zemta_mat.fornecedor (
   codigo_uf         numeric(2),
   CONSTRAINT pk_fornecedor PRIMARY KEY (codigo_fornecedor)
 );
--- Supplier of an access key: the key carries the issuer's digits only.
-CREATE INDEX ix_fornecedor_cgc_numero ON zemta_mat.fornecedor (zemta.so_numero(cgc));
+-- Supplier of an access key's issuer: the key carries the CNPJ's digits and
+-- letters only, without punctuation.
+CREATE INDEX ix_fornecedor_cgc_alfanumerico ON zemta_mat.fornecedor (zemta.so_alfanumerico(cgc));
 
 CREATE TABLE zemta_mat.material (
   codigo_material       numeric(8) NOT NULL,
@@ -132,7 +133,8 @@ CREATE TABLE zemta_mat.conferencia_fisica_oc (
   CONSTRAINT fk_conferencia_fisica_oc_forn FOREIGN KEY (codigo_fornecedor_nota) REFERENCES zemta_mat.fornecedor,
   CONSTRAINT fk_conferencia_fisica_oc_nota FOREIGN KEY (sequencial_nota_entrada) REFERENCES zemta_mat.nota_entrada,
   CONSTRAINT ck_conferencia_fisica_oc_sit CHECK (situacao IN ('A', 'F', 'C')),
-  CONSTRAINT ck_conferencia_fisica_oc_chave CHECK (chave_acesso_nfe ~ '^[0-9]{44}$')
+  -- Digits, but the issuer's CNPJ (positions 7 to 20) may be alphanumeric.
+  CONSTRAINT ck_conferencia_fisica_oc_chave CHECK (chave_acesso_nfe ~ '^[0-9]{6}[0-9A-Z]{14}[0-9]{24}$')
 );
 -- The purchase list reads an order's checks from this index alone.
 CREATE INDEX ix_conferencia_fisica_oc_ordem ON zemta_mat.conferencia_fisica_oc (ano_ordem_compra, numero_ordem_compra)

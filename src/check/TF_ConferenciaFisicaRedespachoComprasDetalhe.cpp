@@ -157,10 +157,11 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforeOpen
     dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano_ordem_compra);
 }
 
-// 44 digits in groups of 2, 4, 2, 3, 3, 4, 2, 2, 3, 9, 9 and 1; separators shown, not stored.
+// 44 positions in groups of 2, 4, 2, 3, 3, 4, 2, 2, 3, 9, 9 and 1; separators shown, not stored.
+// The issuer's CNPJ (positions 7 to 20) may be alphanumeric: letters there are upper-cased.
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesAfterOpen(Query&) {
     ui->Edit_ChaveNFE->setFieldMask(
-        QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;_"));
+        QStringLiteral("99-9999->NN.NNN.NNN/NNNN-NN!-99-999-999999999-999999999-9;_"));
     const QString key = Q_CabecalhoDetalhes->isEmpty() ? QString() : header("CHAVE_ACESSO_NFE");
     ui->Edit_ChaveNFE->setText(key);
 }
@@ -233,7 +234,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
         q->setSql(
             {QStringLiteral("SELECT F.CODIGO_FORNECEDOR,F.RAZAO_SOCIAL,NVL(F.CGC_MATRIZ,F.CGC )CGC_MATRIZ"),
              QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F"),
-             QStringLiteral("WHERE ZEMTA.SO_NUMERO(F.CGC) = ZEMTA.SO_NUMERO(:CPF_CNPJ)")});
+             // Letters and digits: a digits-only cleaner would confuse alphanumeric CNPJs.
+             QStringLiteral("WHERE ZEMTA.SO_ALFANUMERICO(F.CGC) = ZEMTA.SO_ALFANUMERICO(:CPF_CNPJ)")});
         q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(cnpj);
         q->open();
         QString masked = cnpj;
