@@ -15,6 +15,7 @@
 #include "platform/db/TempQuery.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -80,7 +81,13 @@ TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, boo
     return job;
 }
 
+namespace {
+// Jobs that have not freed themselves yet.
+std::atomic<int> jobsAlive{0};
+} // namespace
+
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna) : etiqueta(etq) {
+    ++jobsAlive;
     if (etqInterna) {
         etiqueta.etiquetaInterna = true;
         quantidadeEtiquetasInternas = etq.qtdEtiquetas;
@@ -104,7 +111,16 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
         vez_ = TFixCriticalSection::etiquetas().Reserve();
 }
 
-TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() {
+    --jobsAlive;
+}
+
+void TGeraEtiquetaTesteira::AguardarTodas() {
+    while (jobsAlive > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
@@ -204,7 +220,7 @@ void TGeraEtiquetaTesteira::iniciar() {
 
 void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
     etiqueta.iteracaoEtiquetas = i;
-    if (etiqueta.numeroCaixa.trimmed().toUpper() != QLatin1String("ISENTO") &&
+    if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") &&
         (etiqueta.numeroCaixa.trimmed().isEmpty() || i > 1))
         etiqueta.numeroCaixa = GerarNumeroCaixa();
     validouEtq = true;
@@ -442,6 +458,7 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
         mostrar(mensagem, 9);
         CancelarEtiqueta(QStringLiteral("03-") + mensagem);
         resultado = false;
+        gravado = false; // a label file written only in part is never sent
     }
     if (idLayout != 0)
         RegistraUsoLayout(dataBaseNameThread, idLayout);
@@ -553,8 +570,14 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
         }
     }
     gravado = true;
-    for (const QString& linha : LayoutExportacao::linhasArquivo(*saida))
-        arquivo.arquivo().write(platform::AnsiCodePage::encode(linha) + "\r\n");
+    // A full disk must not print a truncated label as a good one.
+    for (const QString& linha : LayoutExportacao::linhasArquivo(*saida)) {
+        const QByteArray bytes = platform::AnsiCodePage::encode(linha) + "\r\n";
+        if (arquivo.arquivo().write(bytes) != bytes.size())
+            throw platform::Error(arquivo.arquivo().errorString());
+    }
+    if (!arquivo.arquivo().flush())
+        throw platform::Error(arquivo.arquivo().errorString());
     return true;
 }
 

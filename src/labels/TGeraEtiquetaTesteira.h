@@ -28,6 +28,9 @@ public:
     // prints one label that carries the count asked for.
     static TGeraEtiquetaTesteira* CriarEtq(const TEtiqueta& etq, bool etqInterna);
     ~TGeraEtiquetaTesteira() override;
+    // Waits, serving the jobs' calls on the main thread, until every job has
+    // freed itself: the module's code must outlive its jobs.
+    static void AguardarTodas();
 
     // The next box number (blank when it cannot be made).
     QString GerarNumeroCaixa();

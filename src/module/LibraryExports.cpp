@@ -5,6 +5,7 @@
 // The first and third arguments are accepted and never read. Exceptions
 // leave the exports as C++ exceptions (derived from std::exception).
 
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "module/ModuleApplication.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ __attribute__((visibility("default"))) void Ex_F_ConferenciaFisicaRedespacho(int
 }
 
 __attribute__((visibility("default"))) void LibExit() {
+    // Label jobs outlive their screen; the library must outlive them.
+    TGeraEtiquetaTesteira::AguardarTodas();
     ModuleApplication::instance().LibExit();
 }
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::print {
@@ -28,8 +29,17 @@ bool FilePort::create() {
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     if (creation_ == Creation::CreateOrTruncate)
         flags |= O_CREAT;
-    fd_ = ::open(QFile::encodeName(path_).constData(), flags, 0666);
-    return fd_ >= 0 || failWithErrno();
+    // A serial line without carrier would hold the open (and with it the label
+    // print lock) for ever: devices open without waiting, then write as usual.
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(path_);
+    const bool device = ::stat(path.constData(), &info) == 0 && S_ISCHR(info.st_mode);
+    fd_ = ::open(path.constData(), device ? flags | O_NONBLOCK : flags, 0666);
+    if (fd_ < 0)
+        return failWithErrno();
+    if (device)
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    return true;
 }
 
 bool FilePort::write(const QByteArray& data) {
