@@ -201,7 +201,6 @@ void DemoLabelPrinter::save(const QByteArray& label) {
         return;
     }
     printed_ = true;
-    std::printf("label written to %s\n", qPrintable(file_));
 }
 
 bool DemoLabelPrinter::lpadmin(const QStringList& args) {
