@@ -1,10 +1,10 @@
 // The label printer output through a real CUPS scheduler (the private one of
 // the test run), real devices, files and TCP listeners.
+#include "host/LabelListener.h"
 #include "labels/TSaidaImpressora.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/print/PrinterList.h"
 #include "support/CupsQueues.h"
-#include "support/LabelListener.h"
 #include "support/Sql.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // unloads the module.
 //
 //   conferencia-host [--db CONNINFO|SERVICE] [--modeless] [--company N] [--language N]
-//                    [--library PATH] [--screenshots DIR] [--timing]
+//                    [--library PATH] [--screenshots DIR] [--timing] [--print-demo-label FILE]
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
 // --screenshots every window the module opens is saved as a PNG in DIR (the
@@ -12,6 +12,11 @@
 // that the run ends by itself (for headless machines). With
 // --timing the host measures its own start-up to an open connection and the
 // time from dlopen to the shown screen, prints both and closes the screen.
+// With --print-demo-label the host prints the demo label through a raw queue
+// of the CUPS scheduler that CUPS_SERVER names, as a clerk does on the
+// screens, writes what the printer received to FILE and closes the screen.
+
+#include "host/DemoLabelPrinter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -90,7 +96,10 @@ void writeSessionRows(const QString& conninfo, int company, int language) {
 // then every window is closed.
 class ScreenshotTaker : public QObject {
 public:
-    explicit ScreenshotTaker(const QString& folder) : folder_(folder) { QDir().mkpath(folder); }
+    explicit ScreenshotTaker(const QString& folder) : folder_(folder) {
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -200,6 +209,10 @@ int main(int argc, char** argv) {
                     QCoreApplication::applicationDirPath() + QStringLiteral("/../libconferencia.so")});
     args.addOption({"screenshots", QStringLiteral("Save and close every window the module opens."), "DIR"});
     args.addOption({"timing", QStringLiteral("Measure start-up and the module's opening, then close.")});
+    args.addOption({"print-demo-label",
+                    QStringLiteral("Print the demo label through a raw queue of the CUPS scheduler that "
+                                   "CUPS_SERVER names into FILE, then close."),
+                    "FILE"});
     args.process(app);
 
     const QString conninfo = args.isSet("db") ? args.value("db") : qEnvironmentVariable("CONFERENCIA_DB");
@@ -215,15 +228,32 @@ int main(int argc, char** argv) {
     if (args.isSet("screenshots"))
         app.installEventFilter(&screenshots);
 
+    std::optional<DemoLabelPrinter> demoLabel;
+    if (args.isSet("print-demo-label")) {
+        // Never a queue on the machine's own scheduler.
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+            fail(QStringLiteral("--print-demo-label needs CUPS_SERVER (scripts/cupsctl start)"));
+        demoLabel.emplace(args.value("print-demo-label"));
+        if (!demoLabel->prepare())
+            fail(demoLabel->error());
+        app.setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&*demoLabel));
+        app.installEventFilter(&*demoLabel);
+    }
+
     timing.clock.start();
     void* library = dlopen(QFile::encodeName(args.value("library")).constData(), RTLD_NOW | RTLD_LOCAL);
+    // The demo's queue goes before the host does.
+    const auto failLoading = [&demoLabel](const QString& message) {
+        demoLabel.reset();
+        fail(message);
+    };
     if (!library)
-        fail(QString::fromLocal8Bit(dlerror()));
+        failLoading(QString::fromLocal8Bit(dlerror()));
     auto DBSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
     auto openScreen = reinterpret_cast<OpenScreenFn>(dlsym(library, "Ex_F_ConferenciaFisicaRedespacho"));
     auto LibExit = reinterpret_cast<LibExitFn>(dlsym(library, "LibExit"));
     if (!DBSync || !openScreen || !LibExit)
-        fail(QStringLiteral("the library lacks the module's exports"));
+        failLoading(QStringLiteral("the library lacks the module's exports"));
 
     int status = 0;
     try {
@@ -248,6 +278,11 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::processEvents();
     dlclose(library);
+    if (demoLabel && !demoLabel->printed()) {
+        std::fprintf(stderr, "conferencia-host: the demo label was not printed: %s\n",
+                     qPrintable(demoLabel->error()));
+        status = 1;
+    }
     if (args.isSet("timing"))
         std::printf(
             "host start-up to an open connection: %.1f ms; dlopen to the shown screen: %.1f ms; ratio %.2f\n",

@@ -1,6 +1,6 @@
 #include "support/CupsQueues.h"
 
-#include "support/LabelListener.h"
+#include "host/LabelListener.h"
 
 #include <QProcess>
 #include <cups/cups.h>

@@ -6,7 +6,7 @@
 
 // A label printer on a loopback port, as a raw queue's socket device or a
 // network printer reaches it: each connection is one label, kept whole once
-// the sender has closed it. Needs the test's event loop (QTRY_*).
+// the sender has closed it. Needs a running event loop (QTRY_*, QTest::qWaitFor).
 class LabelListener : public QObject {
     Q_OBJECT
 public:

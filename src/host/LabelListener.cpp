@@ -1,4 +1,4 @@
-#include "support/LabelListener.h"
+#include "host/LabelListener.h"
 
 #include <QTcpSocket>
 
