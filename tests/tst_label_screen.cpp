@@ -133,6 +133,9 @@ class LabelScreenTest : public QObject {
         bool shown = false;
         host->whenShown(labelName, [&](QWidget* labels) {
             shown = true;
+            // Typing into cells needs the window active, which takes a moment on a busy machine.
+            labels->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(labels));
             action(labels);
             if (labels->isVisible())
                 click(labels, "B_Sair");
