@@ -1,6 +1,10 @@
 #include "module/ModuleApplication.h"
 
 #include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "forms/TF_PesquisaGlobal.h"
+#include "forms/TF_PesquisaGlobal2.h"
+#include "forms/TF_PesquisaGlobal5.h"
+#include "forms/TF_PesquisaGlobal5Report.h"
 #include "module/SharedRoutines.h"
 #include "module/TDataModule_Library.h"
 #include "module/TF_Erro.h"
@@ -63,6 +67,10 @@ void ModuleApplication::unload() {
 void ModuleApplication::load() {
     // Hosts and tests find the module's objects from here.
     qApp->setProperty("conferencia_module", QVariant::fromValue(static_cast<QObject*>(this)));
+    own(forms::F_PesquisaGlobal = new forms::TF_PesquisaGlobal());
+    own(forms::F_PesquisaGlobal2 = new forms::TF_PesquisaGlobal2());
+    own(forms::F_PesquisaGlobal5 = new forms::TF_PesquisaGlobal5());
+    own(forms::F_PesquisaGlobal5Report = new forms::TF_PesquisaGlobal5Report());
     own(F_Erro = new TF_Erro());
     own(DataModule_Library = new TDataModule_Library(this));
     platform::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
@@ -122,6 +130,9 @@ void ModuleApplication::openScreen(bool modal) {
 // Frees the shared objects in their order; a second call finds nothing.
 void ModuleApplication::LibExit() {
     exited_ = true;
+    freeShared(forms::F_PesquisaGlobal);
+    freeShared(forms::F_PesquisaGlobal2);
+    freeShared(forms::F_PesquisaGlobal5);
     freeShared(F_Erro);
     freeShared(DataModule_Library);
     platform::ui::ExceptionDispatch::setHook({});
