@@ -84,7 +84,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     connect(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
     connect(OK1, &QAction::triggered, B_OK, &QToolButton::click);
     connect(Cancela1, &QAction::triggered, B_Cancela, &QToolButton::click);
-    connect(Pesquisar1, &QAction::triggered, B_Localiza, &QToolButton::click);
+    // The keys and menu items search also while the button is disabled (no word).
+    connectHandler(Pesquisar1, &QAction::triggered, this, [this](auto&&...) { search(true); });
     connectHandler(B_Localiza, &QToolButton::clicked, this, [this](auto&&...) { search(true); });
     connectHandler(Localizar1, &QAction::triggered, this, [this](auto&&...) {
         search(true);
@@ -224,14 +225,16 @@ void TF_PesquisaGlobal5Report::search(bool confirmSingle) {
         if (chkAtivos->isChecked() && chkInativos->isChecked())
             lines << QString();
         else
-            lines << QStringLiteral(" AND %1 = %2 ").arg(flag, chkAtivos->isChecked() ? u'1' : u'0');
+            lines << QStringLiteral(" AND ") + flag +
+                         (chkAtivos->isChecked() ? QStringLiteral(" = 1 ") : QStringLiteral(" = 0 "));
     }
     Query->setSql(lines);
     Query->open();
+    if (Query->isEmpty())
+        return;
+    cxGrid1->view()->setCurrentIndex(sorted_->index(0, 0));
     if (confirmSingle && Query->recordCount() == 1)
         B_OK->click();
-    else if (!Query->isEmpty())
-        cxGrid1->view()->setCurrentIndex(sorted_->index(0, 0));
 }
 
 int TF_PesquisaGlobal5Report::sourceRow(int viewRow) const {
