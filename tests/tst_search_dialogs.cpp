@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -331,9 +332,9 @@ void SearchDialogsTest::searchAndSortKeepEachOther() {
     QCOMPARE(afterSecondClick, inverse);
     QCOMPARE(afterSearch, (QStringList{"3", "2", "1"}));
     QCOMPARE(afterSecondSearch, (QStringList{"2", "1"}));
-    QCOMPARE(sql.filter("WHERE ").size(), 1);
+    QCOMPARE(sql.filter(QRegularExpression("^WHERE ")).size(), 1);
     QVERIFY(sql.contains(QStringLiteral("WHERE Upper(\"NOME\") LIKE '%ÁGUA%' ")));
-    QCOMPARE(sql.filter("ORDER BY ").size(), 1);
+    QCOMPARE(sql.filter(QRegularExpression("^ORDER BY ")).size(), 1);
     QCOMPARE(sql.last(), QStringLiteral("ORDER BY \"CODIGO\""));
     QCOMPARE(displayed, QStringList{});
 }
@@ -561,6 +562,7 @@ void SearchDialogsTest::multipleSelectionReturnsEveryMarkedRow() {
     const QString marked =
         QStringLiteral("SELECT 0 SEL, CODIGO, NOME FROM FIXTURE.PRODUTO WHERE CODIGO <= 3 ORDER BY CODIGO");
     const auto prepare = [&](const QString& sql) {
+        dialog->panel->Word_Search->clear(); // the word of the last use is searched again
         dialog->parametrosPesquisa.Sql = sql;
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
         dialog->parametrosPesquisa.ResultField = 1; // counted after SEL: CODIGO
@@ -617,6 +619,7 @@ void SearchDialogsTest::activeFilterFromAFlagInsideALongerWord() {
     const QString sql = QStringLiteral("SELECT CODIGO, NOME, DECODE(ATIVO, 1, 'SIM', 'INATIVO') SITUACAO, "
                                        "ATIVO FROM FIXTURE.PRODUTO ORDER BY CODIGO");
     dialog->parametrosPesquisa.Sql = sql;
+    dialog->panel->Word_Search->clear();
     QStringList opened, inactive, afterMessage;
     QColor textOfInactive;
     bool flagHidden = false;

@@ -102,6 +102,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     });
     connectHandler(cxGrid1->view(), &QAbstractItemView::doubleClicked, this,
                    &TF_PesquisaGlobal5Report::gridDoubleClick);
+    // Reopening resets the grid's columns.
+    connect(Query, &platform::db::Query::opened, this, &TF_PesquisaGlobal5Report::hideFlagColumn);
     LimpaParametros();
 }
 
@@ -109,6 +111,11 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 QString TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QString& valor) const {
     return SearchStatement::Predicado(operador, valor);
+}
+
+void TF_PesquisaGlobal5Report::hideFlagColumn() {
+    for (int i = 0; i < Query->fieldCount(); ++i)
+        cxGrid1->view()->setColumnHidden(i, i == flagColumn_);
 }
 
 void TF_PesquisaGlobal5Report::LimpaParametros() {
@@ -169,8 +176,7 @@ void TF_PesquisaGlobal5Report::prepareColumns() {
     }
     DataSource1->setColumns({}, captions);
     QTableView* view = cxGrid1->view();
-    for (int i = 0; i < Query->fieldCount(); ++i)
-        view->setColumnHidden(i, i == flagColumn_);
+    hideFlagColumn();
     if (columns->count() + (p.utilizaMultiplasSelecao ? 1 : 0) > 3) {
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         view->resizeColumnsToContents();
@@ -277,9 +283,9 @@ void TF_PesquisaGlobal5Report::drawCell(QStyleOptionViewItem& cell, const QModel
     if (cell.state & QStyle::State_Selected) {
         cell.palette.setColor(QPalette::Highlight, selectedRow);
         text = Qt::white;
-    } else if (flagPanelShown() && flagColumn_ >= 0) {
+    } else if (flagPanelShown() && flagColumn_ >= 0 && Query->isOpen()) {
         const int row = sorted_->mapToSource(index).row();
-        if (Query->value(row, flagColumn_).toString() != QLatin1String("1"))
+        if (row >= 0 && Query->value(row, flagColumn_).toString() != QLatin1String("1"))
             text = Qt::red;
     }
     cell.palette.setColor(QPalette::Text, text);

@@ -76,6 +76,7 @@ private:
     void LimpaParametros();
     void MontaSql(bool openIt);
     void prepareColumns();
+    void hideFlagColumn();
     QStringList result();
     // The search; `confirmSingle`: a search that finds one row confirms it.
     void search(bool confirmSingle);
