@@ -55,6 +55,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     cxGrid1->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     cxGrid1->view()->setSortingEnabled(true);
+    cxGrid1->view()->setWordWrap(false);
     cxGrid1->setCustomDrawCell(
         [this](QStyleOptionViewItem& cell, const QModelIndex& index) { drawCell(cell, index); });
 
@@ -103,7 +104,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     connectHandler(cxGrid1->view(), &QAbstractItemView::doubleClicked, this,
                    &TF_PesquisaGlobal5Report::gridDoubleClick);
     // Reopening resets the grid's columns.
-    connect(Query, &platform::db::Query::opened, this, &TF_PesquisaGlobal5Report::hideFlagColumn);
+    connect(Query, &platform::db::Query::opened, this, &TF_PesquisaGlobal5Report::arrangeColumns);
     LimpaParametros();
 }
 
@@ -113,9 +114,13 @@ QString TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QStri
     return SearchStatement::Predicado(operador, valor);
 }
 
-void TF_PesquisaGlobal5Report::hideFlagColumn() {
+void TF_PesquisaGlobal5Report::arrangeColumns() {
+    QTableView* view = cxGrid1->view();
     for (int i = 0; i < Query->fieldCount(); ++i)
-        cxGrid1->view()->setColumnHidden(i, i == flagColumn_);
+        view->setColumnHidden(i, i == flagColumn_);
+    if (!fitColumns_)
+        return;
+    view->resizeColumnsToContents();
 }
 
 void TF_PesquisaGlobal5Report::LimpaParametros() {
@@ -175,14 +180,11 @@ void TF_PesquisaGlobal5Report::prepareColumns() {
         captions << (i == selColumn_ ? QString() : name);
     }
     DataSource1->setColumns({}, captions);
-    QTableView* view = cxGrid1->view();
-    hideFlagColumn();
-    if (columns->count() + (p.utilizaMultiplasSelecao ? 1 : 0) > 3) {
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        view->resizeColumnsToContents();
-    } else {
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    }
+    // Many columns fit their content; a few stretch to the grid's width.
+    fitColumns_ = columns->count() + (p.utilizaMultiplasSelecao ? 1 : 0) > 3;
+    cxGrid1->view()->horizontalHeader()->setSectionResizeMode(fitColumns_ ? QHeaderView::Interactive
+                                                                          : QHeaderView::Stretch);
+    arrangeColumns();
 }
 
 QStringList TF_PesquisaGlobal5Report::result() {

@@ -76,7 +76,8 @@ private:
     void LimpaParametros();
     void MontaSql(bool openIt);
     void prepareColumns();
-    void hideFlagColumn();
+    // Hides the flag column and fits the columns to their content when there are many.
+    void arrangeColumns();
     QStringList result();
     // The search; `confirmSingle`: a search that finds one row confirms it.
     void search(bool confirmSingle);
@@ -95,6 +96,7 @@ private:
     int selColumn_ = -1;
     int flagColumn_ = -1;
     int resultField_ = 1;
+    bool fitColumns_ = false;
 };
 
 extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -45,7 +45,9 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const QString& name, QWidget* paren
     connectHandler(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
                    [this](int column) { sortByColumn(column); });
     // The grid follows the dataset's cursor from its first row.
+    DBGrid1->setWordWrap(false);
     connect(Query, &platform::db::Query::opened, this, [this] {
+        DBGrid1->resizeColumnsToContents();
         if (!Query->isEmpty())
             DBGrid1->setCurrentIndex(DataSource1->index(0, 0));
     });

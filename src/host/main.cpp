@@ -4,7 +4,7 @@
 // unloads the module.
 //
 //   conferencia-host [--db CONNINFO|SERVICE] [--modeless] [--company N] [--language N]
-//                    [--library PATH] [--screenshots DIR] [--timing]
+//                    [--library PATH] [--screenshots DIR] [--timing] [--search FORM]
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
 // --screenshots every window the module opens is saved as a PNG in DIR (the
@@ -12,6 +12,10 @@
 // that the run ends by itself (for headless machines). With
 // --timing the host measures its own start-up to an open connection and the
 // time from dlopen to the shown screen, prints both and closes the screen.
+// --search FORM opens the module's search dialog of that name
+// (F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+// F_PesquisaGlobal5Report) over a demo statement instead of the screen and
+// prints what was chosen.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -88,6 +93,34 @@ void writeSessionRows(const QString& conninfo, int company, int language) {
 // redispatch check of the first row and the label screen of the second
 // purchase row (the first holds the check just generated, still uncounted);
 // then every window is closed.
+// The statements a screen of the host would search in, one per dialog.
+QString demoSearchStatement(const QString& form) {
+    const QString suppliers =
+        QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC FROM ZEMTA_MAT.FORNECEDOR");
+    if (form == QLatin1String("F_PesquisaGlobal"))
+        return suppliers +
+               QStringLiteral(" WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch ORDER BY CODIGO_FORNECEDOR");
+    if (form == QLatin1String("F_PesquisaGlobal5"))
+        return QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA FROM ZEMTA_MAT.MATERIAL "
+                              "ORDER BY CODIGO_MATERIAL");
+    if (form == QLatin1String("F_PesquisaGlobal5Report"))
+        return QStringLiteral("SELECT 0 SEL, CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, "
+                              "DECODE(CGC_MATRIZ, NULL, 1, 0) ATIVO FROM ZEMTA_MAT.FORNECEDOR ORDER BY 2");
+    return suppliers + QStringLiteral(" ORDER BY CODIGO_FORNECEDOR");
+}
+
+// Opens a search dialog through the module's application object and prints the choice.
+void openSearch(const QString& form) {
+    QObject* module = qApp->property("conferencia_module").value<QObject*>();
+    QVariant chosen;
+    if (!module ||
+        !QMetaObject::invokeMethod(module, "openSearch", Q_RETURN_ARG(QVariant, chosen), Q_ARG(QString, form),
+                                   Q_ARG(QString, demoSearchStatement(form))))
+        throw std::runtime_error("the module offers no search dialogs");
+    const QString text = chosen.isNull() ? QStringLiteral("(nothing)") : chosen.toStringList().join(u',');
+    std::printf("%s: %s\n", qPrintable(form), qPrintable(text.isEmpty() ? chosen.toString() : text));
+}
+
 class ScreenshotTaker : public QObject {
 public:
     explicit ScreenshotTaker(const QString& folder) : folder_(folder) { QDir().mkpath(folder); }
@@ -200,6 +233,8 @@ int main(int argc, char** argv) {
                     QCoreApplication::applicationDirPath() + QStringLiteral("/../libconferencia.so")});
     args.addOption({"screenshots", QStringLiteral("Save and close every window the module opens."), "DIR"});
     args.addOption({"timing", QStringLiteral("Measure start-up and the module's opening, then close.")});
+    args.addOption(
+        {"search", QStringLiteral("Open the search dialog FORM over a demo statement instead."), "FORM"});
     args.process(app);
 
     const QString conninfo = args.isSet("db") ? args.value("db") : qEnvironmentVariable("CONFERENCIA_DB");
@@ -228,8 +263,11 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         DBSync(0, hostConnection, 0);
-        openScreen(0, args.isSet("modeless") ? 0 : 1);
-        if (args.isSet("modeless")) {
+        if (args.isSet("search"))
+            openSearch(args.value("search"));
+        else
+            openScreen(0, args.isSet("modeless") ? 0 : 1);
+        if (args.isSet("modeless") && !args.isSet("search")) {
             // Closing a modeless screen hides it: run until no window of the module is visible.
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, &app, [] {

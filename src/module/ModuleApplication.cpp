@@ -127,6 +127,28 @@ void ModuleApplication::openScreen(bool modal) {
     screen->exec();
 }
 
+QVariant ModuleApplication::openSearch(const QString& formName, const QString& sql) {
+    using namespace forms;
+    if (formName == QLatin1String("F_PesquisaGlobal") && F_PesquisaGlobal) {
+        F_PesquisaGlobal->Query->setSql({sql});
+        F_PesquisaGlobal->WordSearch = sql.contains(QLatin1String(":WordSearch"), Qt::CaseInsensitive);
+        F_PesquisaGlobal->ResultField = 1;
+        return F_PesquisaGlobal->Open();
+    }
+    if (formName == QLatin1String("F_PesquisaGlobal2") && F_PesquisaGlobal2)
+        return F_PesquisaGlobal2->Open(sql, 1, 2, 1, pgWordSearch);
+    if (formName == QLatin1String("F_PesquisaGlobal5") && F_PesquisaGlobal5)
+        return F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch);
+    if (formName == QLatin1String("F_PesquisaGlobal5Report") && F_PesquisaGlobal5Report) {
+        F_PesquisaGlobal5Report->parametrosPesquisa.Sql = sql;
+        F_PesquisaGlobal5Report->parametrosPesquisa.utilizaMultiplasSelecao =
+            sql.trimmed().startsWith(QLatin1String("SELECT 0 SEL"), Qt::CaseInsensitive);
+        const std::optional<QStringList> chosen = F_PesquisaGlobal5Report->Open();
+        return chosen ? QVariant(*chosen) : QVariant();
+    }
+    throw platform::Error(QStringLiteral("Não há diálogo de pesquisa %1.").arg(formName));
+}
+
 // Frees the shared objects in their order; a second call finds nothing.
 void ModuleApplication::LibExit() {
     exited_ = true;
