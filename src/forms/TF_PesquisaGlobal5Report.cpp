@@ -56,6 +56,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     cxGrid1->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     cxGrid1->view()->setSortingEnabled(true);
     cxGrid1->view()->setWordWrap(false);
+    cxGrid1->view()->horizontalHeader()->setResizeContentsPrecision(0);
     cxGrid1->setCustomDrawCell(
         [this](QStyleOptionViewItem& cell, const QModelIndex& index) { drawCell(cell, index); });
 

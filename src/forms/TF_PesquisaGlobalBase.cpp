@@ -46,6 +46,8 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const QString& name, QWidget* paren
                    [this](int column) { sortByColumn(column); });
     // The grid follows the dataset's cursor from its first row.
     DBGrid1->setWordWrap(false);
+    // Widths from the rows in view: a search over many rows reads no more of them.
+    DBGrid1->horizontalHeader()->setResizeContentsPrecision(0);
     connect(Query, &platform::db::Query::opened, this, [this] {
         DBGrid1->resizeColumnsToContents();
         if (!Query->isEmpty())
