@@ -110,6 +110,18 @@ void ModuleTest::cleanupTestCase() {
     db.reset();
 }
 
+namespace {
+
+// The module's top-level window of that name, shown or not.
+QWidget* window(const QString& name) {
+    const auto windows = QApplication::topLevelWidgets();
+    const auto found =
+        std::find_if(windows.begin(), windows.end(), [&](QWidget* w) { return w->objectName() == name; });
+    return found == windows.end() ? nullptr : *found;
+}
+
+} // namespace
+
 void ModuleTest::loadCreatesTheSharedObjects() {
     QVERIFY(ModuleHost::module());
     QObject* database = ModuleHost::moduleObject(QStringLiteral("Database1"));
@@ -117,9 +129,10 @@ void ModuleTest::loadCreatesTheSharedObjects() {
     const QStringList params = database->property("params").toStringList();
     QVERIFY(params.contains(QStringLiteral("USER NAME=zemta$admin")));
     QVERIFY(params.contains(QStringLiteral("DEFAULT COMPANY=1")));
+    for (const QString name :
+         {"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"})
+        QVERIFY2(window(name), qPrintable(name));
     const auto windows = QApplication::topLevelWidgets();
-    QVERIFY(
-        std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w->objectName() == "F_Erro"; }));
     QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
@@ -241,11 +254,12 @@ void ModuleTest::accountingErrorWithNothingRecorded() {
 
 void ModuleTest::accountingErrorShowsAndPrintsTheInconsistencies() {
     const QString session = hostRows(QStringLiteral("SELECT zemta.sessao_atual()")).value(0);
-    db->admin(QStringLiteral("INSERT INTO zemta_fis.inconsistencia_pendente VALUES "
-                             "('%1', 1, '2026-12-14', 'NF 5501', 'NFE', '5501', 'Conta contábil do fornecedor "
-                             "201 não informada'), "
-                             "('%1', 1, '2026-12-14', 'NF 5502', 'NFE', '5502', 'Centro de custo inativo')")
-                  .arg(session));
+    db->admin(
+        QStringLiteral("INSERT INTO zemta_fis.inconsistencia_pendente VALUES "
+                       "('%1', 1, '2026-12-14', 'NF 5501', 'NFE', '5501', 'Conta contábil do fornecedor "
+                       "201 não informada'), "
+                       "('%1', 1, '2026-12-14', 'NF 5502', 'NFE', '5502', 'Centro de custo inativo')")
+            .arg(session));
     failListWith(QStringLiteral("ORA-20998: CTB_ONLINE lançamento sem conta"));
     const QString pdf = QDir::temp().filePath(
         QStringLiteral("inconsistencias-%1.pdf").arg(QCoreApplication::applicationPid()));
@@ -296,10 +310,10 @@ void ModuleTest::enterMovesOnAndEscLeaves() {
 void ModuleTest::libExitFreesTheSharedObjects() {
     host->LibExit();
     QVERIFY(!ModuleHost::moduleObject(QStringLiteral("DataModule_Library")));
-    const auto windows = QApplication::topLevelWidgets();
-    QVERIFY(
-        std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->objectName() == "F_Erro"; }));
-    host->LibExit();                                                  // finds nothing to free
+    for (const QString name : {"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5"})
+        QVERIFY2(!window(name), qPrintable(name));
+    QVERIFY(window("F_PesquisaGlobal5Report")); // goes with the application object at unload
+    host->LibExit();                            // finds nothing to free
     QVERIFY(QSqlDatabase::database(QStringLiteral("host")).isOpen()); // the host's connection stays
     // A host that calls DBSync after LibExit gets an error, not a crash.
     try {

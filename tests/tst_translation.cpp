@@ -140,8 +140,15 @@ void TranslationTest::returnsWhatOracleReturns_data() {
         "SELECT ZEMTA_PCP.SQ_LOTE_ENTRADA.NEXTVAL - ZEMTA_PCP.SQ_LOTE_ENTRADA.CURRVAL A FROM DUAL", {},
         {"0"});
     row("quoted upper-case names are the unquoted ones",
-        "SELECT \"QUANTIDADE\" A, \"NOME\" B, \"Nome\" C FROM (SELECT 3 QUANTIDADE, 'x' NOME, 'y' \"Nome\" FROM DUAL)",
+        "SELECT \"QUANTIDADE\" A, \"NOME\" B, \"Nome\" C FROM (SELECT 3 QUANTIDADE, 'x' NOME, 'y' \"Nome\" "
+        "FROM DUAL)",
         {}, {"3\tx\ty"});
+    row("UPPER and LOWER of a number are its text",
+        "SELECT UPPER(12.5) A, LOWER(3) B, UPPER('ação') C FROM DUAL", {}, {"12.5\t3\tAÇÃO"});
+    row("LIKE has no escape character",
+        "SELECT COUNT(*) N FROM (SELECT 'a\\b_c' T FROM DUAL) WHERE T LIKE '%\\b%' AND T LIKE 'a\\' || '%' "
+        "AND T LIKE '%!_%' ESCAPE '!' AND T NOT LIKE '%!%%' ESCAPE '!' AND T LIKE :P",
+        {{"P", "%\\b_c"}}, {"1"});
     row("table DUAL of a schema stays", "SELECT COUNT(*) N FROM ZEMTA.DUAL", {}, {"1"});
     row("SYSDATE is the server's time to the second",
         "SELECT CASE WHEN SYSDATE = TRUNC(SYSDATE, 'MI') + TO_NUMBER(TO_CHAR(SYSDATE, 'SS')) / 86400 "

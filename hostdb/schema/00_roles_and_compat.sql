@@ -91,6 +91,16 @@ CREATE FUNCTION oracompat.substr(v numeric, s numeric, l numeric DEFAULT NULL) R
 $$ SELECT CASE WHEN l IS NULL THEN oracompat.substr(oracompat.to_char(v), s)
                ELSE oracompat.substr(oracompat.to_char(v), s, l) END $$;
 
+-- UPPER and LOWER of a number give its text, as Oracle converts it implicitly.
+CREATE FUNCTION oracompat.upper(v text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT pg_catalog.upper(v) $$;
+CREATE FUNCTION oracompat.upper(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+CREATE FUNCTION oracompat.lower(v text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT pg_catalog.lower(v) $$;
+CREATE FUNCTION oracompat.lower(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+
 -- TRUNC of a DATE is a DATE, so that day arithmetic on it stays in days.
 CREATE FUNCTION oracompat.trunc(v timestamp) RETURNS oracle.date LANGUAGE sql IMMUTABLE AS
 $$ SELECT date_trunc('day', v)::oracle.date $$;

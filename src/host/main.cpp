@@ -5,6 +5,7 @@
 //
 //   conferencia-host [--db CONNINFO|SERVICE] [--modeless] [--company N] [--language N]
 //                    [--library PATH] [--screenshots DIR] [--timing] [--print-demo-label FILE]
+//                    [--search FORM]
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
 // --screenshots every window the module opens is saved as a PNG in DIR (the
@@ -15,6 +16,10 @@
 // With --print-demo-label the host prints the demo label through a raw queue
 // of the CUPS scheduler that CUPS_SERVER names, as a clerk does on the
 // screens, writes what the printer received to FILE and closes the screen.
+// --search FORM opens the module's search dialog of that name
+// (F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+// F_PesquisaGlobal5Report) over a demo statement instead of the screen and
+// prints what was chosen.
 
 #include "host/DemoLabelPrinter.h"
 
@@ -35,6 +40,7 @@
 #include <dlfcn.h>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -87,6 +93,34 @@ void writeSessionRows(const QString& conninfo, int company, int language) {
         if (!insert.exec())
             fail(insert.lastError().databaseText().trimmed());
     }
+}
+
+// The statements a screen of the host would search in, one per dialog.
+QString demoSearchStatement(const QString& form) {
+    const QString suppliers =
+        QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC FROM ZEMTA_MAT.FORNECEDOR");
+    if (form == QLatin1String("F_PesquisaGlobal"))
+        return suppliers +
+               QStringLiteral(" WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch ORDER BY CODIGO_FORNECEDOR");
+    if (form == QLatin1String("F_PesquisaGlobal5"))
+        return QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA FROM ZEMTA_MAT.MATERIAL "
+                              "ORDER BY CODIGO_MATERIAL");
+    if (form == QLatin1String("F_PesquisaGlobal5Report"))
+        return QStringLiteral("SELECT 0 SEL, CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, "
+                              "DECODE(CGC_MATRIZ, NULL, 1, 0) ATIVO FROM ZEMTA_MAT.FORNECEDOR ORDER BY 2");
+    return suppliers + QStringLiteral(" ORDER BY CODIGO_FORNECEDOR");
+}
+
+// Opens a search dialog through the module's application object and prints the choice.
+void openSearch(const QString& form) {
+    QObject* module = qApp->property("conferencia_module").value<QObject*>();
+    QVariant chosen;
+    if (!module ||
+        !QMetaObject::invokeMethod(module, "openSearch", Q_RETURN_ARG(QVariant, chosen), Q_ARG(QString, form),
+                                   Q_ARG(QString, demoSearchStatement(form))))
+        throw std::runtime_error("the module offers no search dialogs");
+    const QString text = chosen.isNull() ? QStringLiteral("(nothing)") : chosen.toStringList().join(u',');
+    std::printf("%s: %s\n", qPrintable(form), qPrintable(text.isEmpty() ? chosen.toString() : text));
 }
 
 // Saves each window the module shows. The list screen is walked through:
@@ -213,6 +247,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("Print the demo label through a raw queue of the CUPS scheduler that "
                                    "CUPS_SERVER names into FILE, then close."),
                     "FILE"});
+    args.addOption(
+        {"search", QStringLiteral("Open the search dialog FORM over a demo statement instead."), "FORM"});
     args.process(app);
 
     const QString conninfo = args.isSet("db") ? args.value("db") : qEnvironmentVariable("CONFERENCIA_DB");
@@ -258,8 +294,11 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         DBSync(0, hostConnection, 0);
-        openScreen(0, args.isSet("modeless") ? 0 : 1);
-        if (args.isSet("modeless")) {
+        if (args.isSet("search"))
+            openSearch(args.value("search"));
+        else
+            openScreen(0, args.isSet("modeless") ? 0 : 1);
+        if (args.isSet("modeless") && !args.isSet("search")) {
             // Closing a modeless screen hides it: run until no window of the module is visible.
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, &app, [] {

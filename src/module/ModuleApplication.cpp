@@ -1,6 +1,10 @@
 #include "module/ModuleApplication.h"
 
 #include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "forms/TF_PesquisaGlobal.h"
+#include "forms/TF_PesquisaGlobal2.h"
+#include "forms/TF_PesquisaGlobal5.h"
+#include "forms/TF_PesquisaGlobal5Report.h"
 #include "module/SharedRoutines.h"
 #include "module/TDataModule_Library.h"
 #include "module/TF_Erro.h"
@@ -63,6 +67,10 @@ void ModuleApplication::unload() {
 void ModuleApplication::load() {
     // Hosts and tests find the module's objects from here.
     qApp->setProperty("conferencia_module", QVariant::fromValue(static_cast<QObject*>(this)));
+    own(forms::F_PesquisaGlobal = new forms::TF_PesquisaGlobal());
+    own(forms::F_PesquisaGlobal2 = new forms::TF_PesquisaGlobal2());
+    own(forms::F_PesquisaGlobal5 = new forms::TF_PesquisaGlobal5());
+    own(forms::F_PesquisaGlobal5Report = new forms::TF_PesquisaGlobal5Report());
     own(F_Erro = new TF_Erro());
     own(DataModule_Library = new TDataModule_Library(this));
     platform::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
@@ -119,9 +127,34 @@ void ModuleApplication::openScreen(bool modal) {
     screen->exec();
 }
 
+QVariant ModuleApplication::openSearch(const QString& formName, const QString& sql) {
+    using namespace forms;
+    if (formName == QLatin1String("F_PesquisaGlobal") && F_PesquisaGlobal) {
+        F_PesquisaGlobal->Query->setSql({sql});
+        F_PesquisaGlobal->WordSearch = sql.contains(QLatin1String(":WordSearch"), Qt::CaseInsensitive);
+        F_PesquisaGlobal->ResultField = 1;
+        return F_PesquisaGlobal->Open();
+    }
+    if (formName == QLatin1String("F_PesquisaGlobal2") && F_PesquisaGlobal2)
+        return F_PesquisaGlobal2->Open(sql, 1, 2, 1, pgWordSearch);
+    if (formName == QLatin1String("F_PesquisaGlobal5") && F_PesquisaGlobal5)
+        return F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch);
+    if (formName == QLatin1String("F_PesquisaGlobal5Report") && F_PesquisaGlobal5Report) {
+        F_PesquisaGlobal5Report->parametrosPesquisa.Sql = sql;
+        F_PesquisaGlobal5Report->parametrosPesquisa.utilizaMultiplasSelecao =
+            sql.trimmed().startsWith(QLatin1String("SELECT 0 SEL"), Qt::CaseInsensitive);
+        const std::optional<QStringList> chosen = F_PesquisaGlobal5Report->Open();
+        return chosen ? QVariant(*chosen) : QVariant();
+    }
+    throw platform::Error(QStringLiteral("Não há diálogo de pesquisa %1.").arg(formName));
+}
+
 // Frees the shared objects in their order; a second call finds nothing.
 void ModuleApplication::LibExit() {
     exited_ = true;
+    freeShared(forms::F_PesquisaGlobal);
+    freeShared(forms::F_PesquisaGlobal2);
+    freeShared(forms::F_PesquisaGlobal5);
     freeShared(F_Erro);
     freeShared(DataModule_Library);
     platform::ui::ExceptionDispatch::setHook({});

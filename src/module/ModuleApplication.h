@@ -22,6 +22,10 @@ public:
     void DBSync(const char* hostConnection);
     void openScreen(bool modal);
     void LibExit();
+    // Opens the shared search dialog of that name over `sql` as a screen of
+    // the host would (for hosts and demonstrations): the chosen value, the
+    // marked rows' values (F_PesquisaGlobal5Report) or null.
+    Q_INVOKABLE QVariant openSearch(const QString& formName, const QString& sql);
 
     // Creates a form owned by the application object, stores it in
     // `reference` before its creation handler runs, then runs it.

@@ -32,6 +32,7 @@ public:
     // `checked` or `unchecked` and posts the row at once.
     void setCheckBox(const QString& fieldName, const QVariant& checked, const QVariant& unchecked);
     QString fieldNameAt(int column) const;
+    Query* dataset() const { return dataset_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

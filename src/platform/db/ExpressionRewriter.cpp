@@ -150,12 +150,36 @@ void ExpressionRewriter::rewrite(SqlNodes& nodes) {
         if (n.hasInner())
             rewrite(n.innerForEdit());
     nodes = rewriteConcatenations(rewriteWords(nodes));
+    addLikeEscape(nodes);
+}
+
+void ExpressionRewriter::addLikeEscape(SqlNodes& nodes) {
+    static const QSet<QString> operandEnds = {"AND",   "OR",     "THEN",      "ELSE",  "WHEN",  "END",
+                                              "ORDER", "GROUP",  "HAVING",    "UNION", "MINUS", "INTERSECT",
+                                              "FROM",  "WHERE",  "CONNECT",   "START", "FOR",   "INTO",
+                                              "AS",    "ESCAPE", "RETURNING", "LOOP",  "IS"};
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        if (!nodes[i].isWord("LIKE"))
+            continue;
+        int end = sqltree::nextSignificant(nodes, i + 1);
+        if (end < 0)
+            return;
+        while (end < int(nodes.size()) &&
+               !(nodes[end].isKind(Kind::Word) && operandEnds.contains(nodes[end].token.text.toUpper())) &&
+               !nodes[end].isSymbol(",") && !nodes[end].isSymbol(";"))
+            ++end;
+        if (end < int(nodes.size()) && nodes[end].isWord("ESCAPE"))
+            continue;
+        nodes.insert(nodes.begin() + end, {SqlNode::space(), SqlNode::word("ESCAPE ''"), SqlNode::space()});
+        i = end + 2;
+    }
 }
 
 SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
     static const QHash<QString, QString> functions = {
-        {"NVL", "COALESCE"},        {"TO_CHAR", "oracompat.to_char"}, {"LPAD", "oracompat.lpad"},
-        {"RPAD", "oracompat.rpad"}, {"SUBSTR", "oracompat.substr"},   {"TRUNC", "oracompat.trunc"}};
+        {"NVL", "COALESCE"},          {"TO_CHAR", "oracompat.to_char"}, {"LPAD", "oracompat.lpad"},
+        {"RPAD", "oracompat.rpad"},   {"SUBSTR", "oracompat.substr"},   {"TRUNC", "oracompat.trunc"},
+        {"UPPER", "oracompat.upper"}, {"LOWER", "oracompat.lower"}};
     SqlNodes out;
     for (int i = 0; i < int(nodes.size()); ++i) {
         const SqlNode& n = nodes[i];
