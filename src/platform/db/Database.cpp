@@ -441,8 +441,6 @@ Database::Session Database::captureSession() {
 void Database::applySession(Session session) {
     if (!session.role.isEmpty() && currentPostgres())
         executeNative("SET ROLE " + SqlLexer::quotedIdentifier(session.role));
-    else if (!session.role.isEmpty())
-        executeNative("SET ROLE " + session.role + " IDENTIFIED BY " + session.rolePassword);
     TempQuery setup(databaseName_);
     setup->setSql({QStringLiteral("BEGIN ZEMTA.SET_NLS_PARAMETERS; END;")});
     setup->execSql();

@@ -39,7 +39,6 @@ public:
     struct Session {
         QString role;
         QVariant company;
-        QString rolePassword; // only Oracle asks for it
     };
 
     explicit Database(const QString& databaseName, QObject* parent = nullptr);
