@@ -107,6 +107,9 @@ int run(const QCommandLineParser& args, QTextStream& out, QTextStream& err) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Drawing needs fonts, not a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("Draws a label layout as the printer would print it."));
