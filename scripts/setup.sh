@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   postgresql-15 postgresql-15-orafce postgresql-contrib
   libcups2-dev poppler-utils locales cups
+  libzint-dev fonts-dejavu-core libzbar-dev libdmtx-dev
 )
 
 # The users' locale: the GUI tests also run in it.

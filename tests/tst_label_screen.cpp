@@ -1,6 +1,7 @@
 // Printing labels from the list screen, as a clerk does: the label screen of
 // a purchase row, its pieces and label counts, the layout checks and the jobs
 // it starts, on a real database and a printer port read by the test.
+#include "support/CodeReader.h"
 #include "support/DatabaseCopy.h"
 #include "support/ModuleHost.h"
 #include "support/PipePort.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -163,6 +165,8 @@ private slots:
     void portIniChoosesThePort_data();
     void portIniChoosesThePort();
     void labelsOfTheListThatOpenedThem();
+    void visualizarShowsTheFirstLabelAsPrinted_data();
+    void visualizarShowsTheFirstLabelAsPrinted();
 };
 
 void LabelScreenTest::initTestCase() {
@@ -502,6 +506,41 @@ void LabelScreenTest::labelsOfTheListThatOpenedThem() {
             QCOMPARE(cell(labels, 5002, Tipo), QStringLiteral("Prefixo 2"));
         },
         second);
+}
+
+void LabelScreenTest::visualizarShowsTheFirstLabelAsPrinted_data() {
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<QString>("resolution");
+    QTest::newRow("a station without settings: 203 dpi") << QByteArray() << "203 dpi - 812 x ";
+    QTest::newRow("the demo station: 300 dpi") << QByteArray("ESTACAO-DEMO") << "300 dpi - 1200 x ";
+}
+
+// The first label of the current item, filled from the layout's statement as
+// a job fills it, drawn for the station's printer; nothing is printed.
+void LabelScreenTest::visualizarShowsTheFirstLabelAsPrinted() {
+    QFETCH(QByteArray, station);
+    QFETCH(QString, resolution);
+    qputenv("ClientName", station);
+    const auto noStation = qScopeGuard([] { qunsetenv("ClientName"); });
+    PipePort port;
+    openLabels([&](QWidget* labels) {
+        setPort(labels, port.path());
+        typeInto(labels, prefixo2, Pecas, QStringLiteral("2"));
+        click(labels, "B_Visualizar");
+        auto* preview = labels->findChild<QDialog*>(QStringLiteral("F_VisualizarEtiqueta"));
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY2(child<QLabel>(preview, "lblResolucao")->text().startsWith(resolution),
+                 qPrintable(child<QLabel>(preview, "lblResolucao")->text()));
+        QVERIFY(!child<QLabel>(preview, "lblAvisos")->isVisible());
+        const QList<ReadCode> codes = readCodes(child<QLabel>(preview, "lblEtiqueta")->pixmap().toImage());
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(codes.first().type, QStringLiteral("CODE-128"));
+        QCOMPARE(codes.first().data, QByteArray("(2)00005007(Q)0002"));
+        preview->close();
+    });
+    QVERIFY(messages().isEmpty());
+    QTest::qWait(300);
+    QVERIFY(port.labels().isEmpty());
 }
 
 QTEST_MAIN(LabelScreenTest)

@@ -18,7 +18,9 @@ QString numeroLayout(double idLayout) {
     return QString::number(idLayout, 'g', 17);
 }
 
-QString resolucaoDaEstacao() {
+} // namespace
+
+QString ResolucaoDaEstacao() {
     TempQuery q(dataBase);
     q->setSql({QStringLiteral(" select B.RESOLUCAO_IMPRESSORA_ZEBRA "),
                QStringLiteral("   from zemta_pcp.parametro_balanca b "),
@@ -31,15 +33,18 @@ QString resolucaoDaEstacao() {
                         : q->field(QStringLiteral("RESOLUCAO_IMPRESSORA_ZEBRA")).asString();
 }
 
+namespace {
+
 struct Modelo {
     QString coluna;
     QString dpi;
 };
 
+const QMap<QString, Modelo> modelos = {{"1", {"LAYOUT_ETIQUETA", "203 dpi"}},
+                                       {"2", {"LAYOUT_ETIQUETA_300DPI", "300 dpi"}},
+                                       {"3", {"LAYOUT_ETIQUETA_600DPI", "600 dpi"}}};
+
 QString modeloDaResolucao(Query& layout, const QString& resolucao, const QString& id) {
-    static const QMap<QString, Modelo> modelos = {{"1", {"LAYOUT_ETIQUETA", "203 dpi"}},
-                                                  {"2", {"LAYOUT_ETIQUETA_300DPI", "300 dpi"}},
-                                                  {"3", {"LAYOUT_ETIQUETA_600DPI", "600 dpi"}}};
     if (!modelos.contains(resolucao))
         return {};
     const Modelo m = modelos.value(resolucao);
@@ -89,11 +94,14 @@ QString PreencherEtiquetaZPL(QString modelo, const QList<std::pair<QString, QStr
     return modelo;
 }
 
-bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sql,
-                         QString resolucao, double idLayout) {
+int DpiDaResolucao(const QString& resolucao) {
+    return modelos.contains(resolucao) ? modelos.value(resolucao).dpi.left(3).toInt() : 0;
+}
+
+void PreencherEtiquetasZPL(const TParametrosEtiquetaList& parametros, const QString& sql,
+                           const QString& resolucao, double idLayout,
+                           const std::function<bool(const QString&)>& etiqueta) {
     const QString id = numeroLayout(idLayout);
-    if (resolucao.isEmpty())
-        resolucao = resolucaoDaEstacao();
     TempQuery layout(dataBase);
     layout->setSql(
         {QStringLiteral(
@@ -115,11 +123,21 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     dados->setSql({sql.isEmpty() ? layout->field(QStringLiteral("SQL")).asString() : sql});
     atribuirParametros(*dados, parametros, id);
     dados->open();
+    for (dados->first(); !dados->eof(); dados->next())
+        if (!etiqueta(PreencherEtiquetaZPL(modelo, colunas(*dados))))
+            return;
+}
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sql,
+                         QString resolucao, double idLayout) {
+    if (resolucao.isEmpty())
+        resolucao = ResolucaoDaEstacao();
     // Sending a text shows nothing: its failure is raised.
     TSaidaImpressora saida([](const QString&, int, bool) {});
-    for (dados->first(); !dados->eof(); dados->next()) {
-        saida.EnviarTextoPorta(PreencherEtiquetaZPL(modelo, colunas(*dados)), porta);
+    PreencherEtiquetasZPL(parametros, sql, resolucao, idLayout, [&](const QString& etiqueta) {
+        saida.EnviarTextoPorta(etiqueta, porta);
         RegistraUsoLayout(dataBase, idLayout);
-    }
+        return true;
+    });
     return true;
 }

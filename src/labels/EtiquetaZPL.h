@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <utility>
 
 // A ZPL template filled from one result row: "<<NAME>>" takes the column's
@@ -19,3 +20,16 @@ QString PreencherEtiquetaZPL(QString modelo, const QList<std::pair<QString, QStr
 // layout's use is stamped per label. Raises the layout's error texts.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sql,
                          QString resolucao, double idLayout);
+
+// The station's printer resolution code, "1" when the station has none.
+QString ResolucaoDaEstacao();
+
+// Dots per inch of a resolution code; 0 for a code that selects no template.
+int DpiDaResolucao(const QString& resolucao);
+
+// Fills the template of a resolution code once per row of the layout's
+// statement (or of sql when given) and hands each label to `etiqueta`,
+// which returns false to stop. Nothing is sent. Raises the layout's error texts.
+void PreencherEtiquetasZPL(const TParametrosEtiquetaList& parametros, const QString& sql,
+                           const QString& resolucao, double idLayout,
+                           const std::function<bool(const QString&)>& etiqueta);

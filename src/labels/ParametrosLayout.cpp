@@ -2,6 +2,7 @@
 
 #include "module/SharedRoutines.h"
 #include "platform/db/Param.h"
+#include "platform/db/TempQuery.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ std::optional<TParametrosEtiqueta> ParametrosLayout::valor(const QString& nome) 
     if (tipo_ == Tipo::Template)
         return soTemplate(nome.toUpper());
     return std::nullopt;
+}
+
+TParametrosEtiquetaList ParametrosLayout::paraComando(const QString& sql, const QString& database) const {
+    platform::db::TempQuery preparada(database);
+    preparada->setSql({sql});
+    QStringList nomes = preparada->params().names();
+    if (etiqueta_.etiquetaInterna)
+        nomes << QStringLiteral("REPRESENTANTE") << QStringLiteral("QUANTIDADE_ETIQUETAS")
+              << QStringLiteral("EMPRESA") << QStringLiteral("CODIGO_BARRA");
+    TParametrosEtiquetaList lista;
+    for (const QString& nome : nomes)
+        if (const auto entrada = valor(nome))
+            lista.Add(*entrada);
+    return lista;
 }
 
 std::optional<TParametrosEtiqueta> ParametrosLayout::comum(const QString& n) const {

@@ -20,6 +20,10 @@ public:
     // The entry for a parameter name; nothing when the job does not fill it.
     std::optional<TParametrosEtiqueta> valor(const QString& nome) const;
 
+    // The entries a template layout's statement asks for, prepared on the
+    // database of that name; an internal label adds its four own.
+    TParametrosEtiquetaList paraComando(const QString& sql, const QString& database) const;
+
     // Gives a statement parameter the entry's data type, then its value;
     // false when the value does not fit the type.
     static bool atribuir(platform::db::Param& parametro, const TParametrosEtiqueta& entrada);

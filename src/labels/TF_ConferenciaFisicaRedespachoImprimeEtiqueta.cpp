@@ -2,6 +2,9 @@
 
 #include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "labels/EtiquetaZPL.h"
+#include "labels/ParametrosLayout.h"
+#include "labels/TF_VisualizarEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WholeNumberDelegate.h"
+#include "platform/zpl/ZplRenderizador.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
 #include "ui_TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 
@@ -87,6 +91,8 @@ TF_ConferenciaFisicaRedespachoImprimeEtiqueta::TF_ConferenciaFisicaRedespachoImp
 
     connectHandler(ui->B_Imprimir, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_ImprimirClick);
+    connectHandler(ui->B_Visualizar, &QToolButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_VisualizarClick);
 }
 
 TF_ConferenciaFisicaRedespachoImprimeEtiqueta::~TF_ConferenciaFisicaRedespachoImprimeEtiqueta() = default;
@@ -242,7 +248,34 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_ImprimirClick() {
     MessageService::information(QStringLiteral("Impressão enviada!"));
 }
 
-void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::ImprimirItem() {
+void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_VisualizarClick() {
+    ui->view_RecepcaoFisicaMaterial->commitEditor();
+    if (Q_ItemConferenciaFisica->isEmpty()) {
+        MessageService::warning(QStringLiteral("Nenhum Material para visualizar!"));
+        return;
+    }
+    abrirLayout();
+    validarLayout();
+    const TEtiqueta etq = etiquetaDoItem();
+    const QString resolucao = ResolucaoDaEstacao();
+    const TParametrosEtiquetaList parametros =
+        ParametrosLayout(etq, ParametrosLayout::Tipo::Template, 0)
+            .paraComando(Q_Layout->field(QStringLiteral("sql")).asString(), QStringLiteral("Data_Base"));
+    QString zpl;
+    PreencherEtiquetasZPL(parametros, QString(), resolucao, etq.idLayoutImpressao, [&zpl](const QString& e) {
+        zpl = e;
+        return false;
+    });
+    if (zpl.isEmpty()) {
+        MessageService::warning(QStringLiteral("O Layout não gerou etiqueta para este Material!"));
+        return;
+    }
+    // The bytes the printer would get.
+    const auto etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8());
+    (new TF_VisualizarEtiqueta(this, etiqueta))->open();
+}
+
+void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::abrirLayout() {
     Q_Layout->close();
     Q_Layout->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa());
     Q_Layout->open();
@@ -252,6 +285,10 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::ImprimirItem() {
         interromper(QStringLiteral("Layout (%1 - %2) encontra-se inativo!!")
                         .arg(Q_Layout->field(QStringLiteral("id_Layout_exp")).asString(),
                              Q_Layout->field(QStringLiteral("descricao")).asString()));
+}
+
+void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::ImprimirItem() {
+    abrirLayout();
     validarLayout();
     iniciarEtiquetas();
 }
@@ -304,16 +341,20 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::iniciarEtiquetas() {
     // A fractional count (the counted quantity, untouched) starts its whole part.
     const double quantidade = Q_ItemConferenciaFisica->field(QStringLiteral("QTDE_IMPRESSAO")).asFloat();
     const int etiquetas = quantidade >= 1 ? int(std::trunc(quantidade)) : 0;
-    for (int i = 0; i < etiquetas; ++i) {
-        TEtiqueta etq;
-        etq.portaImpressora = ui->cbPorta->currentText().trimmed();
-        etq.idLayoutImpressao = Q_Layout->field(QStringLiteral("id_Layout_exp")).asFloat();
-        etq.idIdioma = Q_Layout->field(QStringLiteral("id_idioma")).asFloat();
-        etq.codigoEmpresa = empresa();
-        etq.qtdEtiquetas = 1;
-        etq.qtdPC = Q_ItemConferenciaFisica->field(QStringLiteral("PECAS")).asInteger();
-        etq.codigoProduto = Q_ItemConferenciaFisica->field(QStringLiteral("CODIGO_MATERIAL")).asString();
-        etq.imprimeTesteira = true;
-        TGeraEtiquetaTesteira::CriarEtq(etq, false);
-    }
+    for (int i = 0; i < etiquetas; ++i)
+        TGeraEtiquetaTesteira::CriarEtq(etiquetaDoItem(), false);
+}
+
+// What one label of the current item prints, with the layout of Q_Layout.
+TEtiqueta TF_ConferenciaFisicaRedespachoImprimeEtiqueta::etiquetaDoItem() const {
+    TEtiqueta etq;
+    etq.portaImpressora = ui->cbPorta->currentText().trimmed();
+    etq.idLayoutImpressao = Q_Layout->field(QStringLiteral("id_Layout_exp")).asFloat();
+    etq.idIdioma = Q_Layout->field(QStringLiteral("id_idioma")).asFloat();
+    etq.codigoEmpresa = empresa();
+    etq.qtdEtiquetas = 1;
+    etq.qtdPC = Q_ItemConferenciaFisica->field(QStringLiteral("PECAS")).asInteger();
+    etq.codigoProduto = Q_ItemConferenciaFisica->field(QStringLiteral("CODIGO_MATERIAL")).asString();
+    etq.imprimeTesteira = true;
+    return etq;
 }

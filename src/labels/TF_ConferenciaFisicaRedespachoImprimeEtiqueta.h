@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/TF_Single_Form5.h"
+#include "labels/TEtiqueta.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 
@@ -42,12 +43,17 @@ public:
     void view_RecepcaoFisicaMaterialPECASPropertiesEditValueChanged(const QVariant& valor);
     void view_RecepcaoFisicaMaterialCustomDrawCell(QStyleOptionViewItem& cell, const QModelIndex& index);
     void B_ImprimirClick();
+    // Shows the first label of the current item as the printer of the
+    // station would print it; nothing is sent.
+    void B_VisualizarClick();
 
 private:
     void setUpGrid();
     double empresa() const;
     int QuantidadeMarcados() const;
     void ImprimirItem();
+    void abrirLayout();
+    TEtiqueta etiquetaDoItem() const;
     void validarLayout();
     void iniciarEtiquetas();
     [[noreturn]] void interromper(const QString& mensagem);

@@ -414,16 +414,7 @@ bool TGeraEtiquetaTesteira::imprimirTemplate(double idLayout, const QString& sql
     try {
         const ParametrosLayout valores(etiqueta, ParametrosLayout::Tipo::Template,
                                        quantidadeEtiquetasInternas);
-        TParametrosEtiquetaList lista;
-        TempQuery preparada(dataBaseNameThread);
-        preparada->setSql({sqlLayout});
-        QStringList nomes = preparada->params().names();
-        if (etiqueta.etiquetaInterna)
-            nomes << QStringLiteral("REPRESENTANTE") << QStringLiteral("QUANTIDADE_ETIQUETAS")
-                  << QStringLiteral("EMPRESA") << QStringLiteral("CODIGO_BARRA");
-        for (const QString& nome : nomes)
-            if (const auto entrada = valores.valor(nome))
-                lista.Add(*entrada);
+        TParametrosEtiquetaList lista = valores.paraComando(sqlLayout, dataBaseNameThread);
         if (temParametrosAdicionais_)
             Synchronize([&] {
                 Query* adicionais = etiqueta.Q_ParametrosAdicionais;

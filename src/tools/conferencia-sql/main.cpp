@@ -9,16 +9,13 @@
 // form as a date, anything else as text.
 
 #include "platform/Error.h"
-#include "platform/db/ConnectionString.h"
-#include "platform/db/Database.h"
 #include "platform/db/SqlLexer.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
+#include "tools/ToolSession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QTextStream>
 
 using namespace platform::db;
@@ -44,20 +41,6 @@ bool returnsRows(const QString& statement) {
     return false;
 }
 
-// The host's session set-up: the application role, national settings, company.
-// The role is a name, never SQL: folded to lower case as the server folds an
-// unquoted name, then quoted.
-void setUpSession(const QString& role, double company) {
-    TempQuery q;
-    q->setSql({"SET ROLE " + SqlLexer::quotedIdentifier(role.toLower())});
-    q->execSql();
-    q->setSql({QStringLiteral("BEGIN ZEMTA.SET_NLS_PARAMETERS; END;")});
-    q->execSql();
-    q->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(:empresa); END;")});
-    q->paramByName(QStringLiteral("empresa")).setAsFloat(company);
-    q->execSql();
-}
-
 QString cell(const Field& f) {
     QString s = f.asString();
     s.replace(u'\t', u' ').replace(u'\n', u' ');
@@ -71,16 +54,8 @@ int run(const QCommandLineParser& args, QTextStream& out) {
         const auto parsed = SqlStatement::parse(statement);
         out << parsed->postgres().text(parsed->paramNames()) << "\n";
     }
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("conferencia-sql"));
-        ConnectionString::apply(conninfo, db);
-        if (!db.open())
-            throw platform::DatabaseError(db.lastError().databaseText().trimmed());
-    }
-    Database database(QStringLiteral("Data_Base"));
-    database.bindToConnection(QStringLiteral("conferencia-sql"));
-    setUpSession(args.value("role"), args.value("company").toDouble());
+    const auto database = openToolSession(conninfo, QStringLiteral("conferencia-sql"), args.value("role"),
+                                          args.value("company").toDouble());
 
     TempQuery q;
     q->setSql({statement});

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace platform::zpl {
+
+// GS1 element strings as a printer reads them: application identifiers
+// followed by their data, a variable-length element ended by FNC1 unless it
+// is the last. Written out with each identifier in brackets.
+class Gs1Elementos {
+public:
+    // Parts are the texts between FNC1 characters. Raises platform::Error
+    // when an identifier is cut short.
+    static QByteArray comColchetes(const QList<QByteArray>& partes);
+    // "(01)...(10)..." with identifiers in parentheses.
+    static QByteArray deParenteses(QByteArray texto);
+
+private:
+    static int tamanhoIdentificador(const QByteArray& inicio);
+    static int tamanhoFixoDados(const QByteArray& identificador);
+};
+
+} // namespace platform::zpl
