@@ -145,6 +145,11 @@ void TranslationTest::returnsWhatOracleReturns_data() {
         {}, {"3\tx\ty"});
     row("UPPER and LOWER of a number are its text",
         "SELECT UPPER(12.5) A, LOWER(3) B, UPPER('ação') C FROM DUAL", {}, {"12.5\t3\tAÇÃO"});
+    row("UPPER and LIKE of numbers and dates compare their text",
+        "SELECT COUNT(*) N FROM (SELECT 1245 C, TO_DATE('05/03/2026', 'DD/MM/YYYY') D FROM DUAL) "
+        "WHERE C LIKE '%24%' AND C NOT LIKE '%9%' AND D LIKE '%/03/%' AND UPPER(D) LIKE '05/%' "
+        "AND LOWER(C) = '1245'",
+        {}, {"1"});
     row("LIKE has no escape character",
         "SELECT COUNT(*) N FROM (SELECT 'a\\b_c' T FROM DUAL) WHERE T LIKE '%\\b%' AND T LIKE 'a\\' || '%' "
         "AND T LIKE '%!_%' ESCAPE '!' AND T NOT LIKE '%!%%' ESCAPE '!' AND T LIKE :P",

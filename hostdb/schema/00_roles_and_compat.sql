@@ -100,6 +100,29 @@ CREATE FUNCTION oracompat.lower(v text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT pg_catalog.lower(v) $$;
 CREATE FUNCTION oracompat.lower(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT oracompat.to_char(v) $$;
+CREATE FUNCTION oracompat.upper(v double precision) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+CREATE FUNCTION oracompat.lower(v double precision) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+-- A date as its text in the session's date format (day/month/year).
+CREATE FUNCTION oracompat.upper(v timestamp) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+CREATE FUNCTION oracompat.lower(v timestamp) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT oracompat.to_char(v) $$;
+
+-- LIKE on a number or a date compares their text, as Oracle converts them implicitly.
+CREATE FUNCTION oracompat.like(v numeric, pattern text) RETURNS boolean LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) LIKE pattern $$;
+CREATE FUNCTION oracompat.not_like(v numeric, pattern text) RETURNS boolean LANGUAGE sql IMMUTABLE AS
+$$ SELECT oracompat.to_char(v) NOT LIKE pattern $$;
+CREATE FUNCTION oracompat.like(v timestamp, pattern text) RETURNS boolean LANGUAGE sql STABLE AS
+$$ SELECT oracompat.to_char(v) LIKE pattern $$;
+CREATE FUNCTION oracompat.not_like(v timestamp, pattern text) RETURNS boolean LANGUAGE sql STABLE AS
+$$ SELECT oracompat.to_char(v) NOT LIKE pattern $$;
+CREATE OPERATOR oracompat.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = oracompat.like);
+CREATE OPERATOR oracompat.!~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = oracompat.not_like);
+CREATE OPERATOR oracompat.~~ (LEFTARG = timestamp, RIGHTARG = text, FUNCTION = oracompat.like);
+CREATE OPERATOR oracompat.!~~ (LEFTARG = timestamp, RIGHTARG = text, FUNCTION = oracompat.not_like);
 
 -- TRUNC of a DATE is a DATE, so that day arithmetic on it stays in days.
 CREATE FUNCTION oracompat.trunc(v timestamp) RETURNS oracle.date LANGUAGE sql IMMUTABLE AS

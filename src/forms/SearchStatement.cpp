@@ -47,7 +47,7 @@ QString SearchStatement::Predicado(const QString& operador, const QString& valor
 
 QString SearchStatement::whereLine(const QString& column, const QString& operador, const QString& valor,
                                    LetterCase letters) {
-    const QString quoted = u'"' + column + u'"';
+    const QString quoted = quoteIdentifier(column);
     switch (letters) {
     case LetterCase::Upper:
         return QStringLiteral("WHERE Upper(%1) %2").arg(quoted, Predicado(operador, asciiUpper(valor)));
