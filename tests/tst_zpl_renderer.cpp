@@ -63,6 +63,7 @@ private slots:
     void boxesLinesAndReversedFields();
     void rotatedFieldTurnsItsArea();
     void unknownCommandsAndBadBarCodesAreListed();
+    void hugeSizesAreBounded();
 };
 
 void ZplRendererTest::fieldsSitAtTheirDotsAtEachResolution_data() {
@@ -269,6 +270,16 @@ void ZplRendererTest::unknownCommandsAndBadBarCodesAreListed() {
     QVERIFY(label.erros.first().startsWith(QStringLiteral("^BE: ")));
     // Only the first label is drawn.
     QCOMPARE(render("^XA^FO1,1^A0N,20^FDa^FS^XZ^XA^FO1,1^A0N,20^FDb^FS^XZ").campos.size(), 1);
+}
+
+// A layout's numbers never make the preview allocate without bound: the
+// picture stops at 8.5 x 11 inches and says so.
+void ZplRendererTest::hugeSizesAreBounded() {
+    const ZplEtiqueta label =
+        render("^XA^PW20000^LL20000^FO999999,10^A0N,999999999^FDx^FS^FO10,10^BQN,2,10000^FDQA,TESTE^FS^XZ");
+    QCOMPARE(label.imagem.size(), QSize(1725, 2233));
+    QVERIFY2(label.erros.join(u'|').contains(QStringLiteral("mostrada até 1725x2233")),
+             qPrintable(label.erros.join(u'|')));
 }
 
 QTEST_MAIN(ZplRendererTest)

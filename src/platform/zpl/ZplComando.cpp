@@ -23,9 +23,11 @@ QByteArray ZplComando::parametro(int posicao) const {
 }
 
 int ZplComando::numero(int posicao, int padrao) const {
+    // Printers take no dimension beyond 32000 dots; nothing larger may reach the arithmetic.
+    constexpr int limite = 32000;
     bool ok = false;
     const int valor = parametro(posicao).toInt(&ok);
-    return ok ? valor : padrao;
+    return ok ? std::clamp(valor, -limite, limite) : padrao;
 }
 
 char ZplComando::letra(int posicao, char padrao) const {

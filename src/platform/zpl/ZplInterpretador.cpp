@@ -102,7 +102,7 @@ bool ZplInterpretador::comandoDaEtiqueta(const ZplComando& c) {
         const qsizetype virgula = c.parametros.indexOf(',');
         fonte({"CF", "N," + (virgula < 0 ? QByteArray() : c.parametros.mid(virgula + 1))}, fontePadrao_);
     } else if (c.nome == "BY") {
-        moduloBarras_ = std::max(1, c.numero(0, moduloBarras_));
+        moduloBarras_ = std::clamp(c.numero(0, moduloBarras_), 1, 10); // the printers' range
         alturaBarras_ = c.numero(2, alturaBarras_);
     } else
         return false;
@@ -242,9 +242,9 @@ void ZplInterpretador::codigoBarras(const ZplComando& c) {
     try {
         const ZplCodigoBarras s = simbolo(c);
         if (c.nome == "BQ")
-            codigo2D(c, s, c.numero(2, ampliacaoQrPadrao()));
+            codigo2D(c, s, std::clamp(c.numero(2, ampliacaoQrPadrao()), 1, 10)); // the printers' range
         else if (c.nome == "BX")
-            codigo2D(c, s, std::max(1, c.numero(1, moduloBarras_)));
+            codigo2D(c, s, std::clamp(c.numero(1, moduloBarras_), 1, 10));
         else if (c.nome == "B3")
             codigoLinear(c, s, c.numero(2, alturaBarras_), c.letra(3, 'Y'), c.letra(4, 'N'));
         else

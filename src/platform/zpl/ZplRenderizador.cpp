@@ -3,6 +3,7 @@
 #include "platform/zpl/ZplInterpretador.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace platform::zpl {
 
@@ -18,7 +19,22 @@ ZplEtiqueta ZplRenderizador::renderizar(const QByteArray& zpl) const {
     const int comprimento = interpretador.comprimentoEtiqueta() > 0 ? interpretador.comprimentoEtiqueta()
                             : ocupado.isEmpty()                     ? dpi_
                                                 : ocupado.bottom() + 1 + std::max(0, ocupado.top());
-    etiqueta.imagem = QImage(largura, comprimento, QImage::Format_RGB32);
+    // The preview runs inside the host: a label beyond 8.5 x 11 inches is drawn
+    // cut to that size (and said so) rather than allocating without bound.
+    const int larguraMaxima = dpi_ * 17 / 2;
+    const int comprimentoMaximo = dpi_ * 11;
+    if (largura > larguraMaxima || comprimento > comprimentoMaximo)
+        etiqueta.erros << QStringLiteral("Etiqueta de %1x%2 pontos mostrada até %3x%4")
+                              .arg(largura)
+                              .arg(comprimento)
+                              .arg(std::min(largura, larguraMaxima))
+                              .arg(std::min(comprimento, comprimentoMaximo));
+    etiqueta.imagem = QImage(std::clamp(largura, 1, larguraMaxima),
+                             std::clamp(comprimento, 1, comprimentoMaximo), QImage::Format_RGB32);
+    if (etiqueta.imagem.isNull()) {
+        etiqueta.erros << QStringLiteral("Memória insuficiente para desenhar a etiqueta");
+        return etiqueta;
+    }
     etiqueta.imagem.fill(Qt::white);
     const int pontosPorMetro = qRound(dpi_ / 0.0254);
     etiqueta.imagem.setDotsPerMeterX(pontosPorMetro);
