@@ -196,6 +196,9 @@ void ZplRendererTest::barCodesReadBackWithTheirData_data() {
     QTest::newRow("EAN-13, check digit added")
         << QByteArray("^BY2^FO40,40^BEN,80,Y,N^FD590123412345^FS") << "EAN-13" << QByteArray("5901234123457")
         << false << "5901234123457";
+    QTest::newRow("EAN-13 of thirteen digits, its check digit worked out again")
+        << QByteArray("^BY2^FO40,40^BEN,80,Y,N^FD5901234123450^FS") << "EAN-13" << QByteArray("5901234123457")
+        << false << "5901234123457";
     QTest::newRow("Code 39") << QByteArray("^BY2^FO40,40^B3N,N,80,Y,N^FDABC-123^FS") << "CODE-39"
                              << QByteArray("ABC-123") << false << "*ABC-123*";
     QTest::newRow("Code 39 with its check character")

@@ -264,7 +264,8 @@ ZplCodigoBarras ZplInterpretador::simbolo(const ZplComando& c) const {
     if (c.nome == "BC")
         return code128(c);
     if (c.nome == "BE")
-        return ZplCodigoBarras::gerar(S::Ean13, dados.rightJustified(12, '0'), {});
+        // Printers take twelve digits (padded with zeros or cut) and work out the check digit.
+        return ZplCodigoBarras::gerar(S::Ean13, dados.rightJustified(12, '0', true), {});
     if (c.nome == "B3")
         return ZplCodigoBarras::gerar(S::Code39, dados, {.digitoVerificador = c.letra(1, 'N') == 'Y'});
     if (c.nome == "BQ")
