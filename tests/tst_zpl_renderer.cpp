@@ -265,8 +265,8 @@ void ZplRendererTest::rotatedFieldTurnsItsArea() {
 }
 
 void ZplRendererTest::unknownCommandsAndBadBarCodesAreListed() {
-    const ZplEtiqueta label =
-        render("~SD15^XA^MMT^FO10,10^A0N,20^FDok^FS^FO10,60^BEN,50^FDABC^FS^PQ2^MMT^XZ");
+    const ZplEtiqueta label = render(
+        "~SD15^XA^FX a comment ~ with a tilde^MMT^FO10,10^A0N,20^FDok^FS^FO10,60^BEN,50^FDABC^FS^PQ2^MMT^XZ");
     QCOMPARE(label.desconhecidos, QStringList({"~SD", "^MM", "^PQ"}));
     QCOMPARE(label.campos.size(), 1);
     QCOMPARE(label.erros.size(), 1);

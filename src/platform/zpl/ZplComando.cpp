@@ -11,8 +11,9 @@ bool prefixo(char c) {
 }
 
 // Field data may hold a tilde; only a caret ends it.
+// Field data and comments run to the next '^': a '~' inside them is text.
 bool dadosDeCampo(const QByteArray& nome) {
-    return nome == "FD" || nome == "FV";
+    return nome == "FD" || nome == "FV" || nome == "FX";
 }
 
 } // namespace

@@ -76,6 +76,8 @@ void ZplInterpretador::interpretar(const QList<ZplComando>& comandos) {
             dentro = true;
         } else if (c.nome == "XZ" && dentro) {
             return;
+        } else if (c.nome == "FX") {
+            continue; // a comment draws nothing and is no unknown command
         } else if (!dentro || (!comandoDaEtiqueta(c) && !comandoDoCampo(c))) {
             desconhecido(c);
         }
