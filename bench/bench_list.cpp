@@ -4,6 +4,7 @@
 // values in the same run; the plan of that statement; and the memory of a
 // grid showing 50,000 rows.
 #include "ResidentMemory.h"
+#include "VolumeDatabase.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatasetModel.h"
@@ -132,16 +133,8 @@ QStringList largeSequentialScans(const QStringList& plan, double limit) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString conninfo = qEnvironmentVariable("CONFERENCIA_VOLUME_DB");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-        ConnectionString::apply(conninfo, db);
-        if (!db.open())
-            qFatal("%s", qPrintable(db.lastError().text()));
-    }
     Database database(QStringLiteral("Data_Base"));
-    database.bindToConnection(QStringLiteral("bench"));
-    database.executeNative(QStringLiteral("SET ROLE zemta_user"));
+    bindToVolumeDatabase(database);
 
     const QString sql = listStatement();
     const QDate monthStart = QDate::currentDate().addMonths(-1);

@@ -2,6 +2,7 @@
 // rows with their supplier): the time from Enter in the word to the grid
 // painted with the result, against psql running the same rewritten
 // statement (its own \timing, output discarded) in the same run.
+#include "VolumeDatabase.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/WordSearchPanel.h"
 #include "platform/db/ConnectionString.h"
@@ -55,16 +56,8 @@ double psqlMs(const QString& conninfo, const QString& statement) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString conninfo = qEnvironmentVariable("CONFERENCIA_VOLUME_DB");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-        ConnectionString::apply(conninfo, db);
-        if (!db.open())
-            qFatal("%s", qPrintable(db.lastError().text()));
-    }
     Database database(QStringLiteral("Data_Base"));
-    database.bindToConnection(QStringLiteral("bench"));
-    database.executeNative(QStringLiteral("SET ROLE zemta_user"));
+    bindToVolumeDatabase(database);
 
     forms::TF_PesquisaGlobal5 dialog;
     std::vector<double> searchMs, baselineMs;
@@ -90,7 +83,7 @@ int main(int argc, char** argv) {
             if (rewritten.isEmpty())
                 rewritten = QString::fromUtf8(
                     SqlStatement::parse(dialog.Query->sqlText())->postgres().bind({}).front().text);
-            baselineMs.push_back(psqlMs(conninfo, rewritten));
+            baselineMs.push_back(psqlMs(qEnvironmentVariable("CONFERENCIA_VOLUME_DB"), rewritten));
         }
         found = dialog.Query->recordCount();
         dialog.reject();

@@ -8,6 +8,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
+#include "support/MessageInterceptor.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
@@ -31,17 +32,6 @@ using testsql::execute;
 using testsql::rows;
 
 namespace {
-
-// Receives every message box and job message instead of showing it.
-class Interceptor : public QObject {
-    Q_OBJECT
-public:
-    QStringList messages; // "kind|text"
-    Q_INVOKABLE int intercept(const QString& kind, const QString& text, int) {
-        messages << kind + "|" + text;
-        return QMessageBox::Ok;
-    }
-};
 
 // A template layout printing "resolution|product|box".
 const double templateLayout = 9101;
@@ -75,7 +65,7 @@ bool runJobs(const QList<TEtiqueta>& records) {
 class LabelJobTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
-    Interceptor interceptor;
+    MessageInterceptor interceptor;
     // Label files go to a folder of this program's own: the test programs run in parallel.
     QTemporaryDir temporaryFolder;
 

@@ -11,6 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/GridView.h"
+#include "support/MessageInterceptor.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -28,16 +29,6 @@
 using namespace forms;
 
 namespace {
-
-class Interceptor : public QObject {
-    Q_OBJECT
-public:
-    QStringList messages; // "kind|text"
-    Q_INVOKABLE int intercept(const QString& kind, const QString& text, int) {
-        messages << kind + "|" + text;
-        return QMessageBox::Ok;
-    }
-};
 
 const QString produtos = QStringLiteral("SELECT CODIGO, NOME, ATIVO FROM FIXTURE.PRODUTO");
 
@@ -100,7 +91,7 @@ void clickCheck(QTableView* view, int row, int column) {
 class SearchDialogsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
-    Interceptor interceptor;
+    MessageInterceptor interceptor;
     QStringList displayed; // exceptions that reached the display
 
 private slots:
