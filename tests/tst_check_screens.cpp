@@ -44,13 +44,6 @@ QStringList rows(const QString& sql) {
     return out;
 }
 
-template <typename T> T* child(QWidget* w, const char* name) {
-    return w->findChild<T*>(QString::fromLatin1(name));
-}
-void click(QWidget* w, const char* name) {
-    child<QAbstractButton>(w, name)->click();
-}
-
 QTableView* table(QWidget* w, const char* grid) {
     QWidget* g = child<QWidget>(w, grid);
     return g->findChild<QTableView*>();
@@ -178,19 +171,7 @@ class CheckScreensTest : public QObject {
 
     // Opens the detail of the selected row and runs `action` in it.
     void openDetail(const QString& name, const std::function<void(QWidget*)>& action) {
-        bool shown = false;
-        host->whenShown(name, [&](QWidget* w) {
-            shown = true;
-            // Focus moves (and the edits' exit handlers) need the window active,
-            // which takes a moment on a busy machine.
-            w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            action(w);
-            if (w->isVisible())
-                click(w, "B_Sair");
-        });
-        click(list, "B_Conferir");
-        QVERIFY2(shown, "the detail did not open");
+        QVERIFY2(host->clickAndRunIn(list, "B_Conferir", name, action), "the detail did not open");
     }
     void showRedispatches() {
         child<QTabWidget>(list, "PgC_Suprimentos")->setCurrentIndex(1);
@@ -788,10 +769,7 @@ void CheckScreensTest::detailsWorkWithTheListThatOpenedThem() {
                              "usuario_fechamento_redespacho = NULL, data_fechamento_redespacho = NULL "
                              "WHERE numero_ordem_compra = 2002"));
     host->openScreen(0);
-    QWidget* second = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == listName && w->isVisible() && w != list)
-            second = w;
+    QWidget* second = ModuleHost::visibleWindow(listName, list);
     QVERIFY(second);
     const auto hideSecond = qScopeGuard([&] { click(second, "B_Sair"); });
     child<QTabWidget>(second, "PgC_Suprimentos")->setCurrentIndex(0);

@@ -34,13 +34,6 @@ enum Column { Material = 0, Conferido = 3, Pecas = 5, Tipo = 6, Quantidade = 8, 
 // Order 1002 has one open check: material 5003 "Simples", 5007 "Prefixo 2".
 const int simples = 5003, prefixo2 = 5007;
 
-template <typename T> T* child(QWidget* w, const char* name) {
-    return w->findChild<T*>(QString::fromLatin1(name));
-}
-void click(QWidget* w, const char* name) {
-    child<QAbstractButton>(w, name)->click();
-}
-
 QTableView* grid(QWidget* labels) {
     return child<QTableView>(labels, "view_RecepcaoFisicaMaterial");
 }
@@ -132,18 +125,8 @@ class LabelScreenTest : public QObject {
             showPurchasesIn(list, QDate::currentDate());
             selectOrder(list, 1002);
         }
-        bool shown = false;
-        host->whenShown(labelName, [&](QWidget* labels) {
-            shown = true;
-            // Typing into cells needs the window active, which takes a moment on a busy machine.
-            labels->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(labels));
-            action(labels);
-            if (labels->isVisible())
-                click(labels, "B_Sair");
-        });
-        click(from, "B_ImprimirEtiqueta");
-        QVERIFY2(shown, "the label screen did not open");
+        QVERIFY2(host->clickAndRunIn(from, "B_ImprimirEtiqueta", labelName, action),
+                 "the label screen did not open");
     }
 
 private slots:
@@ -489,10 +472,7 @@ void LabelScreenTest::portIniChoosesThePort() {
 // With two list screens open, the label screen shows the row of the one it was opened from.
 void LabelScreenTest::labelsOfTheListThatOpenedThem() {
     host->openScreen(0);
-    QWidget* second = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == listName && w->isVisible() && w != list)
-            second = w;
+    QWidget* second = ModuleHost::visibleWindow(listName, list);
     QVERIFY(second);
     const auto hideSecond = qScopeGuard([&] { click(second, "B_Sair"); });
     showPurchasesIn(second, QDate::currentDate().addDays(-1));

@@ -36,10 +36,6 @@ QStringList hostRows(const QString& sql) {
     return out;
 }
 
-void click(QWidget* window, const char* button) {
-    window->findChild<QAbstractButton*>(button)->click();
-}
-
 } // namespace
 
 class ModuleTest : public QObject {

@@ -1,7 +1,9 @@
 #include "support/ModuleHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <dlfcn.h>
@@ -53,9 +55,9 @@ QObject* ModuleHost::moduleObject(const QString& name) {
     return module() ? module()->findChild<QObject*>(name) : nullptr;
 }
 
-QWidget* ModuleHost::visibleWindow(const QString& name) {
+QWidget* ModuleHost::visibleWindow(const QString& name, const QWidget* besides) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
+        if (w->objectName() == name && w->isVisible() && w != besides)
             return w;
     return nullptr;
 }
@@ -79,6 +81,29 @@ void ModuleHost::whenShown(const QString& name, std::function<void(QWidget*)> ac
             action(w);
         return w != nullptr;
     });
+}
+
+void click(QWidget* w, const char* name) {
+    child<QAbstractButton>(w, name)->click();
+}
+
+bool ModuleHost::clickAndRunIn(QWidget* from, const char* button, const QString& name,
+                               const std::function<void(QWidget*)>& action) {
+    bool shown = false;
+    whenShown(name, [&](QWidget* w) {
+        shown = true;
+        // Focus moves (and the edits' exit handlers) need the window active,
+        // which takes a moment on a busy machine.
+        w->activateWindow();
+        if (QTest::qWaitForWindowActive(w))
+            action(w);
+        else
+            QTest::qFail(qPrintable(name + " did not become active"), __FILE__, __LINE__);
+        if (w->isVisible())
+            click(w, "B_Sair");
+    });
+    click(from, button);
+    return shown;
 }
 
 void ModuleHost::cancelWaits() {

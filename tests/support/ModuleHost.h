@@ -10,6 +10,12 @@
 
 // Loads the real module library with dlopen, as the host program does, and
 // gives tests its exports, its message boxes and its windows.
+template <typename T> T* child(QWidget* w, const char* name) {
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+// Clicks the button of that name, as a person does.
+void click(QWidget* w, const char* name);
+
 class ModuleHost : public QObject {
     Q_OBJECT
 public:
@@ -35,10 +41,15 @@ public:
     static void setLocalClock(const QDateTime& now);
     static QObject* module();
     static QObject* moduleObject(const QString& name);
-    // The visible top-level window of that name, or nullptr.
-    static QWidget* visibleWindow(const QString& name);
+    // The visible top-level window of that name (other than `besides`), or nullptr.
+    static QWidget* visibleWindow(const QString& name, const QWidget* besides = nullptr);
     // Runs `action` on the window of that name once it is shown.
     void whenShown(const QString& name, std::function<void(QWidget*)> action);
+    // Clicks `button` of `from`, then runs `action` in the window of that name
+    // once it is shown and active, and leaves it with "&Sair" when it is still
+    // open; false when the window did not open.
+    bool clickAndRunIn(QWidget* from, const char* button, const QString& name,
+                       const std::function<void(QWidget*)>& action);
     // Runs `action` on the first modal dialog of that class once it shows.
     template <typename Dialog> void whenModal(std::function<void(Dialog*)> action) {
         poll([action] {

@@ -17,7 +17,7 @@ int Gs1Elementos::tamanhoIdentificador(const QByteArray& inicio) {
 }
 
 // The identifiers whose data has a length fixed by the first two digits
-// (the predefined-length table of the GS1 specification).
+// (GS1's table of predefined lengths).
 int Gs1Elementos::tamanhoFixoDados(const QByteArray& identificador) {
     static const QMap<int, int> fixos = {
         {0, 18}, {1, 14}, {2, 14}, {3, 14}, {4, 16}, {11, 6}, {12, 6}, {13, 6}, {14, 6}, {15, 6}, {16, 6},
