@@ -88,6 +88,9 @@ void FiscalRoutinesTest::keyCheckedAlone_data() {
     symbolInNumericKey[30] = u'-';
     QTest::newRow("stray symbol in a numeric key") << symbolInNumericKey << invalid;
     QTest::newRow("letter as the check digit") << branchKey.left(43) + "A" << invalid;
+    // Check digit right by the rule, but the CNPJ's own check digits are digits.
+    QTest::newRow("letter among the issuer's check digits")
+        << QStringLiteral("35261212ABC34501DEA5550010000905021123456780") << invalid;
 }
 
 void FiscalRoutinesTest::keyCheckedAlone() {
@@ -233,6 +236,8 @@ void FiscalRoutinesTest::formataCnpj_data() {
                                            << "00.345.678/0001-95";
     QTest::newRow("CPF digits") << "123.456.789-09"
                                 << "00.012.345/6789-09";
+    QTest::newRow("labelled CPF: its digits only") << "CPF 123.456.789-09"
+                                                   << "00.012.345/6789-09";
     QTest::newRow("more than 14 digits") << "1234567800019599"
                                          << "12.345.678/0001-95";
     QTest::newRow("alphanumeric") << "12ABC34501DE35"

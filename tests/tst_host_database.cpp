@@ -162,6 +162,9 @@ void HostDatabaseTest::alphanumericCnpjFunctions_data() {
     QTest::newRow("CPF") << "123.456.789-09"
                          << "123.456.789-09"
                          << "12345678909";
+    QTest::newRow("labelled CPF: its digits only") << "CPF 123.456.789-09"
+                                                   << "123.456.789-09"
+                                                   << "CPF12345678909";
     QTest::newRow("nothing to keep") << "./-"
                                      << "./-"
                                      << "nulo";

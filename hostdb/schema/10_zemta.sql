@@ -108,7 +108,8 @@ $$;
 
 -- 14 digits as 99.999.999/9999-99, an alphanumeric CNPJ (twelve characters
 -- 0-9 or A-Z, then two digits) in the same positions (12.ABC.345/01DE-35),
--- 11 digits (CPF) as 999.999.999-99; anything else comes back as stored.
+-- 11 digits (CPF) as 999.999.999-99; anything else comes back as stored. A
+-- text with a blank inside ("CPF 123.456.789-09") is read by its digits only.
 CREATE FUNCTION zemta.formata_cnpj(p_cgc text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$
   SELECT CASE
@@ -118,7 +119,7 @@ $$
          END
     FROM (SELECT d,
                  CASE WHEN length(d) = 14 THEN d
-                      WHEN a ~ '^[0-9A-Z]{12}[0-9]{2}$' AND a ~ '[A-Z]' THEN a
+                      WHEN a ~ '^[0-9A-Z]{12}[0-9]{2}$' AND a ~ '[A-Z]' AND btrim(p_cgc) !~ ' ' THEN a
                  END c
             FROM (SELECT zemta.so_numero(p_cgc) d, zemta.so_alfanumerico(p_cgc) a) x) y
 $$;

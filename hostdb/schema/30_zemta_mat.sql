@@ -134,7 +134,7 @@ CREATE TABLE zemta_mat.conferencia_fisica_oc (
   CONSTRAINT fk_conferencia_fisica_oc_nota FOREIGN KEY (sequencial_nota_entrada) REFERENCES zemta_mat.nota_entrada,
   CONSTRAINT ck_conferencia_fisica_oc_sit CHECK (situacao IN ('A', 'F', 'C')),
   -- Digits, but the issuer's CNPJ (positions 7 to 20) may be alphanumeric.
-  CONSTRAINT ck_conferencia_fisica_oc_chave CHECK (chave_acesso_nfe ~ '^[0-9]{6}[0-9A-Z]{14}[0-9]{24}$')
+  CONSTRAINT ck_conferencia_fisica_oc_chave CHECK (chave_acesso_nfe ~ '^[0-9]{6}[0-9A-Z]{12}[0-9]{26}$')
 );
 -- The purchase list reads an order's checks from this index alone.
 CREATE INDEX ix_conferencia_fisica_oc_ordem ON zemta_mat.conferencia_fisica_oc (ano_ordem_compra, numero_ordem_compra)

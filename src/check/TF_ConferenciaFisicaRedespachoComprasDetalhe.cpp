@@ -161,7 +161,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforeOpen
 // The issuer's CNPJ (positions 7 to 20) may be alphanumeric: letters there are upper-cased.
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesAfterOpen(Query&) {
     ui->Edit_ChaveNFE->setFieldMask(
-        QStringLiteral("99-9999->NN.NNN.NNN/NNNN-NN!-99-999-999999999-999999999-9;_"));
+        QStringLiteral("99-9999->NN.NNN.NNN/NNNN-!99-99-999-999999999-999999999-9;_"));
     const QString key = Q_CabecalhoDetalhes->isEmpty() ? QString() : header("CHAVE_ACESSO_NFE");
     ui->Edit_ChaveNFE->setText(key);
 }

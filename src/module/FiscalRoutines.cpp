@@ -56,15 +56,19 @@ QString upperAscii(QString s) {
 // Positions 7 to 20 carry the issuer's CNPJ, which may hold letters; the
 // other positions before the check digit are digits.
 bool keyCharactersAllowed(const QString& key) {
+    // The CNPJ's own two check digits (positions 19 and 20) are digits too.
     for (qsizetype i = 0; i < 43; ++i)
-        if (!isDigit(key.at(i)) && !(i >= 6 && i < 20 && isUpperLetter(key.at(i))))
+        if (!isDigit(key.at(i)) && !(i >= 6 && i < 18 && isUpperLetter(key.at(i))))
             return false;
     return true;
 }
 
 // Twelve characters 0-9 or A-Z, at least one a letter, then two check digits;
-// punctuation and blanks around them do not count. Empty for anything else.
+// punctuation does not count. Empty for anything else, and for a text with a
+// blank inside ("CPF 123.456.789-09"), which stays a numeric document.
 QString alphanumericCnpj(const QString& documento) {
+    if (documento.trimmed().contains(u' '))
+        return {};
     QString kept;
     for (QChar c : upperAscii(documento))
         if (isDigit(c) || isUpperLetter(c))
