@@ -540,8 +540,10 @@ void LabelJobTest::failedReprocessedLabelRestoresThePreviousLot() {
     execute(QStringLiteral(
         "INSERT INTO ZEMTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, REPROCESSAMENTO, CANCELADO) "
         "VALUES (8001, '00008001', 1, 1)"));
-    execute(QStringLiteral("INSERT INTO ZEMTA_PCP.CONTA_CORRENTE_LOTE VALUES (1, 8001, SYSDATE - 1), "
-                           "(2, 8001, TRUNC(SYSDATE)), (3, 8001, SYSDATE)"));
+    execute(
+        QStringLiteral("INSERT INTO ZEMTA_PCP.CONTA_CORRENTE_LOTE (ID_CONTA_CORRENTE_LOTE, ID_LOTE_ENTRADA, "
+                       "DATA_CRIACAO) VALUES (1, 8001, SYSDATE - 1), "
+                       "(2, 8001, TRUNC(SYSDATE)), (3, 8001, SYSDATE)"));
     PipePort port;
     TEtiqueta etq = label(port.path(), inactiveExportLayout);
     etq.reprocessamento = 1;

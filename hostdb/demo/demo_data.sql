@@ -107,7 +107,8 @@ INSERT INTO zemta_mat.material_saida_codbarras VALUES
 -- of company 2, one with and one without its factory code; box numbers of
 -- company 2 carry the factory code.
 INSERT INTO zemta_pcp.parametro_balanca VALUES (1, 1, 'ESTACAO-DEMO', '2');
-INSERT INTO zemta_pcp.linha_producao VALUES (1, 2, 'LINHA 1 - DESOSSA', '015'), (2, 2, 'LINHA 2 - MIUDOS', NULL);
+INSERT INTO zemta_pcp.linha_producao VALUES (1, 2, 'LINHA 1 - DESOSSA', '015', 'D'), (2, 2, 'LINHA 2 - MIUDOS', NULL, 'T'),
+  (3, 2, 'LINHA 3 - ABATE', '016', 'M');
 INSERT INTO zemta_pcp.parametro_numero_etiqueta VALUES (2, NULL, 1);
 UPDATE zemta_fis.empresa SET sif = '1234' WHERE codigo_empresa IN (1, 2);
 

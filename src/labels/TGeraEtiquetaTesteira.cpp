@@ -5,12 +5,15 @@
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/ParametrosLayout.h"
+#include "labels/RegistrosProducao.h"
 #include "labels/TF_MensagemPadrao.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TSaidaImpressora.h"
+#include "labels/ValidacaoProducao.h"
 #include "module/SharedRoutines.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Error.h"
+#include "platform/NumberFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
 
@@ -20,6 +23,7 @@
 #include <exception>
 
 using platform::Error;
+using platform::NumberFormat;
 using platform::db::Database;
 using platform::db::Query;
 using platform::db::TempQuery;
@@ -39,18 +43,6 @@ unsigned long pausaConfirmacaoMs() {
 
 QString numeroTexto(double numero) {
     return QString::number(numero, 'g', 17);
-}
-
-// A number in a number format of zeros and hashes ("00000000", "#,##0.00").
-QString formatarNumero(const QString& formato, double numero) {
-    const qsizetype ponto = formato.indexOf(u'.');
-    const QString inteira = ponto < 0 ? formato : formato.left(ponto);
-    const int casas = ponto < 0 ? 0 : int(formato.size() - ponto - 1);
-    const int digitos = int(inteira.count(u'0'));
-    const QString texto = QString::number(std::fabs(numero), 'f', casas);
-    const qsizetype fimInteira = casas > 0 ? texto.indexOf(u'.') : texto.size();
-    QString resultado = texto.left(fimInteira).rightJustified(digitos, u'0') + texto.mid(fimInteira);
-    return numero < 0 ? "-" + resultado : resultado;
 }
 
 bool vazio(const QVariant& v) {
@@ -225,6 +217,7 @@ void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
         etiqueta.numeroCaixa = GerarNumeroCaixa();
     validouEtq = true;
     etiquetaCancelada_ = false;
+    desfazerReprocessamento_ = true;
     etiqueta.retornoValidacaoTesteira = true;
     if (etiqueta.validaTesteira) {
         ValidarEtiqueta();
@@ -370,14 +363,14 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
         const QString formato = parametros->isEmpty()
                                     ? QString()
                                     : parametros->field(QStringLiteral("formato_numero_caixa")).asString();
-        QString numero =
-            formatarNumero(formato.trimmed().isEmpty() ? QStringLiteral("00000000") : formato, sequencia);
+        QString numero = NumberFormat::format(
+            formato.trimmed().isEmpty() ? QStringLiteral("00000000") : formato, sequencia, QLocale::c());
         if (!parametros->isEmpty() && parametros->field(QStringLiteral("imprime_empresa")).asInteger() == 1) {
             bool ok = false;
             const double fabrica = etiqueta.codigoFabricaCodBar.trimmed().toDouble(&ok);
             if (!ok)
                 return QString();
-            numero += formatarNumero(QStringLiteral("000"), fabrica);
+            numero += NumberFormat::format(QStringLiteral("000"), fabrica, QLocale::c());
         }
         return numero;
     } catch (const std::exception&) {
@@ -405,6 +398,9 @@ bool TGeraEtiquetaTesteira::ImprimirLayout(bool secundaria) {
     }
     if (layout->field(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1) {
         etiquetaImpressa = imprimirTemplate(idLayout, layout->field(QStringLiteral("SQL")).asString());
+        // A box must not stay in stock under a label that never printed.
+        if (!etiquetaImpressa)
+            CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
         return etiquetaImpressa;
     }
     return imprimirExportacao(*layout, idLayout);
@@ -604,70 +600,73 @@ void TGeraEtiquetaTesteira::CancelarEtiqueta(const QString& motivo) {
     if (etiquetaCancelada_)
         return;
     etiquetaCancelada_ = true;
-    bool executou = false;
-    if (etiqueta.atualizaPrateleira) {
-        TempQuery q(dataBaseNameThread);
-        q->setSql({QStringLiteral("update zemta_pcp.item_prateleira set id_lote_entrada = null "
-                                  "where id_lote_entrada = :id_lote_entrada")});
-        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(etiqueta.idLoteEntradaGerado.toDouble());
-        q->execSql();
-        executou = true;
-    }
-    if (etiqueta.geraLoteEntrada) {
-        TempQuery q(dataBaseNameThread);
-        q->setSql(
-            {QStringLiteral("BEGIN"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 1;"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_motivo_nao_impressao ::= :motivo;"),
-             QStringLiteral("  DELETE FROM zemta_pcp.lote_entrada WHERE id_lote_entrada = :id_lote_entrada;"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
-             QStringLiteral("EXCEPTION WHEN OTHERS THEN"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
-             QStringLiteral("  RAISE;"), QStringLiteral("END;")});
-        q->paramByName(QStringLiteral("motivo")).setAsString(motivo);
-        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(etiqueta.idLoteEntradaGerado.toDouble());
-        q->execSql();
-        executou = true;
-    }
-    if (etiqueta.reprocessamento == 1) {
-        TempQuery q(dataBaseNameThread);
-        q->setSql(
-            {QStringLiteral("BEGIN"),
-             QStringLiteral("  UPDATE zemta_pcp.lote_entrada SET REPROCESSAMENTO = 0, CANCELADO = 0 "
-                            "WHERE id_lote_entrada = :id_lote_anterior;"),
-             QStringLiteral(
-                 "  DELETE FROM zemta_pcp.conta_corrente_lote WHERE id_conta_corrente_lote = "
-                 "(SELECT MAX(c.id_conta_corrente_lote) FROM zemta_pcp.conta_corrente_lote c "
-                 "WHERE c.id_lote_entrada = :id_lote_anterior AND c.data_criacao BETWEEN TRUNC(SYSDATE) "
-                 "AND TRUNC(SYSDATE) + 0.99999);"),
-             QStringLiteral("END;")});
-        q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloat(etiqueta.idLoteAnteriorRep.toDouble());
-        q->execSql();
-        executou = true;
-    }
-    if (executou) {
-        TempQuery q(dataBaseNameThread);
-        q->setSql({QStringLiteral("Begin"), QStringLiteral("  commit; "), QStringLiteral("End;")});
-        q->execSql();
-    }
+    registros().desfazer(motivo, desfazerReprocessamento_);
+}
+
+RegistrosProducao TGeraEtiquetaTesteira::registros() {
+    return RegistrosProducao(etiqueta, dataBaseNameThread,
+                             [this](const std::function<void()>& chamada) { Synchronize(chamada); });
+}
+
+// Shows a failed record's message, undoes the label's records and ends the job.
+void TGeraEtiquetaTesteira::falhaNoRegistro(const std::exception& erro, const QString& codigo) {
+    const QString mensagem =
+        QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r") + QString::fromUtf8(erro.what());
+    mostrar(mensagem, 12);
+    CancelarEtiqueta(codigo + mensagem);
+    throw FimDoTrabalho();
 }
 
 void TGeraEtiquetaTesteira::ValidarEtiqueta() {
-    mostrar(QStringLiteral("Validação de etiquetas de produção não disponível neste módulo!"), 20);
-    throw FimDoTrabalho();
+    validouEtq =
+        ValidacaoProducao(etiqueta, dataBaseNameThread, [this](const QString& texto, int tamanhoFonte) {
+            mostrar(texto, tamanhoFonte);
+        }).validar();
 }
 
 void TGeraEtiquetaTesteira::GravarLoteEntrada() {
-    mostrar(QStringLiteral("Gravação de lotes de produção não disponível neste módulo!"), 20);
-    throw FimDoTrabalho();
+    if (!validouEtq)
+        return;
+    try {
+        registros().gravarLote();
+    } catch (const std::exception& e) {
+        // Nothing of the lot reached the database, its reprocessing booking included.
+        desfazerReprocessamento_ = false;
+        falhaNoRegistro(e, QStringLiteral("05-"));
+    }
 }
 
 bool TGeraEtiquetaTesteira::AtualizarPrateleira() {
-    mostrar(QStringLiteral("Controle de prateleiras não disponível neste módulo!"), 20);
-    throw FimDoTrabalho();
+    try {
+        registros().atualizarPrateleira();
+        return true;
+    } catch (const std::exception& e) {
+        CancelarEtiqueta(QStringLiteral("01-") + QString::fromUtf8(e.what()));
+        // The box's lot is gone: its label must not print.
+        validouEtq = false;
+        return false;
+    }
 }
 
 void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
-    mostrar(QStringLiteral("Baixa de lotes de abate não disponível neste módulo!"), 20);
-    throw FimDoTrabalho();
+    if (!validouEtq)
+        return;
+    std::unique_ptr<TListaLoteAbate> lista(std::exchange(etiqueta.listaLoteAbate, nullptr));
+    if (!lista)
+        return;
+    const auto liberar = [&lista] {
+        for (auto& entrada : *lista)
+            delete std::exchange(entrada.second, nullptr);
+    };
+    try {
+        RegistrosProducao gravacao = registros();
+        for (auto& entrada : *lista) {
+            if (entrada.second)
+                gravacao.atualizarLoteAbate(entrada.second->idLoteAbate, entrada.second->quantidadePeca);
+            delete std::exchange(entrada.second, nullptr);
+        }
+    } catch (const std::exception& e) {
+        liberar();
+        falhaNoRegistro(e, QStringLiteral("06-"));
+    }
 }

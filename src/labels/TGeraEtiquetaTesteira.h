@@ -5,10 +5,12 @@
 #include <QString>
 #include <QThread>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
 class ArquivoEtiqueta;
+class RegistrosProducao;
 class TSaidaImpressora;
 
 namespace platform::db {
@@ -64,6 +66,8 @@ private:
     bool gravarExportacao(platform::db::Query& layout, const QString& id, ArquivoEtiqueta& arquivo,
                           bool& semLinhas, bool& gravado);
     void AtualizarClassificacao(const TEtiqueta& etq);
+    RegistrosProducao registros();
+    [[noreturn]] void falhaNoRegistro(const std::exception& erro, const QString& codigo);
 
     // Production checks and records of the labelling stations (the label
     // screen of this module switches them off).
@@ -94,4 +98,7 @@ private:
     bool temPainel_ = false;
     bool temParametrosAdicionais_ = false;
     bool etiquetaCancelada_ = false; // the current label's records were undone
+    // Undoing the label undoes the previous lot's reprocessing booking (false
+    // when writing the lot failed and took its booking back with it).
+    bool desfazerReprocessamento_ = true;
 };
