@@ -516,7 +516,7 @@ void LabelJobTest::slaughterRegistrationMarked() {
     QFETCH(QString, printedBefore);
     QFETCH(bool, secondCopy);
     QFETCH(QStringList, after);
-    execute(QStringLiteral("DELETE FROM ZEMTA_PEC.REGISTRO_ABATE"));
+    execute(QStringLiteral("DELETE FROM ZEMTA_PEC.REGISTRO_ABATE WHERE CODIGO_EMPRESA = 1"));
     execute(
         QStringLiteral("INSERT INTO ZEMTA_PEC.REGISTRO_ABATE (CRACHA, DATA_ABATE, CODIGO_EMPRESA, IMPRIMIU) "
                        "VALUES ('A123X', TRUNC(SYSDATE), 1, :P), ('A124X', TRUNC(SYSDATE), 1, NULL), "
@@ -531,7 +531,7 @@ void LabelJobTest::slaughterRegistrationMarked() {
     QVERIFY(runJobs({etq}));
     QCOMPARE(rows(QStringLiteral(
                  "SELECT CRACHA, IMPRIMIU, SEGUNDA_VIA, USUARIO_SEGUNDA_VIA FROM ZEMTA_PEC.REGISTRO_ABATE "
-                 "ORDER BY CRACHA")),
+                 "WHERE CODIGO_EMPRESA = 1 ORDER BY CRACHA")),
              after);
     QCOMPARE(interceptor.messages, QStringList());
 }
