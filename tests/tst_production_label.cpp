@@ -110,6 +110,7 @@ private slots:
     void shelfChoice_data();
     void shelfChoice();
     void printerGoneMidRunLeavesNoLotOfAnUnprintedLabel();
+    void databaseSessionLostBetweenLabels();
 };
 
 void ProductionLabelTest::initTestCase() {
@@ -694,6 +695,30 @@ void ProductionLabelTest::printerGoneMidRunLeavesNoLotOfAnUnprintedLabel() {
     QCOMPARE(
         rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA > 5000")),
         QStringList{"1"});
+}
+
+// The job's database session ends between two labels: the job connects
+// again with its session and records and prints the second label.
+void ProductionLabelTest::databaseSessionLostBetweenLabels() {
+    qputenv("CONFERENCIA_LABEL_PAUSE_MS", "400");
+    PipePort port;
+    TEtiqueta etq = pic01(port.path());
+    etq.qtdEtiquetas = 2;
+    bool freed = false;
+    QObject::connect(TGeraEtiquetaTesteira::CriarEtq(etq, false), &QObject::destroyed, [&] { freed = true; });
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() == 1; }, 30000));
+    const QString own = rows(QStringLiteral("SELECT PG_BACKEND_PID() FROM DUAL")).value(0);
+    const QStringList jobSessions = db->adminRows("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                                  "current_database() AND backend_type = 'client backend' "
+                                                  "AND pid NOT IN (pg_backend_pid(), " +
+                                                  own + ")");
+    QCOMPARE(jobSessions.size(), 1);
+    db->terminateBackend(jobSessions[0]);
+    QVERIFY(QTest::qWaitFor([&] { return freed; }, 30000));
+    qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
+    QCOMPARE(interceptor.messages, QStringList());
+    QCOMPARE(port.labels().size(), 2);
+    QCOMPARE(newLots().size(), 2);
 }
 
 QTEST_MAIN(ProductionLabelTest)
