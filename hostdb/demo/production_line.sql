@@ -90,5 +90,13 @@ INSERT INTO zemta_pcp.item_prateleira
 SELECT p * 10 + o, p, o, NULL FROM generate_series(1, 3) p, generate_series(1, 3) o;
 UPDATE zemta_pcp.item_prateleira SET id_lote_entrada = 1001 WHERE id_item_prateleira = 11;
 
+-- The line's box label: product, box number and weight, the box number as a bar code.
+INSERT INTO zemta_ven.layout_exp (id_layout_exp, descricao, novo_layout, sql, layout_etiqueta) VALUES
+  (903, 'ETIQUETA CAIXA PRODUÇÃO', 1,
+   'SELECT P.DESCRICAO, :NUMERO_CAIXA NUMERO_CAIXA, TO_CHAR(:PESO_LIQUIDO, ''FM99990D000'') PESO '
+   || 'FROM ZEMTA_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO',
+   '^XA^CI28^FO20,20^A0N,32,32^FD<<DESCRICAO>>^FS^FO20,60^A0N,24,24^FDCaixa <<NUMERO_CAIXA>> - <<PESO>> kg^FS'
+   || '^FO20,100^BCN,80,Y,N,N^FD<<NUMERO_CAIXA>>^FS^XZ');
+
 INSERT INTO zemta_pcp.etiqueta_interna VALUES (1, 'INT0001', NULL), (2, 'INT0002', NULL);
 ANALYZE;

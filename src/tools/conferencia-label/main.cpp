@@ -1,26 +1,33 @@
 // conferencia-label: draws a label layout as the printer would print it,
-// without printing.
+// without printing; or runs a label job as a labelling station starts it.
 //
 //   conferencia-label --preview OUT.png [--layout ID] --product CODE [--company CODE]
 //                     [--pieces N] [--dpi 203|300|600] [--db CONNINFO] [--role ROLE]
 //   conferencia-label --preview OUT.png --zpl FILE [--dpi 203|300|600]
+//   conferencia-label --run RECORD.json [--port PORT] [--company CODE] [--db CONNINFO] [--role ROLE]
 //
+// --run reads a label record (JSON, the record's field names), starts its job,
+// waits for it and prints the job's messages on the standard output, one per
+// message with its font size; the exit status is 1 when the job showed any.
 // A layout is filled from its statement as a label job fills it (the
 // company's material-label layout unless --layout names one), for the
 // station's resolution unless --dpi is given. Without --db the connection
 // string comes from CONFERENCIA_DB. Commands that the preview does not draw
 // are listed on the standard error.
 
+#include "labels/EtiquetaJson.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/ParametrosLayout.h"
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 #include "platform/zpl/ZplRenderizador.h"
 #include "tools/ToolSession.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTextStream>
 
 using platform::db::TempQuery;
@@ -75,7 +82,40 @@ QByteArray etiquetaDoArquivo(const QString& caminho) {
     return arquivo.readAll();
 }
 
+// Receives the job's messages instead of showing them: the terminal shows them.
+class MensagensNoTerminal : public QObject {
+    Q_OBJECT
+public:
+    explicit MensagensNoTerminal(QTextStream& out) : out_(out) {}
+    int mostradas = 0;
+    Q_INVOKABLE int intercept(const QString& tipo, const QString& texto, int) {
+        ++mostradas;
+        out_ << "[" << tipo << "] " << QString(texto).replace(u'\r', u'\n') << "\n";
+        out_.flush();
+        return QMessageBox::Ok;
+    }
+
+private:
+    QTextStream& out_;
+};
+
+int executarEtiqueta(const QCommandLineParser& args, QTextStream& out) {
+    TEtiqueta etq = EtiquetaJson::ler(etiquetaDoArquivo(args.value("run")));
+    if (args.isSet("port"))
+        etq.portaImpressora = args.value("port");
+    const QString conninfo = args.isSet("db") ? args.value("db") : qEnvironmentVariable("CONFERENCIA_DB");
+    const auto database = openToolSession(conninfo, QStringLiteral("conferencia-label"), args.value("role"),
+                                          args.value("company").toDouble());
+    MensagensNoTerminal mensagens(out);
+    qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&mensagens));
+    TGeraEtiquetaTesteira::CriarEtq(etq, false);
+    TGeraEtiquetaTesteira::AguardarTodas();
+    return mensagens.mostradas == 0 ? 0 : 1;
+}
+
 int run(const QCommandLineParser& args, QTextStream& out, QTextStream& err) {
+    if (args.isSet("run"))
+        return executarEtiqueta(args, out);
     if (args.isSet("dpi") && !resolucoes.contains(args.value("dpi")))
         throw platform::Error(QStringLiteral("Resolução %1: use 203, 300 ou 600.").arg(args.value("dpi")));
     QByteArray zpl;
@@ -107,12 +147,13 @@ int run(const QCommandLineParser& args, QTextStream& out, QTextStream& err) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Drawing needs fonts, not a display.
+    // Drawing and the job's messages need fonts, not a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Draws a label layout as the printer would print it."));
+    args.setApplicationDescription(
+        QStringLiteral("Draws a label layout as the printer would print it, or runs a label job."));
     args.addHelpOption();
     args.addOption({"preview", QStringLiteral("The PNG picture to write."), "OUT.png"});
     args.addOption({"layout", QStringLiteral("The layout (default: the company's material label)."), "ID"});
@@ -121,12 +162,14 @@ int main(int argc, char** argv) {
     args.addOption({"pieces", QStringLiteral("Pieces per label (default 1)."), "N", "1"});
     args.addOption({"dpi", QStringLiteral("203, 300 or 600 (default: the station's)."), "DPI"});
     args.addOption({"zpl", QStringLiteral("Draw this ZPL file instead of a layout."), "FILE"});
+    args.addOption({"run", QStringLiteral("Run the label job of this record (JSON)."), "RECORD.json"});
+    args.addOption({"port", QStringLiteral("The printer port of the job (default: the record's)."), "PORT"});
     args.addOption({"db", QStringLiteral("PostgreSQL connection string or service name."), "CONNINFO"});
     args.addOption({"role", QStringLiteral("Role to set first (default ZEMTA_USER)."), "ROLE", "ZEMTA_USER"});
     args.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (!args.isSet("preview")) {
+    if (!args.isSet("preview") && !args.isSet("run")) {
         err << args.helpText();
         return 2;
     }
@@ -138,3 +181,5 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+#include "main.moc"

@@ -1,0 +1,208 @@
+#include "labels/EtiquetaJson.h"
+
+#include "platform/Error.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+#include <type_traits>
+
+using platform::Error;
+
+namespace {
+
+using Leitor = std::function<void(TEtiqueta&, const QJsonValue&)>;
+
+[[noreturn]] void invalido(const QString& campo) {
+    throw Error(QStringLiteral("Campo %1: valor inválido.").arg(campo));
+}
+
+template <typename T> Leitor campo(const QString& nome, T TEtiqueta::*membro) {
+    return [nome, membro](TEtiqueta& etq, const QJsonValue& v) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!v.isBool())
+                invalido(nome);
+            etq.*membro = v.toBool();
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            if (!v.isDouble())
+                invalido(nome);
+            etq.*membro = static_cast<T>(v.toDouble());
+        } else if constexpr (std::is_same_v<T, QString>) {
+            if (!v.isString())
+                invalido(nome);
+            etq.*membro = v.toString();
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            const QDateTime data = QDateTime::fromString(v.toString(), Qt::ISODate);
+            if (!data.isValid())
+                invalido(nome);
+            etq.*membro = data;
+        } else {
+            static_assert(std::is_same_v<T, QVariant>);
+            if (v.isArray() || v.isObject())
+                invalido(nome);
+            etq.*membro = v.toVariant();
+        }
+    };
+}
+
+void lotesDeAbate(TEtiqueta& etq, const QJsonValue& v) {
+    if (!v.isArray())
+        invalido(QStringLiteral("listaLoteAbate"));
+    auto lista = std::make_unique<TListaLoteAbate>();
+    for (const QJsonValue& item : v.toArray()) {
+        const QJsonObject o = item.toObject();
+        if (!o.value(QStringLiteral("idLoteAbate")).isDouble() ||
+            !o.value(QStringLiteral("quantidadePeca")).isDouble()) {
+            for (auto& entrada : *lista)
+                delete entrada.second;
+            invalido(QStringLiteral("listaLoteAbate"));
+        }
+        const double id = o.value(QStringLiteral("idLoteAbate")).toDouble();
+        lista->append({QString::number(id, 'g', 15),
+                       new TLoteAbate{id, o.value(QStringLiteral("quantidadePeca")).toDouble()}});
+    }
+    etq.listaLoteAbate = lista.release();
+}
+
+#define CAMPO(nome)                                                                                          \
+    { QStringLiteral(#nome), campo(QStringLiteral(#nome), &TEtiqueta::nome) }
+
+const QHash<QString, Leitor>& leitores() {
+    static const QHash<QString, Leitor> todos = {CAMPO(iteracaoEtiquetas),
+                                                 CAMPO(geraLoteEntrada),
+                                                 CAMPO(geraProducaoAutomatica),
+                                                 CAMPO(validaTesteira),
+                                                 CAMPO(seta2ViaImpressa),
+                                                 CAMPO(idMotivoSegundaVia),
+                                                 CAMPO(validaPcPrdRastreabilidade),
+                                                 CAMPO(atualizaPrateleira),
+                                                 CAMPO(usaSpoolImpressora),
+                                                 CAMPO(imprimeTesteira),
+                                                 CAMPO(utilizaRendimento),
+                                                 CAMPO(OrdemProducaoGenerica),
+                                                 CAMPO(retornoValidacaoTesteira),
+                                                 CAMPO(qtdEtiquetas),
+                                                 CAMPO(validaQtdMinima),
+                                                 CAMPO(qtdPcMinima),
+                                                 CAMPO(validaQtdMaxima),
+                                                 CAMPO(qtdPcMaxima),
+                                                 CAMPO(validaPesoMinimoMaximo),
+                                                 CAMPO(pesoMinimo),
+                                                 CAMPO(pesoMaximo),
+                                                 CAMPO(ImprimePallet),
+                                                 CAMPO(PreEtiquetaID),
+                                                 CAMPO(PreEtiquetaQtdePecas),
+                                                 CAMPO(PreEtiquetasLeitura),
+                                                 CAMPO(idLoteEntradaGerado),
+                                                 CAMPO(origemProcessoLinha),
+                                                 CAMPO(operacaoProcessoTela),
+                                                 CAMPO(sequencialProduto),
+                                                 CAMPO(codigoProduto),
+                                                 CAMPO(unidadeMedidaProduto),
+                                                 CAMPO(tipoPrateleira),
+                                                 CAMPO(portaImpressora),
+                                                 CAMPO(qtdPC),
+                                                 CAMPO(validaTara),
+                                                 CAMPO(tara),
+                                                 CAMPO(taraEmbalagem),
+                                                 CAMPO(taraCaixa),
+                                                 CAMPO(validaPeso),
+                                                 CAMPO(pesoLiquido),
+                                                 CAMPO(pesoBruto),
+                                                 CAMPO(dataProducao),
+                                                 CAMPO(dataImpressa),
+                                                 CAMPO(validarDataValidade),
+                                                 CAMPO(dataValidade),
+                                                 CAMPO(dataAbate),
+                                                 CAMPO(dataCongelamento),
+                                                 CAMPO(sexo),
+                                                 CAMPO(producao),
+                                                 CAMPO(reimpressao),
+                                                 CAMPO(reprocessamento),
+                                                 CAMPO(reclassificacao),
+                                                 CAMPO(tipoMovimento),
+                                                 CAMPO(especieMovimento),
+                                                 CAMPO(numeroCaixa),
+                                                 CAMPO(codigoSif),
+                                                 CAMPO(numeroLote),
+                                                 CAMPO(idParametroLote),
+                                                 CAMPO(idLocalProducao),
+                                                 CAMPO(tipoEmbalagem),
+                                                 CAMPO(idOrdemVenda),
+                                                 CAMPO(sequencialPedido),
+                                                 CAMPO(idTabelaPcp),
+                                                 CAMPO(idItemTabelaPcp),
+                                                 CAMPO(idLoteAnteriorRep),
+                                                 CAMPO(cracha),
+                                                 CAMPO(idCarcacaPesagem),
+                                                 CAMPO(idLoteEntrada),
+                                                 CAMPO(banda),
+                                                 CAMPO(idLinhaProducao),
+                                                 CAMPO(codigoEmpresa),
+                                                 CAMPO(validaIdiomaProduto),
+                                                 CAMPO(idIdioma),
+                                                 CAMPO(idLayoutImpressao),
+                                                 CAMPO(idLayoutImpressaoSecundaria),
+                                                 CAMPO(imprimeCodigoFabricaCodBar),
+                                                 CAMPO(codigoFabricaCodBar),
+                                                 CAMPO(sqlFixaImpressao),
+                                                 CAMPO(codigoCliente),
+                                                 CAMPO(codigoProdutoSimilar),
+                                                 CAMPO(sequencialProdutoSimilar),
+                                                 CAMPO(idPallet),
+                                                 CAMPO(idGancheira),
+                                                 CAMPO(atualizaLoteAbate),
+                                                 CAMPO(nomeTerminal),
+                                                 CAMPO(pesoPadraoReal),
+                                                 CAMPO(utilizaProcessoProducao),
+                                                 CAMPO(idProcesso),
+                                                 CAMPO(agruparProcesso),
+                                                 CAMPO(qtdeVara),
+                                                 CAMPO(idRecipienteIndustrial),
+                                                 CAMPO(taraTotalVara),
+                                                 CAMPO(pesoRecipiente),
+                                                 CAMPO(rastreabilidade),
+                                                 CAMPO(etiquetaInterna),
+                                                 CAMPO(atualizarQuantidadeEtiquetasInternasImpressas),
+                                                 CAMPO(dataBaseName),
+                                                 CAMPO(setaImpressaoClassificacaoFinalRastreabilidade),
+                                                 CAMPO(codigoBarrasEtiquetaInterna),
+                                                 CAMPO(idRecepcaoOrigem),
+                                                 CAMPO(idRastreioOrigem),
+                                                 CAMPO(etiquetaRetornoMateriaPrima),
+                                                 CAMPO(pesoRetornoMateriaPrima),
+                                                 CAMPO(qtdeEtiquetaRetorno)};
+    return todos;
+}
+
+#undef CAMPO
+
+} // namespace
+
+TEtiqueta EtiquetaJson::ler(const QByteArray& json) {
+    QJsonParseError erro;
+    const QJsonDocument documento = QJsonDocument::fromJson(json, &erro);
+    if (!documento.isObject())
+        throw Error(erro.error == QJsonParseError::NoError
+                        ? QStringLiteral("O registro da etiqueta deve ser um objeto JSON.")
+                        : QStringLiteral("Registro da etiqueta inválido: %1 (posição %2).")
+                              .arg(erro.errorString())
+                              .arg(erro.offset));
+    TEtiqueta etq;
+    const QJsonObject objeto = documento.object();
+    const QString lista = QStringLiteral("listaLoteAbate");
+    for (auto it = objeto.begin(); it != objeto.end(); ++it) {
+        if (it.key() == lista)
+            continue;
+        const auto leitor = leitores().constFind(it.key());
+        if (leitor == leitores().constEnd())
+            throw Error(QStringLiteral("Campo desconhecido no registro da etiqueta: %1.").arg(it.key()));
+        (*leitor)(etq, it.value());
+    }
+    // Last, so that no later error leaves the list without an owner.
+    if (objeto.contains(lista))
+        lotesDeAbate(etq, objeto.value(lista));
+    return etq;
+}
