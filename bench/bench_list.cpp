@@ -4,6 +4,7 @@
 // values in the same run; the plan of that statement; and the memory of a
 // grid showing 50,000 rows.
 #include "ResidentMemory.h"
+#include "ServerPlan.h"
 #include "VolumeDatabase.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
@@ -41,30 +42,6 @@ void setListParams(ParamList& params, const QDate& from, const QDate& to) {
         params.byName(QString::fromLatin1(flag)).setAsString(QStringLiteral("S"));
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-PGconn* benchConnection() {
-    const QVariant handle = QSqlDatabase::database(QStringLiteral("bench")).driver()->handle();
-    return *static_cast<PGconn* const*>(handle.data());
-}
-
-PGresult* execBound(const BoundStatement& bound, const QByteArray& prefix = {}) {
-    std::vector<Oid> types;
-    std::vector<const char*> values;
-    for (const BoundValue& v : bound.values) {
-        types.push_back(v.type);
-        values.push_back(v.isNull ? nullptr : v.text.constData());
-    }
-    PGresult* result = PQexecParams(benchConnection(), (prefix + bound.text).constData(), int(values.size()),
-                                    types.data(), values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK)
-        qFatal("%s", PQresultErrorMessage(result));
-    return result;
-}
-
 struct LibpqTimes {
     double openMs;
     double readMs; // opened and every value read once
@@ -83,50 +60,6 @@ LibpqTimes libpqTimes(const BoundStatement& bound) {
     times.readMs = t.nsecsElapsed() / 1e6;
     PQclear(result);
     return times;
-}
-
-QStringList planLines(PGresult* plan) {
-    QStringList lines;
-    for (int r = 0; r < PQntuples(plan); ++r)
-        lines << QString::fromUtf8(PQgetvalue(plan, r, 0));
-    PQclear(plan);
-    return lines;
-}
-
-struct ServerTime {
-    double planningMs;
-    double executionMs;
-};
-
-// The server's own time for the statement: planning and execution.
-ServerTime serverTime(const BoundStatement& bound) {
-    const QString text =
-        planLines(execBound(bound, "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) ")).join(u'\n');
-    const auto ms = [&](const char* what) {
-        const QRegularExpression re(QString::fromLatin1(what) + QStringLiteral(" Time: ([0-9.]+) ms"));
-        return re.match(text).captured(1).toDouble();
-    };
-    return {ms("Planning"), ms("Execution")};
-}
-
-// Tables the plan reads whole although they hold more than `limit` rows.
-QStringList largeSequentialScans(const QStringList& plan, double limit) {
-    static const QRegularExpression seqScan(QStringLiteral("Seq Scan on (\\w+)"));
-    QStringList tables;
-    for (const QString& line : plan) {
-        const QString table = seqScan.match(line).captured(1);
-        if (table.isEmpty() || tables.contains(table))
-            continue;
-        PGresult* size = PQexec(
-            benchConnection(),
-            qPrintable(
-                QStringLiteral("SELECT max(reltuples) FROM pg_class WHERE relkind = 'r' AND relname = '%1'")
-                    .arg(table)));
-        if (QString::fromLatin1(PQgetvalue(size, 0, 0)).toDouble() > limit)
-            tables << table;
-        PQclear(size);
-    }
-    return tables;
 }
 
 } // namespace

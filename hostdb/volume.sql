@@ -107,4 +107,61 @@ SELECT setval('zemta_mat.sq_item_conferencia_fisica_oc', (SELECT max(id_item_con
 SELECT setval('zemta_mat.sq_ordem_compra_redespacho', (SELECT max(id_ordem_compra_redespacho)::bigint FROM zemta_mat.ordem_compra_redespacho));
 SELECT setval('zemta_mat.sq_nota_entrada', (SELECT max(sequencial_nota_entrada)::bigint FROM zemta_mat.nota_entrada));
 
+-- A year of production of company 2 on four deboning lines: a production
+-- order a line a day with ten products of one group, 200 deboning weighings
+-- and 50 slaughtered carcasses each, and about 1,000,000 boxes (lots), a
+-- tenth of them from traced raw material.
+INSERT INTO zemta_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, codigo_fabrica, tipo_processo)
+SELECT 10 + l, 2, 'DESOSSA ' || l, lpad((20 + l)::text, 3, '0'), 'D' FROM generate_series(1, 4) l;
+INSERT INTO zemta_pcp.grupo SELECT 100 + g, 'GRUPO ' || g FROM generate_series(1, 4) g;
+INSERT INTO zemta_pcp.familia SELECT 100 + g, 100 + g, 'FAMÍLIA ' || g FROM generate_series(1, 4) g;
+INSERT INTO zemta_pcp.familia_materia_prima SELECT 100 + g, 100 + g, 6001, 50 FROM generate_series(1, 4) g;
+INSERT INTO zemta_pcp.grupo_materia_prima SELECT 100 + g, 900 FROM generate_series(1, 4) g;
+INSERT INTO zemta_ven.produto
+SELECT 1000 + p, 'P' || (1000 + p), 'PRODUTO ' || p, 'KG', 6002, 101 + p % 4, 101 + p % 4,
+       CASE WHEN p % 10 = 0 THEN 'RETALHO' ELSE 'NOBRE' END
+  FROM generate_series(0, 39) p;
+INSERT INTO zemta_ven.produto_pcp SELECT sequencial_produto, 1, descricao FROM zemta_ven.produto WHERE sequencial_produto >= 1000;
+INSERT INTO zemta_pcp.familia_composicao_produto
+SELECT 100 + p, 1000 + p, NULL, 1000 + (p + 4) % 40 FROM generate_series(0, 39, 5) p;
+INSERT INTO zemta_pcp.parametros_produto_retorno SELECT 100 + p, 1, 1000 + p, 'RETALHO' FROM generate_series(0, 39) p;
+
+CREATE TEMP TABLE v_producao AS
+SELECT 100000 + d * 10 + l AS id_tabela_pcp, current_date - 365 + d AS dia, 10 + l AS linha, l - 1 AS grupo
+  FROM generate_series(1, 365) d, generate_series(1, 4) l;
+INSERT INTO zemta_pcp.tabela_pcp SELECT id_tabela_pcp, 2, dia, dia - 1, 'I' FROM v_producao;
+-- The group's ten products: those whose number modulo 4 is the group.
+INSERT INTO zemta_pcp.item_tabela_pcp
+SELECT v.id_tabela_pcp * 100 + k, v.id_tabela_pcp, 1000 + v.grupo + 4 * k, 'A', 100000, 0, 5, 100
+  FROM v_producao v, generate_series(0, 9) k;
+INSERT INTO zemta_pcp.ordem_producao SELECT id_tabela_pcp, id_tabela_pcp, linha, NULL FROM v_producao;
+INSERT INTO zemta_pec.pesagem_desossa
+SELECT v.id_tabela_pcp * 1000 + w, v.id_tabela_pcp, CASE WHEN w % 5 = 0 THEN 901 ELSE 900 END, 20 + w % 80
+  FROM v_producao v, generate_series(1, 200) w;
+INSERT INTO zemta_pec.entrada_desossa_retorno SELECT id_tabela_pcp, id_tabela_pcp, 50 FROM v_producao;
+INSERT INTO zemta_pec.registro_abate (id_registro_abate, cracha, data_abate, codigo_empresa, id_lote_abate, id_ordem_venda)
+  OVERRIDING SYSTEM VALUE
+SELECT v.id_tabela_pcp * 100 + c, lpad(c::text, 4, '0'), v.dia - 1, 2, 1, CASE WHEN c % 2 = 0 THEN 1 END
+  FROM v_producao v, generate_series(1, 50) c;
+INSERT INTO zemta_pec.carcaca_pesagem
+SELECT v.id_tabela_pcp * 100 + c, v.id_tabela_pcp * 100 + c, v.dia - 1, 2, 3, v.id_tabela_pcp * 100 + c % 10,
+       CASE WHEN c % 3 = 0 THEN 'NR' ELSE 'EX' END, 250
+  FROM v_producao v, generate_series(1, 50) c;
+INSERT INTO zemta_ven.recepcao_produto SELECT id_tabela_pcp, id_tabela_pcp, dia - 1 FROM v_producao;
+INSERT INTO zemta_pcp.recepcao_item_rastreado SELECT id_tabela_pcp, id_tabela_pcp, 900, 0 FROM v_producao;
+-- What was received of each traced item, then the boxes.
+INSERT INTO zemta_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, quantidade,
+                                    id_rastreio_origem, id_item_recepcao_produto, producao)
+SELECT 10000000 + v.id_tabela_pcp, lpad((10000000 + v.id_tabela_pcp)::text, 8, '0'), v.dia - 1, 900, 100000, 400,
+       v.id_tabela_pcp, v.id_tabela_pcp, 0
+  FROM v_producao v;
+INSERT INTO zemta_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, quantidade,
+                                    id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, id_parametro_lote,
+                                    id_rastreio_origem, data_validade, producao, nome_terminal)
+SELECT 20000000 + n, lpad((20000000 + n)::text, 8, '0') || lpad((20 + v.linha - 10)::text, 3, '0'), v.dia,
+       1000 + v.grupo + 4 * (n % 10), 5 + n % 25, 1 + n % 5, v.id_tabela_pcp, v.id_tabela_pcp * 100 + n % 10,
+       v.linha, 1, CASE WHEN n % 10 = 0 THEN v.id_tabela_pcp END, v.dia + 90, 1, 'BALANCA-' || v.linha
+  FROM v_producao v, generate_series(0, 684) b, LATERAL (SELECT (v.id_tabela_pcp - 100000) * 1000 + b AS n) x;
+SELECT setval('zemta_pcp.sq_lote_entrada', 30000000);
+
 VACUUM ANALYZE;
