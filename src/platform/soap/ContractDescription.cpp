@@ -19,6 +19,11 @@ struct Line {
     QStringList flags;
 
     QString word(int i) const { return i < words.size() ? words[i] : QString(); }
+    QString required(int i, const char* what) const {
+        if (i >= words.size())
+            throw Error(QStringLiteral("%1 sem %2").arg(keyword, QString::fromLatin1(what)));
+        return words[i];
+    }
 };
 
 Line split(const QString& text) {
@@ -58,8 +63,8 @@ public:
         int number = 0;
         for (const QString& raw : text.split(u'\n')) {
             ++number;
-            const QString content = raw.section(u'#', 0, 0).trimmed();
-            if (content.isEmpty())
+            const QString content = raw.trimmed();
+            if (content.isEmpty() || content.startsWith(u'#'))
                 continue;
             try {
                 apply(split(content));
@@ -109,7 +114,7 @@ private:
     void operation(const Line& l) {
         if (interface_.isEmpty())
             throw Error(QStringLiteral("operação fora de uma interface"));
-        operation_ = l.word(0);
+        operation_ = l.required(0, "nome");
         const QString result = l.options.value(QStringLiteral("result"), QStringLiteral("anyType"));
         const bool hasResult = result != u"-";
         OperationEntry op;
@@ -126,7 +131,7 @@ private:
 
     void interfaceLine(const Line& l) {
         InterfaceEntry e;
-        e.name = l.word(0);
+        e.name = l.required(0, "nome");
         e.unit = unit_;
         e.nameSpace = nameSpace(l.word(1));
         pending_ = e;
@@ -148,8 +153,8 @@ private:
                                          : l.flags.contains(u"inout") ? ParamDirection::InOut
                                                                       : ParamDirection::In;
         ParamEntry p;
-        p.name = l.word(0);
-        p.typeName = l.word(1);
+        p.name = l.required(0, "nome");
+        p.typeName = l.required(1, "tipo");
         p.direction = direction;
         p.nillable = l.flags.contains(u"nillable");
         InvRegistry::instance().registerParam(interface_, operation_, p);
@@ -157,7 +162,7 @@ private:
 
     void type(const Line& l) {
         TypeEntry t;
-        t.name = l.word(0);
+        t.name = l.required(0, "nome");
         t.nameSpace = nameSpace(l.word(1));
         t.unit = unit_;
         int xmlNameAt = 2;
@@ -183,8 +188,8 @@ private:
         if (!class_)
             throw Error(QStringLiteral("membro fora de uma classe"));
         MemberEntry m;
-        m.name = l.word(0);
-        m.typeName = l.word(1);
+        m.name = l.required(0, "nome");
+        m.typeName = l.required(1, "tipo");
         m.optional = l.flags.contains(u"optional");
         class_->members.append(m);
     }

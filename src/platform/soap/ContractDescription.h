@@ -5,7 +5,8 @@
 namespace platform::soap {
 
 // Registers a contract unit from its description: lines of words, in the order
-// in which the unit registers them (# starts a comment).
+// in which the unit registers them (a line that starts
+// with # is a comment).
 //
 //   namespace ALIAS URI                       an alias for the lines below
 //   interface NAME NAMESPACE                  then: style document|rpc|http-get|http-post,
