@@ -135,6 +135,7 @@ private slots:
     void nestedObjectsGoWithTheirHolder();
     void paymentCardRequestRoundTripsOverHttp();
     void postalCodeResponseRoundTripsOverHttp();
+    void freightEnvelopesRoundTrip();
     void latin1InterfaceWritesLatin1();
     void aFaultIsAnErrorWithItsText();
 };
@@ -317,6 +318,64 @@ void TestSoapMessages::postalCodeResponseRoundTripsOverHttp() {
     QCOMPARE(result[1]->endereco, QStringLiteral("Praça XV de Novembro"));
     QCOMPARE(result[1]->nome_munic, QStringLiteral("Florianópolis"));
     QCOMPARE(result[0]->cep, QStringLiteral("88010-000"));
+}
+
+// The freight platform's envelopes in its document/literal messages: element
+// names and namespaces as its data contracts have them, unset elements left out.
+void TestSoapMessages::freightEnvelopesRoundTrip() {
+    const QString sgt = QStringLiteral("http://schemas.datacontract.org/2004/07/SGT.WebService");
+    const QString arrays = QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
+    contracts::RetornoOfboolean2 answer;
+    answer.setStatus(true);
+    answer.setMensagem(QStringLiteral("Carga encerrada"));
+    answer.setObjeto(false);
+    contracts::PaginacaoOfint2 page;
+    page.setItens({101, 102});
+    page.setNumeroTotalDeRegistro(40);
+    SoapMessageWriter writer(QStringLiteral("ICargas"), QStringLiteral("EncerrarCarga"),
+                             SoapDirection::Response);
+    writer.addPart(QStringLiteral("EncerrarCargaResult"), answer);
+    QByteArray envelope = writer.envelope();
+
+    const auto document = XmlElement::parse(envelope);
+    const XmlElement* result = document->child(QStringLiteral("Body"))
+                                   ->child(QStringLiteral("EncerrarCargaResponse"))
+                                   ->child(QStringLiteral("EncerrarCargaResult"));
+    QVERIFY(result);
+    QStringList written;
+    for (const XmlElement* e : result->children())
+        written << e->name() + u'=' + e->text();
+    QCOMPARE(written, (QStringList{"Status=true", "Mensagem=Carga encerrada", "Objeto=false"}));
+    QCOMPARE(result->children().first()->nameSpace(), sgt);
+    QVERIFY(result->attribute(QStringLiteral("type")).endsWith(u":RetornoOfboolean"));
+
+    contracts::RetornoOfboolean2 read;
+    SoapMessageReader(QStringLiteral("ICargas"), envelope)
+        .readPart(QStringLiteral("EncerrarCargaResult"), read);
+    QVERIFY(read.Status() && !read.Objeto());
+    QCOMPARE(read.Mensagem(), QStringLiteral("Carga encerrada"));
+    QVERIFY(!read.isSpecified(contracts::RetornoOfboolean2::CodigoMensagemFlag));
+    QVERIFY(!read.isSpecified(contracts::RetornoOfboolean2::DataRetornoFlag));
+
+    SoapMessageWriter pageWriter(QStringLiteral("ICTe"), QStringLiteral("BuscarCTes"),
+                                 SoapDirection::Response);
+    pageWriter.addPart(QStringLiteral("BuscarCTesResult"), page);
+    envelope = pageWriter.envelope();
+    const auto pageDocument = XmlElement::parse(envelope);
+    const XmlElement* itens = pageDocument->child(QStringLiteral("Body"))
+                                  ->child(QStringLiteral("BuscarCTesResponse"))
+                                  ->child(QStringLiteral("BuscarCTesResult"))
+                                  ->child(QStringLiteral("Itens"));
+    QVERIFY(itens);
+    QCOMPARE(itens->nameSpace(), sgt);
+    QCOMPARE(itens->children().size(), 2);
+    QCOMPARE(itens->children().first()->name(), QStringLiteral("int"));
+    QCOMPARE(itens->children().first()->nameSpace(), arrays);
+    contracts::PaginacaoOfint2 pageRead;
+    SoapMessageReader(QStringLiteral("ICTe"), envelope)
+        .readPart(QStringLiteral("BuscarCTesResult"), pageRead);
+    QCOMPARE(pageRead.Itens(), (QList<int>{101, 102}));
+    QCOMPARE(pageRead.NumeroTotalDeRegistro(), 40);
 }
 
 // The insurer's interface speaks ISO-8859-1; what Latin-1 lacks goes as a character reference.

@@ -103,7 +103,12 @@ void SoapMessageWriter::writeText(const QString& nameSpace, const QString& name,
 void SoapMessageWriter::writeObject(const QString& nameSpace, const QString& name, const QString& typeName,
                                     TRemotable& object) {
     startElement(nameSpace, name);
-    writeType(typeName);
+    // An object in a place of another type (an operation whose result type is
+    // not known here) says its own, in either style.
+    if (rpc_ || typeName != object.className())
+        xml_.writeAttribute(
+            XmlSchemaInstanceNamespace, QStringLiteral("type"),
+            prefixed(RemClassRegistry::instance().xmlType(interface_.unit, object.className())));
     object.members(*this);
     xml_.writeEndElement();
 }
