@@ -3,12 +3,15 @@
 // over HTTP on a loopback port.
 #include "contracts/CepStruct.h"
 #include "contracts/PaginacaoOfint2.h"
+#include "contracts/Protocolos.h"
 #include "contracts/RetornoOfboolean2.h"
 #include "contracts/requestTO.h"
 #include "platform/Error.h"
+#include "platform/soap/ContractDescription.h"
 #include "platform/soap/InvRegistry.h"
 #include "platform/soap/SoapMessageReader.h"
 #include "platform/soap/SoapMessageWriter.h"
+#include "platform/soap/WsdlWriter.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -138,6 +141,7 @@ private slots:
     void freightEnvelopesRoundTrip();
     void latin1InterfaceWritesLatin1();
     void aFaultIsAnErrorWithItsText();
+    void externalNamesAreTheNamesInMessages();
 };
 
 void TestSoapMessages::specifiedFlagsDecideWhichOptionalElementsAreWritten_data() {
@@ -407,6 +411,42 @@ void TestSoapMessages::aFaultIsAnErrorWithItsText() {
     }
     QVERIFY_THROWS_EXCEPTION(platform::Error,
                              SoapMessageReader(QStringLiteral("IWS_CEP"), "<Envelope><Body>"));
+}
+
+// An operation or property whose name in messages differs from the code's.
+void TestSoapMessages::externalNamesAreTheNamesInMessages() {
+    ContractDescription::registerUnit(QStringLiteral("Teste"),
+                                      QStringLiteral("namespace t urn:teste\n"
+                                                     "interface ITeste t\n"
+                                                     "style document\n"
+                                                     "operation Consultar external=Consulta2 "
+                                                     "result=Protocolos return=Retorno\n"
+                                                     "class Protocolos t\n"
+                                                     "member Protocolo long optional\n"
+                                                     "property Protocolos Protocolo "
+                                                     "external=numero\n"));
+    contracts::Protocolos sent;
+    sent.setProtocolo(7300000012345);
+    SoapMessageWriter writer(QStringLiteral("ITeste"), QStringLiteral("Consultar"), SoapDirection::Response);
+    writer.addPart(QStringLiteral("Retorno"), sent);
+    const QByteArray envelope = writer.envelope();
+    const auto document = XmlElement::parse(envelope);
+    const XmlElement* result =
+        document->child(QStringLiteral("Body"))->child(QStringLiteral("Consulta2Response"));
+    QVERIFY2(result && result->child(QStringLiteral("Retorno")), envelope.constData());
+    QCOMPARE(result->child(QStringLiteral("Retorno"))->child(QStringLiteral("numero"))->text(),
+             QStringLiteral("7300000012345"));
+
+    SoapMessageReader reader(QStringLiteral("ITeste"), envelope);
+    QCOMPARE(reader.messageName(), QStringLiteral("Consulta2Response"));
+    contracts::Protocolos read;
+    reader.readPart(QStringLiteral("Retorno"), read);
+    QCOMPARE(read.Protocolo(), 7300000012345);
+
+    const QString wsdl = QString::fromUtf8(WsdlWriter::write(QStringLiteral("ITeste")));
+    QVERIFY(wsdl.contains(QStringLiteral("<wsdl:operation name=\"Consulta2\">")));
+    QVERIFY(
+        wsdl.contains(QStringLiteral("<xsd:element name=\"numero\" type=\"xsd:long\" minOccurs=\"0\"/>")));
 }
 
 QTEST_GUILESS_MAIN(TestSoapMessages)
