@@ -3,7 +3,7 @@
 #include "platform/soap/MemberVisitor.h"
 
 #include <QString>
-#include <bitset>
+#include <vector>
 
 namespace platform::soap {
 
@@ -24,11 +24,11 @@ public:
     // Offers every element of the type, in its order, to the visitor.
     virtual void members(MemberVisitor& visitor) = 0;
 
-    bool isSpecified(int flag) const { return specified_.test(static_cast<size_t>(flag)); }
-    void setSpecified(int flag) { specified_.set(static_cast<size_t>(flag)); }
+    bool isSpecified(int flag) const;
+    void setSpecified(int flag);
 
 private:
-    std::bitset<64> specified_;
+    std::vector<bool> specified_; // grows with the highest flag set
 };
 
 } // namespace platform::soap
