@@ -10,6 +10,7 @@ PACKAGES=(
   postgresql-15 postgresql-15-orafce postgresql-contrib
   libcups2-dev poppler-utils locales cups
   libzint-dev fonts-dejavu-core libzbar-dev libdmtx-dev
+  gsoap valgrind
 )
 
 # The users' locale: the GUI tests also run in it.

@@ -5,6 +5,7 @@
 // The first and third arguments are accepted and never read. Exceptions
 // leave the exports as C++ exceptions (derived from std::exception).
 
+#include "contracts/ContractUnits.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "module/ModuleApplication.h"
 
@@ -29,11 +30,22 @@ __attribute__((visibility("default"))) void LibExit() {
 
 namespace {
 
+// The SOAP contracts register while the library loads, in every program that
+// loads it; nothing calls the services, so a fault here is only reported.
+void registerContracts() {
+    try {
+        contracts::ContractUnits::registerAll();
+    } catch (const std::exception& e) {
+        qWarning("SOAP contracts not registered: %s", e.what());
+    }
+}
+
 // Loading the library creates the module's objects; unloading frees what is
 // left. A program that links the library instead of loading it has no
 // QApplication yet at this point: its objects are then created by the first
 // call that needs them.
 __attribute__((constructor)) void loadModule() {
+    registerContracts();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         ModuleApplication::instance();
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+namespace contracts {
+
+// The module's SOAP contract units. Each registers its interfaces and types
+// with the SOAP runtime's registries once, while the module loads; their
+// descriptions are data (units/*.contract), so a partner's published
+// description is added as data. Nothing is unregistered.
+class ContractUnits {
+public:
+    static const QStringList& names();
+    // Registers every unit that has not registered yet.
+    static void registerAll();
+    // How many times the unit's initialisation ran (only the first registers).
+    static int initialisations(const QString& unit);
+
+private:
+    static QString description(const QString& unit);
+};
+
+} // namespace contracts

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/soap/MemberVisitor.h"
+#include "platform/soap/XmlElement.h"
+
+namespace platform::soap {
+
+class TRemotable;
+
+// Reads the parts of a received SOAP envelope into contract objects. Elements
+// are found by their local names, so document and RPC messages read alike; a
+// SOAP fault raises platform::Error with the fault's text.
+class SoapMessageReader : private MemberVisitor {
+public:
+    SoapMessageReader(const QString& interfaceName, const QByteArray& envelope);
+
+    // The local name of the body's element: the operation, or its name followed by "Response".
+    QString messageName() const { return body_->name(); }
+    bool hasPart(const QString& name) const { return body_->child(name) != nullptr; }
+    QString partText(const QString& name) const;
+    void readPart(const QString& name, TRemotable& object);
+    void readPart(const QString& name, ObjectList& array);
+
+private:
+    void value(TRemotable& owner, const Member& m, QString& v) override { read(owner, m, v); }
+    void value(TRemotable& owner, const Member& m, int& v) override { read(owner, m, v); }
+    void value(TRemotable& owner, const Member& m, qint64& v) override { read(owner, m, v); }
+    void value(TRemotable& owner, const Member& m, bool& v) override { read(owner, m, v); }
+    void objects(TRemotable& owner, const Member& m, ObjectList& list) override;
+
+    template <class T> void read(TRemotable& owner, const Member& m, T& v) {
+        if (const XmlElement* e = element(owner, m)) {
+            fromXml(e->text(), v);
+            markSpecified(owner, m);
+        }
+    }
+    const XmlElement* part(const QString& name) const;
+    const XmlElement* element(const TRemotable& owner, const Member& m) const;
+    static void markSpecified(TRemotable& owner, const Member& m);
+    void readObject(const XmlElement& element, TRemotable& object);
+    void readItems(const XmlElement& element, ObjectList& list);
+
+    QString unit_;
+    std::unique_ptr<XmlElement> document_;
+    const XmlElement* body_ = nullptr;
+    const XmlElement* current_ = nullptr;
+};
+
+} // namespace platform::soap

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace platform::soap {
+
+// A received XML document as a tree, enough to find a message's parts and
+// elements by their local names.
+class XmlElement {
+public:
+    // Raises platform::Error for a document that is not well-formed.
+    static std::unique_ptr<XmlElement> parse(const QByteArray& document);
+
+    const QString& name() const { return name_; }
+    const QString& nameSpace() const { return nameSpace_; }
+    const QString& text() const { return text_; }
+    QString attribute(const QString& localName) const;
+    bool isNil() const;
+
+    const XmlElement* child(const QString& localName) const;
+    QList<const XmlElement*> children() const;
+
+private:
+    QString name_;
+    QString nameSpace_;
+    QString text_;
+    QList<std::pair<QString, QString>> attributes_; // local name, value
+    std::vector<std::unique_ptr<XmlElement>> children_;
+};
+
+} // namespace platform::soap
