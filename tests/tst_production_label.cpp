@@ -80,6 +80,13 @@ QStringList newLots() {
 
 using Change = std::function<void(TEtiqueta&)>;
 
+// Runs the PIC01 label changed as a case asks, printing to the port.
+bool runChanged(const Change& change, const PipePort& port) {
+    TEtiqueta etq = pic01(port.path());
+    change(etq);
+    return runJob(etq);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -111,6 +118,9 @@ private slots:
     void shelfChoice();
     void printerGoneMidRunLeavesNoLotOfAnUnprintedLabel();
     void databaseSessionLostBetweenLabels();
+    void jobOnADatabaseOfAnotherName();
+    void labelEndedAfterItsLotIsUndone_data();
+    void labelEndedAfterItsLotIsUndone();
 };
 
 void ProductionLabelTest::initTestCase() {
@@ -191,9 +201,13 @@ void ProductionLabelTest::checks_data() {
         {"20|Data de Validade(" + date(today) + ") inválida!!"});
     row("no production order", [](TEtiqueta& e) { e.idTabelaPcp = 999; },
         {QStringLiteral("24|Ordem de Produção não informada!\rÉ necessário Informar!")});
-    row("reprocessing skips the order checks", [](TEtiqueta& e) {
+    row("operation RP skips the order checks", [](TEtiqueta& e) {
         e.operacaoProcessoTela = QStringLiteral("RP");
         e.idTabelaPcp = 999;
+    });
+    row("operation RE skips the order checks", [](TEtiqueta& e) {
+        e.operacaoProcessoTela = QStringLiteral("RE");
+        e.numeroLote = 1;
     });
     row("no lot", [](TEtiqueta& e) { e.numeroLote = 1; }, {QStringLiteral("35|Informe o Lote!")});
     row("no product", [](TEtiqueta& e) { e.codigoProduto = QStringLiteral("  "); },
@@ -312,6 +326,20 @@ void ProductionLabelTest::checks_data() {
         {"18|Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " + decimal("500.00") +
          " Kg, Quantidade Produzida " + decimal("300.00") + " Kg. Ordem de Recebimento 9001 de " +
          date(today.addDays(-2)) + " ID. Rastreio: 1"});
+    row("return beyond the traced receipt",
+        [today](TEtiqueta& e) {
+            e.etiquetaRetornoMateriaPrima = true;
+            e.idRastreioOrigem = 1;
+            e.pesoRetornoMateriaPrima = 250;
+            e.pesoLiquido = 150; // a return is held against its own weight
+        },
+        {"18|Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: " + decimal("500.00") +
+             " Kg, Quantidade Produzida " + decimal("300.00") + " Kg. Ordem de Recebimento 9001 de " +
+             date(today.addDays(-2)) + " ID. Rastreio: 1",
+         "25|Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que "
+         "exista "
+         "ao menos " +
+             decimal("225.000") + "Kg lançados na Entrada da Produção !"});
     row("return within the balance", [](TEtiqueta& e) {
         e.etiquetaRetornoMateriaPrima = true;
         e.pesoRetornoMateriaPrima = 25;
@@ -344,9 +372,7 @@ void ProductionLabelTest::checks() {
     QFETCH(Change, change);
     QFETCH(QStringList, messages);
     PipePort port;
-    TEtiqueta etq = pic01(port.path());
-    change(etq);
-    QVERIFY(runJob(etq));
+    QVERIFY(runChanged(change, port));
     QStringList expected;
     for (const QString& m : messages)
         expected << "standard:" + m.section(u'|', 0, 0) + ":sound|" + m.section(u'|', 1);
@@ -636,21 +662,21 @@ void ProductionLabelTest::shelfChoice_data() {
     QTest::addColumn<QString>("occupied"); // positions holding a lot besides 11
     QTest::addColumn<QString>("chosen");
     // Shelves 1 and 2 of PIC01 in aisle A, loose shelf 3 in aisle B; position = shelf * 10 + order.
-    QTest::newRow("no full shelf: after the highest occupied") << "P"
-                                                               << "12,21"
-                                                               << "13";
-    QTest::newRow("no full shelf: the next order on the first shelf") << "P"
-                                                                      << ""
-                                                                      << "12";
-    QTest::newRow("a full shelf: its lowest free position") << "P"
-                                                            << "23"
-                                                            << "21";
-    QTest::newRow("loose shelves") << "A"
-                                   << ""
-                                   << "31";
-    QTest::newRow("other kinds take no shelf") << "X"
-                                               << ""
-                                               << "";
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* occupied;
+        const char* chosen;
+    } cases[] = {
+        {"no full shelf: after the highest occupied", "P", "12,21", "13"},
+        {"no full shelf: the next order on the first shelf", "P", "", "12"},
+        {"a full shelf: the first shelf's lowest free position", "P", "23", "12"},
+        {"the first shelf filled up: on to the next", "P", "12,13", "21"},
+        {"loose shelves", "A", "", "31"},
+        {"other kinds take no shelf", "X", "", ""},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString(c.kind) << QString(c.occupied) << QString(c.chosen);
 }
 
 void ProductionLabelTest::shelfChoice() {
@@ -719,6 +745,57 @@ void ProductionLabelTest::databaseSessionLostBetweenLabels() {
     QCOMPARE(interceptor.messages, QStringList());
     QCOMPARE(port.labels().size(), 2);
     QCOMPARE(newLots().size(), 2);
+}
+
+// A station whose database has a name of its own: every check and record
+// runs on the job's connection under that name.
+void ProductionLabelTest::jobOnADatabaseOfAnotherName() {
+    platform::db::Database estacao(QStringLiteral("Banco_Estacao"));
+    estacao.bindToConnection(db->openConnection(QStringLiteral("estacao")));
+    PipePort port;
+    TEtiqueta etq = pic01(port.path());
+    etq.dataBaseName = QStringLiteral("Banco_Estacao");
+    etq.validaPcPrdRastreabilidade = etq.validaIdiomaProduto = etq.validarDataValidade = true;
+    etq.idRastreioOrigem = 1;
+    etq.atualizaPrateleira = true;
+    etq.tipoPrateleira = QStringLiteral("P");
+    QVERIFY(runJob(etq));
+    QCOMPARE(interceptor.messages.join(u'\n'), QString());
+    QCOMPARE(port.labels().size(), 1);
+    QCOMPARE(newLots(), QStringList{"100\t3"});
+}
+
+void ProductionLabelTest::labelEndedAfterItsLotIsUndone_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
+    const QString problems = QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r");
+    QTest::newRow("a slaughter lot that does not exist") << Change([](TEtiqueta& e) {
+        e.atualizaLoteAbate = 1;
+        e.listaLoteAbate = new TListaLoteAbate{{QStringLiteral("999"), new TLoteAbate{999, 2}}};
+    }) << "standard:12:sound|" + problems << "06-" + problems;
+    QTest::newRow("a layout that does not exist")
+        << Change([](TEtiqueta& e) { e.idLayoutImpressao = 999; })
+        << QStringLiteral("standard:20:sound|Verifique a existência do Layout Informado(999)!")
+        << QStringLiteral("04-Falha na impressão");
+}
+
+// The job ends at a slaughter-lot share it cannot book or at a layout it
+// cannot find: the label's lot is gone, with the reason stored.
+void ProductionLabelTest::labelEndedAfterItsLotIsUndone() {
+    QFETCH(Change, change);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    PipePort port;
+    QVERIFY(runChanged(change, port));
+    QCOMPARE(interceptor.messages.size(), 1);
+    QVERIFY2(interceptor.messages[0].startsWith(message), qPrintable(interceptor.messages[0]));
+    QCOMPARE(newLots(), QStringList());
+    const QStringList reasons =
+        rows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
+    QCOMPARE(reasons.size(), 1);
+    QVERIFY2(reasons[0].startsWith(reason), qPrintable(reasons[0]));
+    QCOMPARE(port.labels(), QStringList());
 }
 
 QTEST_MAIN(ProductionLabelTest)

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 using platform::Error;
@@ -25,10 +27,17 @@ template <typename T> Leitor campo(const QString& nome, T TEtiqueta::*membro) {
             if (!v.isBool())
                 invalido(nome);
             etq.*membro = v.toBool();
-        } else if constexpr (std::is_arithmetic_v<T>) {
+        } else if constexpr (std::is_integral_v<T>) {
+            // A count or a flag is a whole number its field can hold.
+            const double n = v.toDouble();
+            if (!v.isDouble() || n != std::trunc(n) || n < double(std::numeric_limits<T>::min()) ||
+                n > double(std::numeric_limits<T>::max()))
+                invalido(nome);
+            etq.*membro = static_cast<T>(n);
+        } else if constexpr (std::is_floating_point_v<T>) {
             if (!v.isDouble())
                 invalido(nome);
-            etq.*membro = static_cast<T>(v.toDouble());
+            etq.*membro = v.toDouble();
         } else if constexpr (std::is_same_v<T, QString>) {
             if (!v.isString())
                 invalido(nome);

@@ -48,7 +48,9 @@ RegistrosProducao::RegistrosProducao(TEtiqueta& etiqueta, const QString& banco, 
     : etq_(etiqueta), banco_(banco), naThreadPrincipal_(std::move(naThreadPrincipal)) {}
 
 void RegistrosProducao::gravarLote() {
-    const QList<double> internas = etiquetasInternas();
+    // Until its number is drawn the label has no lot: an undo must not take an earlier label's.
+    etq_.idLoteEntradaGerado = QVariant();
+    const std::optional<QList<double>> internas = etiquetasInternas();
     Database* banco = Database::find(banco_);
     if (!banco)
         throw platform::Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(banco_));
@@ -59,7 +61,8 @@ void RegistrosProducao::gravarLote() {
         inserirLote();
         if (etq_.reprocessamento == 1)
             reprocessar();
-        vincularEtiquetasInternas(internas);
+        if (internas)
+            vincularEtiquetasInternas(*internas);
         if (etq_.geraProducaoAutomatica)
             gerarProducaoAutomatica();
         banco->commit();
@@ -70,7 +73,7 @@ void RegistrosProducao::gravarLote() {
         }
         throw;
     }
-    if (!internas.isEmpty())
+    if (internas)
         reabrirEtiquetasInternas();
 }
 
@@ -184,16 +187,15 @@ void RegistrosProducao::reprocessar() {
     q->execSql();
 }
 
-QList<double> RegistrosProducao::etiquetasInternas() {
-    QList<double> ids;
-    if (etq_.Q_EtiquetaInterna.isNull())
-        return ids;
+std::optional<QList<double>> RegistrosProducao::etiquetasInternas() {
+    std::optional<QList<double>> ids;
     naThreadPrincipal_([&] {
         Query* q = etq_.Q_EtiquetaInterna;
         if (!q || !q->isOpen())
             return;
+        ids.emplace();
         for (q->first(); !q->eof(); q->next())
-            ids << q->field(QStringLiteral("ID")).asFloat();
+            ids->append(q->field(QStringLiteral("ID")).asFloat());
     });
     return ids;
 }
@@ -271,8 +273,7 @@ void RegistrosProducao::atualizarPrateleira() {
          "    SELECT COUNT(*) INTO v_cheias FROM zemta_pcp.prateleira p WHERE " + consideradas + " AND " +
              cheia + ";",
          QStringLiteral("    IF v_cheias > 0 THEN"),
-         "      " + livres + consideradas + " AND " + cheia + ") s WHERE s.posicao = 1;",
-         QStringLiteral("    ELSE"),
+         "      " + livres + consideradas + ") s WHERE s.posicao = 1;", QStringLiteral("    ELSE"),
          "      SELECT NVL(MAX(i.ordem), 0) INTO v_ordem FROM zemta_pcp.prateleira p, "
          "zemta_pcp.item_prateleira i WHERE i.id_prateleira = p.id_prateleira AND i.id_lote_entrada IS NOT "
          "NULL AND " +
@@ -281,7 +282,7 @@ void RegistrosProducao::atualizarPrateleira() {
          QStringLiteral("    END IF;"), QStringLiteral("    IF v_item IS NOT NULL THEN"),
          QStringLiteral("      UPDATE zemta_pcp.item_prateleira SET id_lote_entrada = (SELECT "
                         "MAX(l.id_lote_entrada) FROM zemta_pcp.lote_entrada l WHERE l.numero_caixa = "
-                        ":numero_caixa) WHERE id_item_prateleira = v_item;"),
+                        ":numero_caixa) WHERE id_item_prateleira = v_item AND id_lote_entrada IS NULL;"),
          QStringLiteral("    END IF;"), QStringLiteral("  END IF;"), QStringLiteral("  COMMIT;"),
          QStringLiteral("END;")});
     q->paramByName(QStringLiteral("tipo_prateleira")).setAsString(etq_.tipoPrateleira);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The stock records a production label writes, and their undo when the label
 // is not printed. Statements run on the job's connection; the caller's
@@ -30,7 +31,8 @@ private:
     void inserirLote();
     void reprocessar();
     void vincularEtiquetasInternas(const QList<double>& etiquetas);
-    QList<double> etiquetasInternas();
+    // The caller's internal labels when its dataset is open.
+    std::optional<QList<double>> etiquetasInternas();
     void reabrirEtiquetasInternas();
     void gerarProducaoAutomatica();
 

@@ -104,7 +104,15 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
 }
 
 TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() {
+    liberarLotesAbate();
     --jobsAlive;
+}
+
+void TGeraEtiquetaTesteira::liberarLotesAbate() {
+    std::unique_ptr<TListaLoteAbate> lista(std::exchange(etiqueta.listaLoteAbate, nullptr));
+    if (lista)
+        for (auto& entrada : *lista)
+            delete std::exchange(entrada.second, nullptr);
 }
 
 void TGeraEtiquetaTesteira::AguardarTodas() {
@@ -169,7 +177,7 @@ void TGeraEtiquetaTesteira::run() {
 }
 
 // A connection of the job's own, equal to the module's: same server, user,
-// role and company, under the job's alias on this thread.
+// role and company, under the job's alias (and the module's name) on this thread.
 void TGeraEtiquetaTesteira::abrirBanco() {
     Database* modulo = nullptr;
     Database::Session sessao;
@@ -182,6 +190,10 @@ void TGeraEtiquetaTesteira::abrirBanco() {
         if (!modulo)
             throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(dataBaseNameThread));
         banco_ = modulo->openCopy(dataBaseNameThread, sessao);
+        // The shared routines and the template layouts use the module's name:
+        // on this thread that is the job's connection.
+        if (dataBaseNameThread.compare(QLatin1String("Data_Base"), Qt::CaseInsensitive) != 0)
+            banco_->addAlias(QStringLiteral("Data_Base"));
     } catch (const std::exception& e) {
         mostrar(QStringLiteral("Problemas ao conectar ao banco de dados para imprimir a etiqueta!\r") +
                     e.what(),
@@ -244,13 +256,19 @@ void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
 }
 
 void TGeraEtiquetaTesteira::imprimirLayouts() {
-    if (etiqueta.seta2ViaImpressa) {
-        atualizarSegundaVia(1);
-        inserirSegundaVia();
+    try {
+        if (etiqueta.seta2ViaImpressa) {
+            atualizarSegundaVia(1);
+            inserirSegundaVia();
+        }
+        const bool impressas = ImprimirLayout(false) && ImprimirLayout(true);
+        if (!impressas && etiqueta.seta2ViaImpressa)
+            atualizarSegundaVia(0);
+    } catch (...) {
+        // The job ends here: the records of a label that was not printed go first.
+        CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
+        throw;
     }
-    const bool impressas = ImprimirLayout(false) && ImprimirLayout(true);
-    if (!impressas && etiqueta.seta2ViaImpressa)
-        atualizarSegundaVia(0);
 }
 
 void TGeraEtiquetaTesteira::atualizarSegundaVia(int valor) {
@@ -463,6 +481,8 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
         resultado = enviado;
         if (!enviado)
             CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
+    } else if (!resultado) {
+        CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
     }
     arquivo.reset();
     Impressaodll = false;
@@ -649,24 +669,18 @@ bool TGeraEtiquetaTesteira::AtualizarPrateleira() {
 }
 
 void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
-    if (!validouEtq)
+    if (!validouEtq || !etiqueta.listaLoteAbate)
         return;
-    std::unique_ptr<TListaLoteAbate> lista(std::exchange(etiqueta.listaLoteAbate, nullptr));
-    if (!lista)
-        return;
-    const auto liberar = [&lista] {
-        for (auto& entrada : *lista)
-            delete std::exchange(entrada.second, nullptr);
-    };
     try {
         RegistrosProducao gravacao = registros();
-        for (auto& entrada : *lista) {
+        for (auto& entrada : *etiqueta.listaLoteAbate) {
             if (entrada.second)
                 gravacao.atualizarLoteAbate(entrada.second->idLoteAbate, entrada.second->quantidadePeca);
             delete std::exchange(entrada.second, nullptr);
         }
     } catch (const std::exception& e) {
-        liberar();
+        liberarLotesAbate();
         falhaNoRegistro(e, QStringLiteral("06-"));
     }
+    liberarLotesAbate();
 }

@@ -67,6 +67,8 @@ private:
                           bool& semLinhas, bool& gravado);
     void AtualizarClassificacao(const TEtiqueta& etq);
     RegistrosProducao registros();
+    // The job owns the record's slaughter-lot shares: booked or not, it frees them.
+    void liberarLotesAbate();
     [[noreturn]] void falhaNoRegistro(const std::exception& erro, const QString& codigo);
 
     // Production checks and records of the labelling stations (the label

@@ -12,5 +12,6 @@ struct TLoteAbate {
 };
 
 // Slaughter-lot shares of a label: a text per entry with its share. The job
-// takes ownership of the list and its shares when it books them.
+// started with the record takes ownership of the list and its shares (so a
+// record with a list starts one job).
 using TListaLoteAbate = QList<std::pair<QString, TLoteAbate*>>;

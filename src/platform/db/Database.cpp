@@ -105,9 +105,18 @@ Database::~Database() {
         q->detachDatabase();
     closeOwnConnection();
     QMutexLocker lock(&registryMutex);
-    const RegistryKey key{creatorThread_, databaseName_.toUpper()};
-    if (registry().value(key) == this)
-        registry().remove(key);
+    const QStringList names = QStringList(aliases_) << databaseName_;
+    for (const QString& name : names) {
+        const RegistryKey key{creatorThread_, name.toUpper()};
+        if (registry().value(key) == this)
+            registry().remove(key);
+    }
+}
+
+void Database::addAlias(const QString& databaseName) {
+    QMutexLocker lock(&registryMutex);
+    registry().insert({creatorThread_, databaseName.toUpper()}, this);
+    aliases_ << databaseName;
 }
 
 Database* Database::find(const QString& databaseName) {

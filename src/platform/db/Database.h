@@ -98,6 +98,8 @@ public:
     // A new connection equal to this one, for another thread: same server and
     // user, then the same role and company. Call it on that thread.
     std::unique_ptr<Database> openCopy(const QString& databaseName, const Session& session) const;
+    // Also answers to another name on its thread, until it is destroyed.
+    void addAlias(const QString& databaseName);
 
     // Datasets register while open, so that close() can close them.
     void attach(Query* query) { queries_.insert(query); }
@@ -121,6 +123,7 @@ private:
 
     QString databaseName_;
     const QThread* creatorThread_;
+    QStringList aliases_;
     QStringList params_;
     QString driverName_ = QStringLiteral("QPSQL");
     QString connectionName_;
