@@ -604,16 +604,14 @@ void TestSoapMessages::externalNamesAreTheNamesInMessages() {
 void TestSoapMessages::hostileDocumentsAreRefused_data() {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("error");
-    QByteArray entities = "<!ENTITY e0 \"" + QByteArray(100, 'x') + "\">";
-    for (int level = 1; level <= 3; ++level) {
-        entities += "<!ENTITY e" + QByteArray::number(level) + " \"";
-        for (int i = 0; i < 100; ++i)
-            entities += "&e" + QByteArray::number(level - 1) + ';';
-        entities += "\">";
-    }
-    QTest::newRow("entities expanding to 100 million characters")
+    // Each entity stays below the reader's own expansion limit; their references add up.
+    const QByteArray entities = "<!ENTITY e0 \"" + QByteArray(100, 'x') + "\"><!ENTITY e1 \"" +
+                                QByteArray("&e0;").repeated(40) + "\">";
+    QTest::newRow("64 KB of references to entities: 64 million characters")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE Envelope [" + entities + "]>\n" +
-               envelopeWith("<NS1:ConsultaCep><pHashAut>&e3;</pHashAut></NS1:ConsultaCep>").mid(22)
+               envelopeWith("<NS1:ConsultaCep><pHashAut>" + QByteArray("&e1;").repeated(16000) +
+                            "</pHashAut></NS1:ConsultaCep>")
+                   .mid(22)
         << QStringLiteral("Mensagem SOAP inválida: DTD não é aceita numa mensagem SOAP");
     const int depth = 300000;
     QTest::newRow("300,000 nested elements")
