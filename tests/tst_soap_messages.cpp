@@ -4,6 +4,7 @@
 #include "contracts/CepStruct.h"
 #include "contracts/PaginacaoOfint2.h"
 #include "contracts/Protocolos.h"
+#include "contracts/RetornoOf.h"
 #include "contracts/RetornoOfboolean2.h"
 #include "contracts/requestTO.h"
 #include "platform/Error.h"
@@ -27,34 +28,64 @@ using contracts::responseTO;
 namespace {
 
 // A SOAP server on a loopback port speaking just enough HTTP/1.1: one POST
-// per connection, answered by the handler (SOAPAction, body) -> body.
+// per connection, answered by the handler (SOAPAction, body) -> body. What
+// goes wrong while serving is answered with a 500 and kept in failures for
+// the test to report: an exception must not cross the event loop.
 class LoopbackSoapServer : public QObject {
 public:
     using Handler = std::function<QByteArray(const QByteArray& action, const QByteArray& body)>;
+    static constexpr qsizetype maxRequest = 1 << 20;
 
     explicit LoopbackSoapServer(Handler handler) : handler_(std::move(handler)) {
         connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    pending_.remove(socket);
+                    socket->deleteLater();
+                });
+            }
         });
         server_.listen(QHostAddress::LocalHost);
     }
     quint16 port() const { return server_.serverPort(); }
     QByteArray lastRequestHead;
+    QStringList failures;
 
 private:
     void serve(QTcpSocket* socket) {
+        try {
+            answer(socket);
+        } catch (const std::exception& e) {
+            failures << QString::fromUtf8(e.what());
+            reply(socket, "500 Internal Server Error", {});
+        }
+    }
+
+    void answer(QTcpSocket* socket) {
         QByteArray& received = pending_[socket];
         received += socket->readAll();
         const qsizetype headEnd = received.indexOf("\r\n\r\n");
-        if (headEnd < 0 || received.size() < headEnd + 4 + header(received, "Content-Length").toInt())
+        if (headEnd < 0) {
+            if (received.size() > maxRequest)
+                throw platform::Error(QStringLiteral("Cabeçalho HTTP sem fim"));
+            return;
+        }
+        bool ok = false;
+        const qsizetype length = header(received, "Content-Length").toLongLong(&ok);
+        if (!ok || length < 0 || length > maxRequest)
+            throw platform::Error(QStringLiteral("Content-Length inválido"));
+        if (received.size() < headEnd + 4 + length)
             return;
         lastRequestHead = received.left(headEnd);
-        const QByteArray body = handler_(header(received, "SOAPAction"), received.mid(headEnd + 4));
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
+        reply(socket, "200 OK", handler_(header(received, "SOAPAction"), received.mid(headEnd + 4, length)));
+    }
+
+    void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& body) {
         pending_.remove(socket);
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nConnection: close\r\n" +
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
     }
 
     static QByteArray header(const QByteArray& message, const QByteArray& name) {
@@ -69,25 +100,110 @@ private:
     QHash<QTcpSocket*, QByteArray> pending_;
 };
 
-// The client's side: posts the envelope and returns the body of the answer.
-QByteArray post(quint16 port, const QString& interfaceName, const QString& operation,
-                const QByteArray& envelope) {
-    const InterfaceEntry& e = InvRegistry::instance().get(interfaceName);
+// Sends a request to the port and returns the whole answer.
+QByteArray exchange(quint16 port, const QByteArray& request) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    socket.write("POST /soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=" +
-                 e.messageEncoding().toLatin1() + "\r\nSOAPAction: \"" + e.soapActionOf(operation).toUtf8() +
-                 "\"\r\nContent-Length: " + QByteArray::number(envelope.size()) + "\r\n\r\n" + envelope);
+    socket.write(request);
     QByteArray answer;
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
     QDeadlineTimer deadline(10000);
     while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    answer += socket.readAll();
-    if (!answer.startsWith("HTTP/1.1 200"))
-        throw platform::Error(QStringLiteral("Resposta HTTP inesperada: ") +
-                              QString::fromLatin1(answer.left(40)));
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    return answer + socket.readAll();
+}
+
+// The client's side: posts the envelope and gives the body of the answer; a
+// failure on either side fails the test case.
+void post(const LoopbackSoapServer& server, const QString& interfaceName, const QString& operation,
+          const QByteArray& envelope, QByteArray& body) {
+    const InterfaceEntry& e = InvRegistry::instance().get(interfaceName);
+    const QByteArray answer =
+        exchange(server.port(), "POST /soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=" +
+                                    e.messageEncoding().toLatin1() + "\r\nSOAPAction: \"" +
+                                    e.soapActionOf(operation).toUtf8() + "\"\r\nContent-Length: " +
+                                    QByteArray::number(envelope.size()) + "\r\n\r\n" + envelope);
+    QVERIFY2(server.failures.isEmpty(), qPrintable(server.failures.join(u'\n')));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(80).constData());
+    body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
+
+std::unique_ptr<contracts::Protocolos> protocolo(qint64 number) {
+    auto p = std::make_unique<contracts::Protocolos>();
+    p->setProtocolo(number);
+    return p;
+}
+
+using Protocolos = std::vector<std::unique_ptr<contracts::Protocolos>>;
+
+// Envelopes whose payload is an object, and an array of objects.
+class RetornoOfProtocolos : public contracts::RetornoOf<std::unique_ptr<contracts::Protocolos>> {
+public:
+    RetornoOfProtocolos() : RetornoOf(QStringLiteral("Protocolos")) {}
+    QString className() const override { return QStringLiteral("RetornoOfProtocolos"); }
+};
+
+class RetornoOfArrayOfProtocolos : public contracts::RetornoOf<Protocolos> {
+public:
+    RetornoOfArrayOfProtocolos() : RetornoOf(QStringLiteral("ArrayOfProtocolos")) {}
+    QString className() const override { return QStringLiteral("RetornoOfArrayOfProtocolos"); }
+};
+
+// A class that may hold another of its own: references can make it hold itself.
+class Elo : public TRemotable {
+public:
+    QString className() const override { return QStringLiteral("Elo"); }
+    void members(MemberVisitor& v) override {
+        contracts::visitPayload(v, *this, Member{QStringLiteral("proximo"), QStringLiteral("Elo")}, proximo);
+    }
+    std::unique_ptr<Elo> proximo;
+};
+
+const char* const nestedUnit = R"(namespace t urn:aninhados
+interface IAninhados t
+style document
+operation ConsultarProtocolo result=RetornoOfProtocolos
+operation ConsultarProtocolos result=RetornoOfArrayOfProtocolos
+operation ConsultarElo result=Elo
+class Protocolos t
+member Protocolo long optional
+class RetornoOfProtocolos t
+member Status boolean optional
+member Mensagem string optional
+member CodigoMensagem int optional
+member DataRetorno string optional
+member Objeto Protocolos optional
+class RetornoOfArrayOfProtocolos t
+member Status boolean optional
+member Mensagem string optional
+member CodigoMensagem int optional
+member DataRetorno string optional
+member Objeto ArrayOfProtocolos optional
+array ArrayOfProtocolos t Protocolos
+class Elo t
+member proximo Elo
+)";
+
+// The object written as the result of an operation of IAninhados, read back into a new one.
+template <class T> std::unique_ptr<T> readBack(const QString& operation, T& sent) {
+    const QString part = operation + QStringLiteral("Result");
+    SoapMessageWriter writer(QStringLiteral("IAninhados"), operation, SoapDirection::Response);
+    writer.addPart(part, sent);
+    auto read = std::make_unique<T>();
+    SoapMessageReader(QStringLiteral("IAninhados"), writer.envelope()).readPart(part, *read);
+    return read;
+}
+
+// An envelope as a server sends it: the body's elements as given.
+QByteArray envelopeWith(const QByteArray& body) {
+    return "<?xml version=\"1.0\"?>\n"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+           "xmlns:NS1=\"urn:WS_CEPIntf-IWS_CEP\" xmlns:NS2=\"urn:ActionWebService\">"
+           "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" +
+           body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 std::unique_ptr<fieldTO> field(const QString& key, const QString& value) {
@@ -132,6 +248,7 @@ class TestSoapMessages : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void specifiedFlagsDecideWhichOptionalElementsAreWritten_data();
     void specifiedFlagsDecideWhichOptionalElementsAreWritten();
     void readingSpecifiesOnlyTheElementsPresent();
@@ -142,7 +259,20 @@ private slots:
     void latin1InterfaceWritesLatin1();
     void aFaultIsAnErrorWithItsText();
     void externalNamesAreTheNamesInMessages();
+    void hostileDocumentsAreRefused_data();
+    void hostileDocumentsAreRefused();
+    void malformedValuesAreErrorsNamingTheElement_data();
+    void malformedValuesAreErrorsNamingTheElement();
+    void multiReferenceValuesReadAsInlineOnes();
+    void referencesThatCannotBeFollowedAreErrors_data();
+    void referencesThatCannotBeFollowedAreErrors();
+    void theLoopbackServerReportsWhatWentWrong_data();
+    void theLoopbackServerReportsWhatWentWrong();
 };
+
+void TestSoapMessages::initTestCase() {
+    ContractDescription::registerUnit(QStringLiteral("Aninhados"), QString::fromUtf8(nestedUnit));
+}
 
 void TestSoapMessages::specifiedFlagsDecideWhichOptionalElementsAreWritten_data() {
     QTest::addColumn<std::function<void(requestTO&)>>("fill");
@@ -230,6 +360,24 @@ void TestSoapMessages::nestedObjectsGoWithTheirHolder() {
         addresses.push_back(cep(QStringLiteral("88010-000"), QStringLiteral("Rua Felipe Schmidt"),
                                 QStringLiteral("Florianópolis")));
     }
+    {
+        RetornoOfProtocolos one;
+        one.setObjeto(protocolo(1));
+        one.setObjeto(protocolo(2)); // the first goes here
+        const auto read = readBack(QStringLiteral("ConsultarProtocolo"), one);
+        QVERIFY(read->Objeto());
+        QCOMPARE(read->Objeto()->Protocolo(), qint64(2));
+    }
+    {
+        RetornoOfArrayOfProtocolos many;
+        Protocolos sent;
+        for (qint64 number : {3, 4, 5})
+            sent.push_back(protocolo(number));
+        many.setObjeto(std::move(sent));
+        const auto read = readBack(QStringLiteral("ConsultarProtocolos"), many);
+        QCOMPARE(read->Objeto().size(), size_t(3));
+        QCOMPARE(read->Objeto()[2]->Protocolo(), qint64(5));
+    }
 }
 
 void TestSoapMessages::paymentCardRequestRoundTripsOverHttp() {
@@ -266,8 +414,10 @@ void TestSoapMessages::paymentCardRequestRoundTripsOverHttp() {
     SoapMessageWriter request(QStringLiteral("WSTransacional"), QStringLiteral("execute"),
                               SoapDirection::Request);
     request.addPart(QStringLiteral("arg0"), arg0);
-    const QByteArray answer =
-        post(server.port(), QStringLiteral("WSTransacional"), QStringLiteral("execute"), request.envelope());
+    QByteArray answer;
+    post(server, QStringLiteral("WSTransacional"), QStringLiteral("execute"), request.envelope(), answer);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(receivedContext, QStringLiteral("FindCard"));
     QCOMPARE(receivedFields, (QStringList{"viagem.cartao.numero=4417123456789113",
@@ -306,8 +456,10 @@ void TestSoapMessages::postalCodeResponseRoundTripsOverHttp() {
     request.addPart(QStringLiteral("pHashAut"), QStringLiteral("hash"));
     request.addPart(QStringLiteral("cep"), QStringLiteral("88010000"));
     request.addPart(QStringLiteral("pInfo"), QStringLiteral("S"));
-    const QByteArray answer =
-        post(server.port(), QStringLiteral("IWS_CEP"), QStringLiteral("ConsultaCep"), request.envelope());
+    QByteArray answer;
+    post(server, QStringLiteral("IWS_CEP"), QStringLiteral("ConsultaCep"), request.envelope(), answer);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(arguments, (QStringList{"hash", "88010000", "S", "\"urn:WS_CEPIntf-IWS_CEP#ConsultaCep\""}));
 
     // RPC/encoded: every value says its type, the array its item type and length.
@@ -447,6 +599,179 @@ void TestSoapMessages::externalNamesAreTheNamesInMessages() {
     QVERIFY(wsdl.contains(QStringLiteral("<wsdl:operation name=\"Consulta2\">")));
     QVERIFY(
         wsdl.contains(QStringLiteral("<xsd:element name=\"numero\" type=\"xsd:long\" minOccurs=\"0\"/>")));
+}
+
+void TestSoapMessages::hostileDocumentsAreRefused_data() {
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("error");
+    // Each entity stays below the reader's own expansion limit; their references add up.
+    const QByteArray entities = "<!ENTITY e0 \"" + QByteArray(100, 'x') + "\"><!ENTITY e1 \"" +
+                                QByteArray("&e0;").repeated(40) + "\">";
+    QTest::newRow("64 KB of references to entities: 64 million characters")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE Envelope [" + entities + "]>\n" +
+               envelopeWith("<NS1:ConsultaCep><pHashAut>" + QByteArray("&e1;").repeated(16000) +
+                            "</pHashAut></NS1:ConsultaCep>")
+                   .mid(22)
+        << QStringLiteral("Mensagem SOAP inválida: DTD não é aceita numa mensagem SOAP");
+    const int depth = 300000;
+    QTest::newRow("300,000 nested elements")
+        << envelopeWith("<NS1:ConsultaCep><pHashAut>" + QByteArray("<a>").repeated(depth) +
+                        QByteArray("</a>").repeated(depth) + "</pHashAut></NS1:ConsultaCep>")
+        << QStringLiteral("Mensagem SOAP inválida: elementos aninhados em mais de 256 níveis");
+}
+
+// A message comes from outside: what would exhaust memory or the stack is refused.
+void TestSoapMessages::hostileDocumentsAreRefused() {
+    QFETCH(QByteArray, document);
+    QFETCH(QString, error);
+    try {
+        SoapMessageReader(QStringLiteral("IWS_CEP"), document).partText(QStringLiteral("pHashAut"));
+        QFAIL("the document was read");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
+    }
+}
+
+void TestSoapMessages::malformedValuesAreErrorsNamingTheElement_data() {
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("boolean") << QByteArray("<Status>talvez</Status>")
+                             << QStringLiteral("Valor inválido no elemento Status: \"talvez\"");
+    QTest::newRow("integer") << QByteArray("<Status>1</Status><CodigoMensagem>12a</CodigoMensagem>")
+                             << QStringLiteral("Valor inválido no elemento CodigoMensagem: \"12a\"");
+    QTest::newRow("empty integer") << QByteArray("<CodigoMensagem/>")
+                                   << QStringLiteral("Valor inválido no elemento CodigoMensagem: \"\"");
+    QTest::newRow("array item") << QByteArray("<Itens><int>7</int><int>sete</int></Itens>")
+                                << QStringLiteral("Valor inválido no elemento int: \"sete\"");
+    QTest::newRow("long") << QByteArray("<Objeto><Protocolo>73e12</Protocolo></Objeto>")
+                          << QStringLiteral("Valor inválido no elemento Protocolo: \"73e12\"");
+}
+
+void TestSoapMessages::malformedValuesAreErrorsNamingTheElement() {
+    QFETCH(QByteArray, result);
+    QFETCH(QString, error);
+    const QByteArray envelope = envelopeWith("<Resposta><Resultado>" + result + "</Resultado></Resposta>");
+    RetornoOfProtocolos answer;
+    contracts::PaginacaoOfint2 page;
+    try {
+        SoapMessageReader reader(QStringLiteral("IAninhados"), envelope);
+        reader.readPart(QStringLiteral("Resultado"), answer);
+        reader.readPart(QStringLiteral("Resultado"), page);
+        QFAIL("the values were read");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), error);
+    }
+}
+
+namespace {
+
+const std::pair<const char*, const char*> ceps[] = {{"88010-000", "Rua Felipe Schmidt"},
+                                                    {"88010-001", "Praça XV de Novembro"}};
+
+QByteArray cepElements(const char* code, const char* street) {
+    return "<cod_munic xsi:type=\"xsd:string\">4205407</cod_munic><cep xsi:type=\"xsd:string\">" +
+           QByteArray(code) + "</cep><endereco xsi:type=\"xsd:string\">" + street +
+           "</endereco><uf xsi:type=\"xsd:string\">SC</uf><nome_munic xsi:type=\"xsd:string\">"
+           "Florianópolis</nome_munic><bairro xsi:type=\"xsd:string\">Centro</bairro>";
+}
+
+// The postal-code server's answer, with its items inline or, as the in-house
+// servers send them by default, as multi-reference values after the answer.
+QByteArray cepResponse(bool multiReference) {
+    QByteArray items;
+    QByteArray referenced;
+    int id = 0;
+    for (const auto& [code, street] : ceps) {
+        const QByteArray content = cepElements(code, street);
+        if (!multiReference) {
+            items += "<item xsi:type=\"NS2:CepStruct\">" + content + "</item>";
+            continue;
+        }
+        const QByteArray ref = QByteArray::number(++id);
+        items += "<item href=\"#" + ref + "\"/>";
+        referenced +=
+            "<NS2:CepStruct id=\"" + ref + "\" xsi:type=\"NS2:CepStruct\">" + content + "</NS2:CepStruct>";
+    }
+    return envelopeWith("<NS1:ConsultaCepResponse><ConsultaCepResult xsi:type=\"SOAP-ENC:Array\" "
+                        "SOAP-ENC:arrayType=\"NS2:CepStruct[2]\">" +
+                        items + "</ConsultaCepResult></NS1:ConsultaCepResponse>" + referenced);
+}
+
+QStringList readCeps(const QByteArray& envelope) {
+    contracts::CepStructArray result;
+    platform::soap::OwnedObjects<contracts::CepStruct> items(result);
+    SoapMessageReader(QStringLiteral("IWS_CEP"), envelope)
+        .readPart(QStringLiteral("ConsultaCepResult"), items);
+    QStringList read;
+    for (const auto& c : result)
+        read << QStringList{c->cod_munic, c->cep, c->endereco, c->uf, c->nome_munic, c->bairro}.join(u'|');
+    return read;
+}
+
+} // namespace
+
+void TestSoapMessages::multiReferenceValuesReadAsInlineOnes() {
+    const QStringList inline_ = readCeps(cepResponse(false));
+    QCOMPARE(inline_.size(), 2);
+    QCOMPARE(inline_[1], QStringLiteral("4205407|88010-001|Praça XV de Novembro|SC|Florianópolis|Centro"));
+    QCOMPARE(readCeps(cepResponse(true)), inline_);
+}
+
+void TestSoapMessages::referencesThatCannotBeFollowedAreErrors_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+    const QByteArray answer =
+        "<NS1:ConsultarEloResponse><ConsultarEloResult href=\"#1\"/></NS1:ConsultarEloResponse>";
+    QTest::newRow("no such id") << answer
+                                << QStringLiteral("Referência sem elemento em ConsultarEloResult: #1");
+    QTest::newRow("references in a ring") << answer + "<Elo id=\"1\" href=\"#2\"/><Elo id=\"2\" href=\"#1\"/>"
+                                          << QStringLiteral("Referência circular em ConsultarEloResult: #1");
+    QTest::newRow("an object holding itself") << answer + "<Elo id=\"1\"><proximo href=\"#1\"/></Elo>"
+                                              << QStringLiteral("Referência circular no elemento Elo");
+    QByteArray chain = answer;
+    for (int id = 1; id <= 300; ++id)
+        chain += "<Elo id=\"" + QByteArray::number(id) + "\"><proximo href=\"#" + QByteArray::number(id + 1) +
+                 "\"/></Elo>";
+    QTest::newRow("a chain 300 objects deep")
+        << chain << QStringLiteral("Objetos aninhados em mais de 256 níveis");
+}
+
+void TestSoapMessages::referencesThatCannotBeFollowedAreErrors() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    Elo read;
+    try {
+        SoapMessageReader(QStringLiteral("IAninhados"), envelopeWith(body))
+            .readPart(QStringLiteral("ConsultarEloResult"), read);
+        QFAIL("the references were followed");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.message(), error);
+    }
+}
+
+void TestSoapMessages::theLoopbackServerReportsWhatWentWrong_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the handler throws") << QByteArray("POST /soap HTTP/1.1\r\nContent-Length: 4\r\n\r\n<a/>")
+                                        << QStringLiteral("Mensagem SOAP sem envelope ou sem corpo");
+    QTest::newRow("a body past the limit")
+        << QByteArray("POST /soap HTTP/1.1\r\nContent-Length: 1000000000000\r\n\r\n<a")
+        << QStringLiteral("Content-Length inválido");
+    QTest::newRow("a header without end")
+        << "POST /soap HTTP/1.1\r\nX: " + QByteArray(LoopbackSoapServer::maxRequest, 'x')
+        << QStringLiteral("Cabeçalho HTTP sem fim");
+}
+
+// A fault in the test's own server fails the case instead of the program.
+void TestSoapMessages::theLoopbackServerReportsWhatWentWrong() {
+    QFETCH(QByteArray, request);
+    QFETCH(QString, failure);
+    LoopbackSoapServer server([](const QByteArray&, const QByteArray& body) {
+        return SoapMessageReader(QStringLiteral("IWS_CEP"), body).partText(QStringLiteral("cep")).toUtf8();
+    });
+    const QByteArray answer = exchange(server.port(), request);
+    QVERIFY2(answer.startsWith("HTTP/1.1 500"), answer.left(80).constData());
+    QCOMPARE(server.failures, QStringList{failure});
 }
 
 QTEST_GUILESS_MAIN(TestSoapMessages)

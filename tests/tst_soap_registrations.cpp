@@ -195,6 +195,9 @@ private slots:
     void aFaultyDescriptionSaysWhereAndRegistersNothingOfTheLine();
     void wsdl2hReadsTheWsdlOfEveryInterface_data();
     void wsdl2hReadsTheWsdlOfEveryInterface();
+    // These register interfaces of their own, after the module's are checked.
+    void aWordWithAnEqualsSignIsAnOptionOnlyByItsKey();
+    void aUnitThatFailsDoesNotStopTheOthers();
 };
 
 void TestSoapRegistrations::interfacesAreRegisteredAsTheServicesPublishThem_data() {
@@ -465,6 +468,9 @@ void TestSoapRegistrations::aFaultyDescriptionSaysWhereAndRegistersNothingOfTheL
          "Teste, linha 3: Interface ICargas já registrada"},
         {"class Falha urn:x\nmember Status\n", "Teste, linha 2: member sem tipo"},
         {"member Solto string\n", "Teste, linha 1: membro fora de uma classe"},
+        {"namespace x urn:x\ninterface IOpcao x\noperation Consultar reslt=string\n",
+         "Teste, linha 3: opção desconhecida em operation: reslt"},
+        {"array ArrayOfx urn:x x itme=x\n", "Teste, linha 1: opção desconhecida em array: itme"},
     };
     for (const auto& [description, message] : cases) {
         try {
@@ -533,6 +539,33 @@ void TestSoapRegistrations::wsdl2hReadsTheWsdlOfEveryInterface() {
                                           QRegularExpression::MultilineOption);
         QVERIFY2(declared.match(header).hasMatch(), qPrintable(t->xmlName));
     }
+}
+
+// A SOAP action or a namespace may hold "=": only an option's key makes a word an option.
+void TestSoapRegistrations::aWordWithAnEqualsSignIsAnOptionOnlyByItsKey() {
+    ContractDescription::registerUnit(QStringLiteral("TesteAcao"),
+                                      QStringLiteral("interface IAcao urn:acao?v=1\n"
+                                                     "style document\n"
+                                                     "action http://h/Servico.asmx?op=%operationName%\n"
+                                                     "operation Consultar result=string\n"));
+    const InterfaceEntry& e = InvRegistry::instance().get(QStringLiteral("IAcao"));
+    QCOMPARE(e.nameSpace, QStringLiteral("urn:acao?v=1"));
+    QCOMPARE(e.soapActionOf(QStringLiteral("Consultar")),
+             QStringLiteral("http://h/Servico.asmx?op=Consultar"));
+    QCOMPARE(e.operation(QStringLiteral("Consultar"))->returnTypeName, QStringLiteral("string"));
+}
+
+// Each unit registers on its own; one that fails stays unregistered and is reported.
+void TestSoapRegistrations::aUnitThatFailsDoesNotStopTheOthers() {
+    using contracts::ContractUnits;
+    const QStringList failures = ContractUnits::registerUnits(
+        {QStringLiteral("TesteFalha"), QStringLiteral("TesteAusente"), QStringLiteral("TesteAvulso")});
+    QCOMPARE(failures, (QStringList{"TesteFalha, linha 2: operação fora de uma interface",
+                                    "Descrição TesteAusente.contract não encontrada"}));
+    QVERIFY(InvRegistry::instance().find(QStringLiteral("IAvulso")));
+    QCOMPARE(ContractUnits::initialisations(QStringLiteral("TesteFalha")), 0);
+    QCOMPARE(ContractUnits::initialisations(QStringLiteral("TesteAusente")), 0);
+    QCOMPARE(ContractUnits::initialisations(QStringLiteral("TesteAvulso")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSoapRegistrations)

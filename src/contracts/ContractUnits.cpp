@@ -46,13 +46,26 @@ const QStringList& ContractUnits::names() {
     return units;
 }
 
-void ContractUnits::registerAll() {
+QStringList ContractUnits::registerAll() {
+    return registerUnits(names());
+}
+
+QStringList ContractUnits::registerUnits(const QStringList& units) {
     static QMutex mutex;
     const QMutexLocker lock(&mutex);
     initContractResources();
-    for (const QString& unit : names())
-        if (counters()[unit]++ == 0)
-            platform::soap::ContractDescription::registerUnit(unit, description(unit));
+    QStringList failures;
+    for (const QString& unit : units) {
+        int& counter = counters()[unit];
+        try {
+            if (counter == 0)
+                platform::soap::ContractDescription::registerUnit(unit, description(unit));
+            ++counter;
+        } catch (const std::exception& e) {
+            failures << QString::fromStdString(e.what());
+        }
+    }
+    return failures;
 }
 
 int ContractUnits::initialisations(const QString& unit) {

@@ -11,9 +11,12 @@ namespace contracts {
 class ContractUnits {
 public:
     static const QStringList& names();
-    // Registers every unit that has not registered yet.
-    static void registerAll();
-    // How many times the unit's initialisation ran (only the first registers).
+    // Registers every unit that has not registered yet, each on its own: a
+    // unit that fails does not stop the others. Returns the failures.
+    static QStringList registerAll();
+    static QStringList registerUnits(const QStringList& units);
+    // How many times the unit's initialisation ran since it registered (the
+    // first registers it); 0 while it has not registered.
     static int initialisations(const QString& unit);
 
 private:

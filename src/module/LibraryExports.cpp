@@ -31,13 +31,10 @@ __attribute__((visibility("default"))) void LibExit() {
 namespace {
 
 // The SOAP contracts register while the library loads, in every program that
-// loads it; nothing calls the services, so a fault here is only reported.
+// loads it; nothing calls the services, so a unit's fault is only reported.
 void registerContracts() {
-    try {
-        contracts::ContractUnits::registerAll();
-    } catch (const std::exception& e) {
-        qWarning("SOAP contracts not registered: %s", e.what());
-    }
+    for (const QString& failure : contracts::ContractUnits::registerAll())
+        qWarning("SOAP contract unit not registered: %s", qPrintable(failure));
 }
 
 // Loading the library creates the module's objects; unloading frees what is

@@ -26,19 +26,38 @@ struct Line {
     }
 };
 
+// The options each kind of line takes; on other lines a word holding "=" is
+// an ordinary word (a SOAP action or a namespace may hold one).
+QStringList optionsOf(const QString& keyword) {
+    if (keyword == u"operation")
+        return {QStringLiteral("result"), QStringLiteral("return"), QStringLiteral("external")};
+    if (keyword == u"array")
+        return {QStringLiteral("item")};
+    if (keyword == u"enum")
+        return {QStringLiteral("values")};
+    if (keyword == u"property")
+        return {QStringLiteral("external"), QStringLiteral("item")};
+    return {};
+}
+
 Line split(const QString& text) {
     Line line;
     const QStringList tokens = text.split(u' ', Qt::SkipEmptyParts);
     line.keyword = tokens.value(0);
+    const QStringList options = optionsOf(line.keyword);
     for (qsizetype i = 1; i < tokens.size(); ++i) {
         const qsizetype eq = tokens[i].indexOf(u'=');
-        if (eq > 0)
-            line.options.insert(tokens[i].left(eq), tokens[i].mid(eq + 1));
-        else if (tokens[i] == u"optional" || tokens[i] == u"nillable" || tokens[i] == u"out" ||
-                 tokens[i] == u"inout")
+        if (eq > 0 && !options.isEmpty()) {
+            const QString key = tokens[i].left(eq);
+            if (!options.contains(key))
+                throw Error(QStringLiteral("opção desconhecida em %1: %2").arg(line.keyword, key));
+            line.options.insert(key, tokens[i].mid(eq + 1));
+        } else if (tokens[i] == u"optional" || tokens[i] == u"nillable" || tokens[i] == u"out" ||
+                   tokens[i] == u"inout") {
             line.flags << tokens[i];
-        else
+        } else {
             line.words << tokens[i];
+        }
     }
     return line;
 }

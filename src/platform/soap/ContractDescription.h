@@ -20,6 +20,7 @@ namespace platform::soap {
 //   string NAME NAMESPACE [XMLNAME]
 //   property CLASS NAME [external=NAME] [item=NAME]
 //
+// Only the options shown are known on each line; another key is an error.
 // A result is named after the operation followed by "Result" unless return=
 // says otherwise; without result= its type is not known (anyType).
 class ContractDescription {

@@ -20,7 +20,8 @@ public:
     virtual TRemotable* object(int) { return nullptr; } // null for plain values
     virtual QString text(int) const { return {}; }
     virtual TRemotable* appendObject() { return nullptr; }
-    virtual void appendText(const QString&) {}
+    // False when the text is not a value of the item type.
+    virtual bool appendText(const QString&) { return false; }
 };
 
 // One nested object, owned by its holder.
@@ -59,7 +60,13 @@ public:
     bool isArray() const override { return true; }
     int count() const override { return static_cast<int>(items_.size()); }
     QString text(int i) const override { return toXml(items_[i]); }
-    void appendText(const QString& text) override { fromXml(text, items_.emplace_back()); }
+    bool appendText(const QString& text) override {
+        T value{};
+        if (!fromXml(text, value))
+            return false;
+        items_.append(value);
+        return true;
+    }
 
 private:
     QList<T>& items_;

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/soap/MemberVisitor.h"
 #include "platform/soap/XmlElement.h"
+
+#include <QHash>
 
 namespace platform::soap {
 
 class TRemotable;
 
 // Reads the parts of a received SOAP envelope into contract objects. Elements
-// are found by their local names, so document and RPC messages read alike; a
-// SOAP fault raises platform::Error with the fault's text.
+// are found by their local names, so document and RPC messages read alike; an
+// RPC/encoded accessor with href="#id" stands for the body's top-level element
+// with that id. A SOAP fault, a value that does not read as its type and a
+// reference that cannot be followed raise platform::Error.
 class SoapMessageReader : private MemberVisitor {
 public:
     SoapMessageReader(const QString& interfaceName, const QByteArray& envelope);
@@ -30,12 +35,15 @@ private:
 
     template <class T> void read(TRemotable& owner, const Member& m, T& v) {
         if (const XmlElement* e = element(owner, m)) {
-            fromXml(e->text(), v);
+            if (!fromXml(e->text(), v))
+                throw invalidValue(*e);
             markSpecified(owner, m);
         }
     }
     const XmlElement* part(const QString& name) const;
     const XmlElement* element(const TRemotable& owner, const Member& m) const;
+    const XmlElement& referenced(const XmlElement& accessor) const;
+    static Error invalidValue(const XmlElement& e);
     static void markSpecified(TRemotable& owner, const Member& m);
     void readObject(const XmlElement& element, TRemotable& object);
     void readItems(const XmlElement& element, ObjectList& list);
@@ -43,7 +51,8 @@ private:
     QString unit_;
     std::unique_ptr<XmlElement> document_;
     const XmlElement* body_ = nullptr;
-    const XmlElement* current_ = nullptr;
+    QHash<QString, const XmlElement*> identified_; // the body's top-level elements by id
+    QList<const XmlElement*> reading_;             // the objects being read, outermost first
 };
 
 } // namespace platform::soap

@@ -6,13 +6,37 @@
 
 namespace platform::soap {
 
+namespace {
+
+Error refused(const QXmlStreamReader& xml, const QString& reason) {
+    return Error(QStringLiteral("Mensagem SOAP inválida: %1 (linha %2)").arg(reason).arg(xml.lineNumber()));
+}
+
+} // namespace
+
+// Children are freed level by level, so a deep tree does not recurse deeply.
+XmlElement::~XmlElement() {
+    std::vector<std::unique_ptr<XmlElement>> pending = std::move(children_);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlElement> element = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : element->children_)
+            pending.push_back(std::move(child));
+        element->children_.clear();
+    }
+}
+
 std::unique_ptr<XmlElement> XmlElement::parse(const QByteArray& document) {
     QXmlStreamReader xml(document);
     std::unique_ptr<XmlElement> root;
     std::vector<XmlElement*> open;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isDTD())
+            throw refused(xml, QStringLiteral("DTD não é aceita numa mensagem SOAP"));
         if (xml.isStartElement()) {
+            if (open.size() >= size_t(maxDepth))
+                throw refused(xml, QStringLiteral("elementos aninhados em mais de %1 níveis").arg(maxDepth));
             auto element = std::make_unique<XmlElement>();
             element->name_ = xml.name().toString();
             element->nameSpace_ = xml.namespaceUri().toString();
@@ -31,9 +55,7 @@ std::unique_ptr<XmlElement> XmlElement::parse(const QByteArray& document) {
         }
     }
     if (xml.hasError() || !root)
-        throw Error(QStringLiteral("Mensagem SOAP inválida: %1 (linha %2)")
-                        .arg(xml.errorString())
-                        .arg(xml.lineNumber()));
+        throw refused(xml, xml.errorString());
     return root;
 }
 

@@ -9,10 +9,19 @@
 namespace platform::soap {
 
 // A received XML document as a tree, enough to find a message's parts and
-// elements by their local names.
+// elements by their local names. A message comes from outside: a DTD (which
+// SOAP forbids, and whose entities could expand it without bound) and
+// elements nested deeper than maxDepth are refused.
 class XmlElement {
 public:
-    // Raises platform::Error for a document that is not well-formed.
+    static constexpr int maxDepth = 256;
+
+    XmlElement() = default;
+    ~XmlElement();
+    XmlElement(const XmlElement&) = delete;
+    XmlElement& operator=(const XmlElement&) = delete;
+
+    // Raises platform::Error for a document that is not well-formed or is refused.
     static std::unique_ptr<XmlElement> parse(const QByteArray& document);
 
     const QString& name() const { return name_; }

@@ -18,18 +18,25 @@ inline QString toXml(bool v) {
     return v ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-inline void fromXml(const QString& text, QString& v) {
+// Reads a value from its text; false when the text is not a value of the type.
+[[nodiscard]] inline bool fromXml(const QString& text, QString& v) {
     v = text;
+    return true;
 }
-inline void fromXml(const QString& text, int& v) {
-    v = text.trimmed().toInt();
+[[nodiscard]] inline bool fromXml(const QString& text, int& v) {
+    bool ok = false;
+    v = text.trimmed().toInt(&ok);
+    return ok;
 }
-inline void fromXml(const QString& text, qint64& v) {
-    v = text.trimmed().toLongLong();
+[[nodiscard]] inline bool fromXml(const QString& text, qint64& v) {
+    bool ok = false;
+    v = text.trimmed().toLongLong(&ok);
+    return ok;
 }
-inline void fromXml(const QString& text, bool& v) {
+[[nodiscard]] inline bool fromXml(const QString& text, bool& v) {
     const QString t = text.trimmed();
     v = t == u"true" || t == u"1";
+    return v || t == u"false" || t == u"0";
 }
 
 } // namespace platform::soap

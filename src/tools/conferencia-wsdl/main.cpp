@@ -26,11 +26,13 @@ int list(QTextStream& out) {
 
 int write(const QCommandLineParser& args) {
     const QByteArray wsdl = WsdlWriter::write(args.positionalArguments().first(), args.value("location"));
-    QFile file(args.isSet("o") ? args.value("o") : QString());
-    const bool opened =
-        args.isSet("o") ? file.open(QIODevice::WriteOnly) : file.open(stdout, QIODevice::WriteOnly);
-    if (!opened || file.write(wsdl) != wsdl.size())
-        throw platform::Error(QStringLiteral("%1: %2").arg(args.value("o"), file.errorString()));
+    const bool toFile = args.isSet("o");
+    QFile file(toFile ? args.value("o") : QString());
+    const bool opened = toFile ? file.open(QIODevice::WriteOnly) : file.open(stdout, QIODevice::WriteOnly);
+    // QFile buffers: a full disk or a closed pipe shows only when flushed.
+    if (!opened || file.write(wsdl) != wsdl.size() || !file.flush())
+        throw platform::Error(QStringLiteral("%1: %2").arg(
+            toFile ? args.value("o") : QStringLiteral("saída padrão"), file.errorString()));
     return 0;
 }
 
