@@ -8,6 +8,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
+#include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
@@ -104,10 +105,7 @@ private slots:
 };
 
 void LabelJobTest::initTestCase() {
-    qputenv("TMPDIR", temporaryFolder.path().toLocal8Bit());
-    qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
-    qputenv("ClientName", "ESTACAO-TESTE");
-    qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
+    prepareLabelJobs(temporaryFolder, interceptor);
     db = std::make_unique<TestDatabase>();
     execute(QStringLiteral(
         "INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA, "

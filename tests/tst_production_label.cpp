@@ -5,6 +5,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
@@ -124,10 +125,7 @@ private slots:
 };
 
 void ProductionLabelTest::initTestCase() {
-    qputenv("TMPDIR", temporaryFolder.path().toLocal8Bit());
-    qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
-    qputenv("ClientName", "ESTACAO-TESTE");
-    qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
+    prepareLabelJobs(temporaryFolder, interceptor);
     db = std::make_unique<TestDatabase>();
     execute(QStringLiteral(
         "INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA, "
