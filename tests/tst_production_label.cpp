@@ -120,6 +120,8 @@ private slots:
     void printerGoneMidRunLeavesNoLotOfAnUnprintedLabel();
     void databaseSessionLostBetweenLabels();
     void jobOnADatabaseOfAnotherName();
+    void itemThatCannotBeRead_data();
+    void itemThatCannotBeRead();
     void labelEndedAfterItsLotIsUndone_data();
     void labelEndedAfterItsLotIsUndone();
 };
@@ -793,6 +795,35 @@ void ProductionLabelTest::labelEndedAfterItsLotIsUndone() {
         rows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
     QCOMPARE(reasons.size(), 1);
     QVERIFY2(reasons[0].startsWith(reason), qPrintable(reasons[0]));
+    QCOMPARE(port.labels(), QStringList());
+}
+
+void ProductionLabelTest::itemThatCannotBeRead_data() {
+    QTest::addColumn<bool>("tracing");
+    QTest::newRow("traced pieces: the label fails without a word") << true;
+    QTest::newRow("the item's situation: the label fails with the error") << false;
+}
+
+// The production-order items cannot be read: the checks that must read them
+// fail the label instead of letting it pass.
+void ProductionLabelTest::itemThatCannotBeRead() {
+    QFETCH(bool, tracing);
+    db->admin(QStringLiteral("REVOKE SELECT ON zemta_pcp.item_tabela_pcp FROM zemta_user"));
+    PipePort port;
+    TEtiqueta etq = pic01(port.path());
+    etq.validaPcPrdRastreabilidade = tracing;
+    const bool ran = runJob(etq);
+    db->admin(QStringLiteral("GRANT SELECT ON zemta_pcp.item_tabela_pcp TO zemta_user"));
+    QVERIFY(ran);
+    if (tracing) {
+        QCOMPARE(interceptor.messages, QStringList());
+    } else {
+        QCOMPARE(interceptor.messages.size(), 1);
+        QVERIFY2(interceptor.messages[0].startsWith(QStringLiteral("standard:12:sound|")) &&
+                     interceptor.messages[0].contains(QStringLiteral("item_tabela_pcp")),
+                 qPrintable(interceptor.messages[0]));
+    }
+    QCOMPARE(newLots(), QStringList());
     QCOMPARE(port.labels(), QStringList());
 }
 
