@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -21,7 +22,7 @@ using testsql::rows;
 
 namespace {
 
-const double boxLayout = 9201; // a template printing the box number
+const double boxLayout = 903; // the demo line's box label
 
 // A label of PIC01 on the deboning line that passes every check it runs.
 TEtiqueta pic01(const QString& port = QString()) {
@@ -129,10 +130,6 @@ private slots:
 void ProductionLabelTest::initTestCase() {
     prepareLabelJobs(temporaryFolder, interceptor);
     db = std::make_unique<TestDatabase>();
-    execute(QStringLiteral(
-        "INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA, "
-        "LAYOUT_ETIQUETA_300DPI, LAYOUT_ETIQUETA_600DPI) VALUES (9201, 'CAIXA', 1, "
-        "'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', '<<CAIXA>>', '<<CAIXA>>', '<<CAIXA>>')"));
 }
 
 // Each case starts from the demo line as loaded.
@@ -708,7 +705,11 @@ void ProductionLabelTest::printerGoneMidRunLeavesNoLotOfAnUnprintedLabel() {
     bool freed = false;
     QObject::connect(TGeraEtiquetaTesteira::CriarEtq(etq, false), &QObject::destroyed, [&] { freed = true; });
     QVERIFY(QTest::qWaitFor([&] { return listener->labels().size() == 1; }, 30000));
-    const QString printedBox = QString::fromLatin1(listener->labels()[0]).trimmed();
+    // The box number is the label's bar code.
+    const QString printedBox = QRegularExpression(QStringLiteral("\\^FD([0-9]+)\\^FS\\^XZ"))
+                                   .match(QString::fromLatin1(listener->labels()[0]))
+                                   .captured(1);
+    QVERIFY(!printedBox.isEmpty());
     listener.reset();
     QVERIFY(QTest::qWaitFor([&] { return freed; }, 30000));
     qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");

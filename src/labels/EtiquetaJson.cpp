@@ -59,20 +59,17 @@ template <typename T> Leitor campo(const QString& nome, T TEtiqueta::*membro) {
 void lotesDeAbate(TEtiqueta& etq, const QJsonValue& v) {
     if (!v.isArray())
         invalido(QStringLiteral("listaLoteAbate"));
-    auto lista = std::make_unique<TListaLoteAbate>();
-    for (const QJsonValue& item : v.toArray()) {
-        const QJsonObject o = item.toObject();
-        if (!o.value(QStringLiteral("idLoteAbate")).isDouble() ||
-            !o.value(QStringLiteral("quantidadePeca")).isDouble()) {
-            for (auto& entrada : *lista)
-                delete entrada.second;
+    const QJsonArray entradas = v.toArray();
+    for (const QJsonValue& item : entradas)
+        if (!item[QStringLiteral("idLoteAbate")].isDouble() ||
+            !item[QStringLiteral("quantidadePeca")].isDouble())
             invalido(QStringLiteral("listaLoteAbate"));
-        }
-        const double id = o.value(QStringLiteral("idLoteAbate")).toDouble();
-        lista->append({QString::number(id, 'g', 15),
-                       new TLoteAbate{id, o.value(QStringLiteral("quantidadePeca")).toDouble()}});
+    etq.listaLoteAbate = new TListaLoteAbate;
+    for (const QJsonValue& item : entradas) {
+        const double id = item[QStringLiteral("idLoteAbate")].toDouble();
+        etq.listaLoteAbate->append({QString::number(id, 'g', 15),
+                                    new TLoteAbate{id, item[QStringLiteral("quantidadePeca")].toDouble()}});
     }
-    etq.listaLoteAbate = lista.release();
 }
 
 #define CAMPO(nome)                                                                                          \

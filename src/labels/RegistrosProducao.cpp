@@ -18,16 +18,9 @@ bool semValor(const QVariant& v) {
     return v.isNull() || v.toDouble() == 0;
 }
 
-void numero(Query& q, const QString& nome, const QVariant& valor) {
-    bool ok = false;
-    const double n = valor.toDouble(&ok);
-    auto& parametro = q.paramByName(nome);
-    ok && !valor.isNull() ? parametro.setAsFloat(n) : parametro.setNull(Param::Type::Float);
-}
-
 // A number that means "none" when it is 0.
 void numeroOuNulo(Query& q, const QString& nome, const QVariant& valor) {
-    numero(q, nome, semValor(valor) ? QVariant() : valor);
+    q.paramByName(nome).setAsFloatOrNull(semValor(valor) ? QVariant() : valor);
 }
 
 void dataOuNula(Query& q, const QString& nome, const QVariant& valor) {
@@ -102,7 +95,7 @@ void RegistrosProducao::inserirLote() {
          QStringLiteral("  :peso_padrao_real, :ID_PROCESSO, :AGRUPARPROCESSO, :UTILIZA_PROCESSO_PRODUCAO,"),
          QStringLiteral("  :QTDE_VARA, :TARA_TOTAL_VARA, :PESO_RECIPIENTE, :ID_RECIPIENTE_INDUSTRIAL,"),
          QStringLiteral("  :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM)")});
-    numero(*q, QStringLiteral("id_lote_entrada"), etq_.idLoteEntradaGerado);
+    q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
     q->paramByName(QStringLiteral("numero_caixa")).setAsString(etq_.numeroCaixa);
     q->paramByName(QStringLiteral("data_producao")).setAsDateTime(etq_.dataProducao);
     q->paramByName(QStringLiteral("sequencial_produto")).setAsFloat(etq_.sequencialProduto);
@@ -112,27 +105,27 @@ void RegistrosProducao::inserirLote() {
     q->paramByName(QStringLiteral("id_parametro_lote")).setAsFloat(etq_.idParametroLote);
     q->paramByName(QStringLiteral("data_validade")).setAsDateTime(etq_.dataValidade);
     q->paramByName(QStringLiteral("quantidade")).setAsInteger(etq_.qtdPC);
-    numero(*q, QStringLiteral("tipo_embalagem"), etq_.tipoEmbalagem);
+    q->paramByName(QStringLiteral("tipo_embalagem")).setAsFloatOrNull(etq_.tipoEmbalagem);
     q->paramByName(QStringLiteral("tara_total")).setAsFloat(etq_.tara);
     q->paramByName(QStringLiteral("reimpressao")).setAsInteger(etq_.reimpressao);
     q->paramByName(QStringLiteral("producao")).setAsInteger(etq_.producao);
     q->paramByName(QStringLiteral("reprocessamento")).setAsInteger(etq_.reprocessamento);
     q->paramByName(QStringLiteral("tara_embalagem")).setAsFloat(etq_.taraEmbalagem);
     q->paramByName(QStringLiteral("tara_caixa")).setAsFloat(etq_.taraCaixa);
-    numero(*q, QStringLiteral("id_tabela_pcp"), etq_.idTabelaPcp);
-    numero(*q, QStringLiteral("id_item_tabela_pcp"), etq_.idItemTabelaPcp);
-    numero(*q, QStringLiteral("id_idioma"), etq_.idIdioma);
+    q->paramByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(etq_.idTabelaPcp);
+    q->paramByName(QStringLiteral("id_item_tabela_pcp")).setAsFloatOrNull(etq_.idItemTabelaPcp);
+    q->paramByName(QStringLiteral("id_idioma")).setAsFloatOrNull(etq_.idIdioma);
     q->paramByName(QStringLiteral("data_impressa")).setAsDateTime(etq_.dataImpressa);
     dataOuNula(*q, QStringLiteral("data_abate"), etq_.dataAbate);
     dataOuNula(*q, QStringLiteral("data_congelamento"), etq_.dataCongelamento);
-    numero(*q, QStringLiteral("id_lote_anterior"), etq_.idLoteAnteriorRep);
+    q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
     texto(*q, QStringLiteral("sexo"), etq_.sexo);
     q->paramByName(QStringLiteral("codigo_sif")).setAsString(etq_.codigoSif);
-    numero(*q, QStringLiteral("id_local_producao"), etq_.idLocalProducao);
+    q->paramByName(QStringLiteral("id_local_producao")).setAsFloatOrNull(etq_.idLocalProducao);
     q->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etq_.idLinhaProducao);
-    numero(*q, QStringLiteral("id_ordem_venda"), etq_.idOrdemVenda);
-    numero(*q, QStringLiteral("sequencial_pedido"), etq_.sequencialPedido);
-    numero(*q, QStringLiteral("id_pallet"), etq_.idPallet);
+    q->paramByName(QStringLiteral("id_ordem_venda")).setAsFloatOrNull(etq_.idOrdemVenda);
+    q->paramByName(QStringLiteral("sequencial_pedido")).setAsFloatOrNull(etq_.sequencialPedido);
+    q->paramByName(QStringLiteral("id_pallet")).setAsFloatOrNull(etq_.idPallet);
     q->paramByName(QStringLiteral("nome_terminal")).setAsString(etq_.nomeTerminal);
     numeroOuNulo(*q, QStringLiteral("peso_padrao_real"), etq_.pesoPadraoReal);
     numeroOuNulo(*q, QStringLiteral("ID_PROCESSO"), etq_.idProcesso);
@@ -183,7 +176,7 @@ void RegistrosProducao::reprocessar() {
              ":id_lote_anterior, v_tipo_movimento, v_especie_movimento, NULL, 'S', 0);"),
          QStringLiteral("  END IF;"),
          QStringLiteral("END;")});
-    numero(*q, QStringLiteral("id_lote_anterior"), etq_.idLoteAnteriorRep);
+    q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
     q->execSql();
 }
 
@@ -205,7 +198,7 @@ void RegistrosProducao::vincularEtiquetasInternas(const QList<double>& etiquetas
         TempQuery q(banco_);
         q->setSql({QStringLiteral("UPDATE ZEMTA_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"),
                    QStringLiteral(" WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA")});
-        numero(*q, QStringLiteral("ID_LOTE_ENTRADA"), etq_.idLoteEntradaGerado);
+        q->paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
         q->paramByName(QStringLiteral("ID_ETIQUETA_INTERNA")).setAsFloat(id);
         q->execSql();
     }
@@ -237,7 +230,7 @@ void RegistrosProducao::gerarProducaoAutomatica() {
         .setAsFloat(id->field(QStringLiteral("id_producao_automatica")).asFloat());
     q->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etq_.idLinhaProducao);
     q->paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(etq_.PreEtiquetaID);
-    numero(*q, QStringLiteral("id_lote_entrada"), etq_.idLoteEntradaGerado);
+    q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
     q->paramByName(QStringLiteral("data_producao")).setAsDateTime(etq_.dataProducao);
     q->paramByName(QStringLiteral("string_plc"))
         .setAsString(etq_.PreEtiquetasLeitura + "%" +
@@ -245,7 +238,7 @@ void RegistrosProducao::gerarProducaoAutomatica() {
                      NumberFormat::text(etq_.pesoLiquido * 1000) + "g");
     q->paramByName(QStringLiteral("mensagem_erro"))
         .setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
-    numero(*q, QStringLiteral("id_tabela_pcp"), etq_.idTabelaPcp);
+    q->paramByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(etq_.idTabelaPcp);
     etq_.PreEtiquetasLeitura = q->sqlText();
     q->execSql();
 }
@@ -307,9 +300,9 @@ void RegistrosProducao::atualizarLoteAbate(const QVariant& idLoteAbate, const QV
              ":id_lote_entrada AND id_lote_abate = :id_lote_abate);"),
          QStringLiteral("END;")});
     q->paramByName(QStringLiteral("id_lote_entrada_lote_abate")).setAsFloat(novo);
-    numero(*q, QStringLiteral("id_lote_entrada"), etq_.idLoteEntradaGerado);
-    numero(*q, QStringLiteral("id_lote_abate"), idLoteAbate);
-    numero(*q, QStringLiteral("quantidade_peca"), quantidadePeca);
+    q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
+    q->paramByName(QStringLiteral("id_lote_abate")).setAsFloatOrNull(idLoteAbate);
+    q->paramByName(QStringLiteral("quantidade_peca")).setAsFloatOrNull(quantidadePeca);
     q->execSql();
 }
 
@@ -319,7 +312,7 @@ void RegistrosProducao::desfazer(const QString& motivo, bool desfazerReprocessam
         TempQuery q(banco_);
         q->setSql({QStringLiteral("update zemta_pcp.item_prateleira set id_lote_entrada = null "
                                   "where id_lote_entrada = :id_lote_entrada")});
-        numero(*q, QStringLiteral("id_lote_entrada"), etq_.idLoteEntradaGerado);
+        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
         q->execSql();
         executou = true;
     }
@@ -335,7 +328,7 @@ void RegistrosProducao::desfazer(const QString& motivo, bool desfazerReprocessam
              QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
              QStringLiteral("  RAISE;"), QStringLiteral("END;")});
         q->paramByName(QStringLiteral("motivo")).setAsString(motivo);
-        numero(*q, QStringLiteral("id_lote_entrada"), etq_.idLoteEntradaGerado);
+        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
         q->execSql();
         executou = true;
     }
@@ -351,7 +344,7 @@ void RegistrosProducao::desfazer(const QString& motivo, bool desfazerReprocessam
                  "WHERE c.id_lote_entrada = :id_lote_anterior AND c.data_criacao BETWEEN TRUNC(SYSDATE) "
                  "AND TRUNC(SYSDATE) + 0.99999);"),
              QStringLiteral("END;")});
-        numero(*q, QStringLiteral("id_lote_anterior"), etq_.idLoteAnteriorRep);
+        q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
         q->execSql();
         executou = true;
     }

@@ -264,6 +264,10 @@ void TGeraEtiquetaTesteira::imprimirLayouts() {
         const bool impressas = ImprimirLayout(false) && ImprimirLayout(true);
         if (!impressas && etiqueta.seta2ViaImpressa)
             atualizarSegundaVia(0);
+        // A box must not stay in stock under a label that never printed (a
+        // layout that undid its label first keeps its own reason).
+        if (!impressas)
+            CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
     } catch (...) {
         // The job ends here: the records of a label that was not printed go first.
         CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
@@ -416,9 +420,6 @@ bool TGeraEtiquetaTesteira::ImprimirLayout(bool secundaria) {
     }
     if (layout->field(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1) {
         etiquetaImpressa = imprimirTemplate(idLayout, layout->field(QStringLiteral("SQL")).asString());
-        // A box must not stay in stock under a label that never printed.
-        if (!etiquetaImpressa)
-            CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
         return etiquetaImpressa;
     }
     return imprimirExportacao(*layout, idLayout);
@@ -481,8 +482,6 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
         resultado = enviado;
         if (!enviado)
             CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
-    } else if (!resultado) {
-        CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
     }
     arquivo.reset();
     Impressaodll = false;
@@ -673,11 +672,9 @@ void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
         return;
     try {
         RegistrosProducao gravacao = registros();
-        for (auto& entrada : *etiqueta.listaLoteAbate) {
+        for (const auto& entrada : *etiqueta.listaLoteAbate)
             if (entrada.second)
                 gravacao.atualizarLoteAbate(entrada.second->idLoteAbate, entrada.second->quantidadePeca);
-            delete std::exchange(entrada.second, nullptr);
-        }
     } catch (const std::exception& e) {
         liberarLotesAbate();
         falhaNoRegistro(e, QStringLiteral("06-"));

@@ -11,7 +11,6 @@
 
 using platform::FormatSettings;
 using platform::NumberFormat;
-using platform::db::Param;
 using platform::db::TempQuery;
 
 namespace {
@@ -26,13 +25,6 @@ QString numero(const QVariant& valor) {
 
 QString data(const QDateTime& valor) {
     return valor.date().toString(FormatSettings::shortDateFormat());
-}
-
-// A number given as a variant: null when it is none.
-void atribuirNumero(Param& parametro, const QVariant& valor) {
-    bool ok = false;
-    const double n = valor.toDouble(&ok);
-    ok && !valor.isNull() ? parametro.setAsFloat(n) : parametro.setNull(Param::Type::Float);
 }
 
 QString textoDoErro(const std::exception& e) {
@@ -90,7 +82,7 @@ void ValidacaoProducao::pecasRastreaveis() {
     try {
         TempQuery q(banco_);
         q->setSql(statementLines(QStringLiteral("Q_RastreabilidadePecas"), QStringLiteral("labels")));
-        atribuirNumero(q->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")), etq_.idItemTabelaPcp);
+        q->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setAsFloatOrNull(etq_.idItemTabelaPcp);
         q->paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(etq_.codigoProduto);
         q->open();
         if (!q->isEmpty())
@@ -173,7 +165,7 @@ void ValidacaoProducao::situacaoDoItem() {
                    QStringLiteral(" WHERE I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO"),
                    QStringLiteral("   AND I.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP"),
                    QStringLiteral("   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO")});
-        atribuirNumero(q->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")), etq_.idItemTabelaPcp);
+        q->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setAsFloatOrNull(etq_.idItemTabelaPcp);
         q->paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(etq_.codigoProduto);
         q->open();
         if (q->isEmpty())
@@ -217,8 +209,8 @@ void ValidacaoProducao::ordemGenerica() {
                    QStringLiteral("   AND L.SEQUENCIAL_PRODUTO (+) = I.SEQUENCIAL_PRODUTO"),
                    QStringLiteral(
                        " GROUP BY I.SITUACAO, I.SEQUENCIAL_PRODUTO, I.QUANTIDADE_PRODUZIR, I.TOLERANCIA")});
-        atribuirNumero(q->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")), etq_.idItemTabelaPcp);
-        atribuirNumero(q->paramByName(QStringLiteral("ID_TABELA_PCP")), etq_.idTabelaPcp);
+        q->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setAsFloatOrNull(etq_.idItemTabelaPcp);
+        q->paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloatOrNull(etq_.idTabelaPcp);
         q->paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(etq_.codigoProduto);
         q->open();
         if (q->isEmpty() || q->field(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"))
@@ -234,7 +226,7 @@ void ValidacaoProducao::ordemGenerica() {
         fechar->setSql({QStringLiteral("UPDATE ZEMTA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'C'"),
                         QStringLiteral(" WHERE ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP"),
                         QStringLiteral("   AND SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO")});
-        atribuirNumero(fechar->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")), etq_.idItemTabelaPcp);
+        fechar->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setAsFloatOrNull(etq_.idItemTabelaPcp);
         fechar->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO"))
             .setAsFloat(q->field(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat());
         fechar->execSql();
@@ -316,7 +308,7 @@ void ValidacaoProducao::ordemIniciada() {
         TempQuery q(banco_);
         q->setSql({QStringLiteral("SELECT /*PRG #8214*/ SUBSTR(ZEMTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP."
                                   "SITUACAO_TABELA_PCP(:ID_TABELA_PCP), 1, 30) SITUACAO FROM DUAL")});
-        atribuirNumero(q->paramByName(QStringLiteral("ID_TABELA_PCP")), etq_.idTabelaPcp);
+        q->paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloatOrNull(etq_.idTabelaPcp);
         q->open();
         if (q->field(QStringLiteral("SITUACAO")).asString() != QLatin1String("Iniciada"))
             falhar(QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!"), 25);
@@ -375,7 +367,7 @@ void ValidacaoProducao::saldoRetorno() {
     try {
         TempQuery q(banco_);
         q->setSql(statementLines(QStringLiteral("Q_SaldoRetorno"), QStringLiteral("labels")));
-        atribuirNumero(q->paramByName(QStringLiteral("ID_TABELA_PCP")), etq_.idTabelaPcp);
+        q->paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloatOrNull(etq_.idTabelaPcp);
         q->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(etq_.sequencialProduto);
         q->open();
         const double saldo = q->isEmpty() ? 0 : q->field(QStringLiteral("SALDO_RETORNO")).asFloat();

@@ -19,28 +19,14 @@ SELECT /*PRG #8214*/ ROUND(T.QUANTIDADE_PC_ENTRADA_CONV - (T.QUANTIDADE_PC_SAIDA
                            AND LP.ID_LINHA_PRODUCAO = OP.ID_LINHA_PRODUCAO
                            AND LP.TIPO_PROCESSO = 'D'
                            AND PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO) +
-                       /* carcasses of the slaughter lines whose sale's destination allows them */
+                       /* carcasses of the slaughter lines: sold to a destination that allows their
+                          class, or without a sale and bought for the domestic market */
                        (SELECT COUNT(*)
                           FROM ZEMTA_PCP.TABELA_PCP TP, ZEMTA_PEC.CARCACA_PESAGEM CP,
                                ZEMTA_PCP.LINHA_PRODUCAO LP, ZEMTA_PEC.REGISTRO_ABATE RA,
-                               ZEMTA_VEN.ORDEM_VENDA OV, ZEMTA_PEC.DESTINO_ABATE DA
-                         WHERE TP.ID_TABELA_PCP = I.ID_TABELA_PCP
-                           AND CP.ID_ITEM_TABELA_PCP = I.ID_ITEM_TABELA_PCP
-                           AND CP.DATA_ABATE = TP.DATA_ABATE
-                           AND CP.CODIGO_EMPRESA = TP.CODIGO_EMPRESA
-                           AND LP.ID_LINHA_PRODUCAO = CP.ID_LINHA_PRODUCAO
-                           AND LP.TIPO_PROCESSO = 'M'
-                           AND RA.ID_REGISTRO_ABATE = CP.ID_REGISTRO_ABATE
-                           AND OV.ID_ORDEM_VENDA = RA.ID_ORDEM_VENDA
-                           AND DA.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE
-                           AND ((DA.MODELO_RASTREABILIDADE = 'N' AND CP.CLASSIFICACAO IN ('EX', 'NR')) OR
-                                (DA.MODELO_RASTREABILIDADE IN ('S', 'B') AND CP.CLASSIFICACAO = 'EX'))) +
-                       /* carcasses without a sale, bought for the domestic market */
-                       (SELECT COUNT(*)
-                          FROM ZEMTA_PCP.TABELA_PCP TP, ZEMTA_PEC.CARCACA_PESAGEM CP,
-                               ZEMTA_PCP.LINHA_PRODUCAO LP, ZEMTA_PEC.REGISTRO_ABATE RA,
+                               ZEMTA_VEN.ORDEM_VENDA OV, ZEMTA_PEC.DESTINO_ABATE DV,
                                ZEMTA_PEC.LOTE_ABATE LA, ZEMTA_PEC.ORDEM_COMPRA_GADO OC,
-                               ZEMTA_PEC.DESTINO_ABATE DA
+                               ZEMTA_PEC.DESTINO_ABATE DC
                          WHERE TP.ID_TABELA_PCP = I.ID_TABELA_PCP
                            AND CP.ID_ITEM_TABELA_PCP = I.ID_ITEM_TABELA_PCP
                            AND CP.DATA_ABATE = TP.DATA_ABATE
@@ -48,12 +34,14 @@ SELECT /*PRG #8214*/ ROUND(T.QUANTIDADE_PC_ENTRADA_CONV - (T.QUANTIDADE_PC_SAIDA
                            AND LP.ID_LINHA_PRODUCAO = CP.ID_LINHA_PRODUCAO
                            AND LP.TIPO_PROCESSO = 'M'
                            AND RA.ID_REGISTRO_ABATE = CP.ID_REGISTRO_ABATE
-                           AND RA.ID_ORDEM_VENDA IS NULL
-                           AND LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE
-                           AND OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
-                           AND DA.ID_DESTINO_ABATE = OC.ID_DESTINO_ABATE
-                           AND DA.MERCADO_INTERNO = 1
-                           AND DA.TIPO_DESTINO = 'D') QUANTIDADE_CABECA_ENTRADA,
+                           AND OV.ID_ORDEM_VENDA (+) = RA.ID_ORDEM_VENDA
+                           AND DV.ID_DESTINO_ABATE (+) = OV.ID_DESTINO_ABATE
+                           AND LA.ID_LOTE_ABATE (+) = RA.ID_LOTE_ABATE
+                           AND OC.ID_ORDEM_COMPRA_GADO (+) = LA.ID_ORDEM_COMPRA_GADO
+                           AND DC.ID_DESTINO_ABATE (+) = OC.ID_DESTINO_ABATE
+                           AND ((DV.MODELO_RASTREABILIDADE = 'N' AND CP.CLASSIFICACAO IN ('EX', 'NR')) OR
+                                (DV.MODELO_RASTREABILIDADE IN ('S', 'B') AND CP.CLASSIFICACAO = 'EX') OR
+                                (RA.ID_ORDEM_VENDA IS NULL AND DC.MERCADO_INTERNO = 1 AND DC.TIPO_DESTINO = 'D'))) QUANTIDADE_CABECA_ENTRADA,
                        /* pieces already boxed: the product itself */
                        (SELECT NVL(SUM(L.QUANTIDADE), 0)
                           FROM ZEMTA_PCP.LOTE_ENTRADA L

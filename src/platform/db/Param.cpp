@@ -49,4 +49,10 @@ void Param::setValue(const QVariant& v) {
     }
 }
 
+void Param::setAsFloatOrNull(const QVariant& v) {
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    ok && !v.isNull() ? setAsFloat(n) : setNull(Type::Float);
+}
+
 } // namespace platform::db

@@ -31,6 +31,8 @@ public:
     void setNull(Type type = Type::Unknown);
     // Takes the value's own type: text, number or date-time.
     void setValue(const QVariant& v);
+    // A number held in a variant; a null or a value that is not a number is a null number.
+    void setAsFloatOrNull(const QVariant& v);
     // The parameter type of a Qt value type (Float, Integer, Date, DateTime or String).
     static Type typeOf(int metaTypeId);
 
