@@ -47,8 +47,10 @@ generate_users_locale() {
   as_root locale-gen >/dev/null
 }
 
+# CONFERENCIA_WERROR=ON in the environment makes our warnings errors (CI does).
 build_project() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        ${CONFERENCIA_WERROR:+-DCONFERENCIA_WERROR="$CONFERENCIA_WERROR"} >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
