@@ -64,20 +64,24 @@ run_on_exit() {
 trap run_on_exit EXIT
 on_exit() { ON_EXIT+=("$1"); }
 
-# Starts the private instance, loads the host database and stops it again
-# when the calling script exits.
+# Starts the private instance unless it runs already (then it is left
+# running), and loads the host database.
 start_private_database() {
-  "$ROOT/scripts/pgctl" start >/dev/null
-  on_exit '"$ROOT/scripts/pgctl" stop'
+  if ! "$ROOT/scripts/pgctl" status >/dev/null 2>&1; then
+    "$ROOT/scripts/pgctl" start >/dev/null
+    on_exit '"$ROOT/scripts/pgctl" stop'
+  fi
   "$ROOT/scripts/pgctl" load
   export CONFERENCIA_DB="$("$ROOT/scripts/pgctl" conninfo)"
   export CONFERENCIA_ADMIN_DB="$("$ROOT/scripts/pgctl" conninfo --admin)"
 }
 
 # Starts the private CUPS scheduler that label output goes through, for the
-# calling script's run only.
+# calling script's run only, unless it runs already (then it is left running).
 start_private_cups() {
-  "$ROOT/scripts/cupsctl" start >/dev/null
-  on_exit '"$ROOT/scripts/cupsctl" stop'
+  if ! "$ROOT/scripts/cupsctl" status >/dev/null 2>&1; then
+    "$ROOT/scripts/cupsctl" start >/dev/null
+    on_exit '"$ROOT/scripts/cupsctl" stop'
+  fi
   export CUPS_SERVER="$("$ROOT/scripts/cupsctl" server)"
 }
