@@ -138,6 +138,8 @@ private slots:
     void showsTheCheckOfThePurchaseRow();
     void labelCount_data();
     void labelCount();
+    void uneditedLabelCountPrints_data();
+    void uneditedLabelCountPrints();
     void simplesRefusesMoreThanOnePiece();
     void cellColours();
     void portAndMarkedItemsAreRequired();
@@ -284,6 +286,33 @@ void LabelScreenTest::labelCount() {
         QCOMPARE(cell(screen, prefixo2, Quantidade), labels);
     });
     QVERIFY(messages().isEmpty());
+}
+
+void LabelScreenTest::uneditedLabelCountPrints_data() {
+    QTest::addColumn<QString>("counted");
+    QTest::addColumn<int>("labels");
+    QTest::newRow("2.5, as one piece per label gives") << "2.5" << 3;
+    QTest::newRow("2.05, less than a tenth") << "2.05" << 2;
+}
+
+// A label count nobody typed is the counted quantity: it prints as many
+// labels as typing one piece per label would give.
+void LabelScreenTest::uneditedLabelCountPrints() {
+    QFETCH(QString, counted);
+    QFETCH(int, labels);
+    db->admin(QStringLiteral("UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = %1 "
+                             "WHERE numero_ordem_compra = 1002 AND codigo_material = 5007")
+                  .arg(counted));
+    PipePort port;
+    openLabels([&](QWidget* screen) {
+        setPort(screen, port.path());
+        toggleMark(screen, prefixo2);
+        click(screen, "B_Imprimir");
+        QCOMPARE(messages(), (QStringList{confirmation, sent}));
+    });
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() >= labels; }, 20000));
+    QTest::qWait(300); // no label beyond them
+    QCOMPARE(port.labels().size(), labels);
 }
 
 void LabelScreenTest::simplesRefusesMoreThanOnePiece() {

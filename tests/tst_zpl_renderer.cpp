@@ -158,6 +158,8 @@ void ZplRendererTest::hexEscapesAndCodePages_data() {
         << QByteArray("^FO10,10^A0N,30^FH\\^FD\\41\\42_41^FS") << "AB_41";
     QTest::newRow("UTF-8 bytes read by code page 0")
         << QByteArray("^CI0^FO10,10^A0N,30^FDÇ^FS") << QString::fromLatin1("\xC3\x87");
+    QTest::newRow("Windows-1252 bytes under ^CI27")
+        << QByteArray("^CI27^FO10,10^A0N,30^FDPAPEL\xC3O \x80 \x93OK\x94^FS") << "PAPELÃO € “OK”";
     QTest::newRow("Latin-1 escape under code page 0") << QByteArray("^FO10,10^A0N,30^FH^FD_C7^FS") << "Ç";
 }
 

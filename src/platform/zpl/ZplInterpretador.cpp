@@ -1,5 +1,6 @@
 #include "platform/zpl/ZplInterpretador.h"
 
+#include "platform/AnsiCodePage.h"
 #include "platform/Error.h"
 #include "platform/zpl/Gs1Elementos.h"
 
@@ -98,7 +99,7 @@ bool ZplInterpretador::comandoDaEtiqueta(const ZplComando& c) {
     else if (c.nome == "LL")
         comprimento_ = c.numero(0, 0);
     else if (c.nome == "CI")
-        utf8_ = c.numero(0, 0) == 28;
+        paginaCodigo_ = c.numero(0, 0);
     else if (c.nome == "CF") {
         fontePadrao_.nome = c.parametro(0).isEmpty() ? fontePadrao_.nome : c.parametro(0).at(0);
         const qsizetype virgula = c.parametros.indexOf(',');
@@ -173,10 +174,18 @@ QByteArray ZplInterpretador::dadosDoCampo() const {
     return saida;
 }
 
-// Code page 0 and the other single-byte pages are read as Latin-1.
+// ^CI28 is UTF-8 and ^CI27 Windows-1252 (the label files' code page); code
+// page 0 and the other single-byte pages are read as Latin-1.
 QString ZplInterpretador::textoDoCampo() const {
     const QByteArray bytes = dadosDoCampo();
-    return utf8_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    switch (paginaCodigo_) {
+    case 28:
+        return QString::fromUtf8(bytes);
+    case 27:
+        return AnsiCodePage::decode(bytes);
+    default:
+        return QString::fromLatin1(bytes);
+    }
 }
 
 // A stand-in for the printer's fonts: the scalable font 0 is a bold
@@ -311,7 +320,7 @@ ZplCodigoBarras ZplInterpretador::qr(const ZplComando& c) const {
         if (manual && !dados.isEmpty())
             dados.remove(0, toupper(dados.at(0)) == 'B' ? 5 : 1);
     }
-    return ZplCodigoBarras::gerar(S::Qr, dados, {.correcaoErros = correcao, .utf8 = utf8_});
+    return ZplCodigoBarras::gerar(S::Qr, dados, {.correcaoErros = correcao, .utf8 = paginaCodigo_ == 28});
 }
 
 void ZplInterpretador::codigoLinear(const ZplComando& c, const ZplCodigoBarras& s, int altura, char linha,

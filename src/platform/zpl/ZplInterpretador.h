@@ -83,7 +83,8 @@ private:
     QPoint origemEtiqueta_;
     int largura_ = 0;
     int comprimento_ = 0;
-    bool utf8_ = false;
+    int paginaCodigo_ = 0;
+    qsizetype dadosTotais_ = 0;
     Fonte fontePadrao_;
     int moduloBarras_ = 2;
     int alturaBarras_ = 10;
