@@ -152,6 +152,7 @@ private slots:
     void labelsOfTheListThatOpenedThem();
     void visualizarShowsTheFirstLabelAsPrinted_data();
     void visualizarShowsTheFirstLabelAsPrinted();
+    void visualizarRefusesALabelBeyondThePrintersLimits();
 };
 
 void LabelScreenTest::initTestCase() {
@@ -176,7 +177,8 @@ void LabelScreenTest::cleanup() {
     host->messages.clear();
     host->answer = QMessageBox::Yes;
     QFile::remove(QStringLiteral("PORT.INI"));
-    db->admin(QStringLiteral("UPDATE zemta_ven.layout_exp l SET sql = o.sql, ativo = o.ativo "
+    db->admin(QStringLiteral("UPDATE zemta_ven.layout_exp l SET sql = o.sql, ativo = o.ativo, "
+                             "layout_etiqueta = o.layout_etiqueta "
                              "FROM public.layout_original o WHERE l.id_layout_exp = o.id_layout_exp"));
     db->admin(QStringLiteral("UPDATE zemta_mat.parametro_materiais SET id_layout_etq_material = 901 "
                              "WHERE codigo_empresa = 1"));
@@ -550,6 +552,19 @@ void LabelScreenTest::visualizarShowsTheFirstLabelAsPrinted() {
     QVERIFY(messages().isEmpty());
     QTest::qWait(300);
     QVERIFY(port.labels().isEmpty());
+}
+
+// A layout whose label no printer takes is refused with the reason, at once.
+void LabelScreenTest::visualizarRefusesALabelBeyondThePrintersLimits() {
+    db->admin(QStringLiteral("UPDATE zemta_ven.layout_exp SET layout_etiqueta = REPLACE(layout_etiqueta, "
+                             "'^XZ', '^FO0,0^A0N,20^FD' || RPAD('A', 3073, 'A') || '^FS^XZ') "
+                             "WHERE id_layout_exp = 901"));
+    openLabels([&](QWidget* labels) {
+        click(labels, "B_Visualizar");
+        QCOMPARE(messages(), QStringList{"Etiqueta não visualizada: um campo de 3073 bytes, além do limite "
+                                         "de 3072 das impressoras."});
+        QVERIFY(!labels->findChild<QDialog*>(QStringLiteral("F_VisualizarEtiqueta")));
+    });
 }
 
 QTEST_MAIN(LabelScreenTest)

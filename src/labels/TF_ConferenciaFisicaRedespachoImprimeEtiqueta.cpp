@@ -270,8 +270,14 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_VisualizarClick() {
         MessageService::warning(QStringLiteral("O Layout não gerou etiqueta para este Material!"));
         return;
     }
-    // The bytes the printer would get.
-    const auto etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8());
+    // The bytes the printer would get; a label beyond the preview's limits is refused, saying why.
+    platform::zpl::ZplEtiqueta etiqueta;
+    try {
+        etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8());
+    } catch (const platform::Error& e) {
+        MessageService::warning(e.message());
+        return;
+    }
     (new TF_VisualizarEtiqueta(this, etiqueta))->open();
 }
 

@@ -36,18 +36,26 @@ QByteArray semCodigosDeInvocacao(const QByteArray& dados) {
 }
 
 // Words that fit the width, a line per "\&"; a word longer than the width
-// takes a line of its own.
+// takes a line of its own. Each word is measured once: a line's width is its
+// words' and spaces' widths added up.
 QStringList quebrarLinhas(const QString& texto, const QFontMetricsF& medidas, double largura) {
     QStringList linhas;
+    const double espaco = medidas.horizontalAdvance(u' ');
     for (const QString& paragrafo : texto.split(QStringLiteral("\\&"))) {
         QString linha;
+        double ocupado = 0;
         for (const QString& palavra : paragrafo.split(u' ', Qt::SkipEmptyParts)) {
-            const QString tentativa = linha.isEmpty() ? palavra : linha + u' ' + palavra;
-            if (!linha.isEmpty() && medidas.horizontalAdvance(tentativa) > largura) {
+            const double tamanho = medidas.horizontalAdvance(palavra);
+            if (!linha.isEmpty() && ocupado + espaco + tamanho > largura) {
                 linhas << linha;
+                linha.clear();
+            }
+            if (linha.isEmpty()) {
                 linha = palavra;
+                ocupado = tamanho;
             } else {
-                linha = tentativa;
+                linha += u' ' + palavra;
+                ocupado += espaco + tamanho;
             }
         }
         linhas << linha;
@@ -83,6 +91,10 @@ void ZplInterpretador::interpretar(const QList<ZplComando>& comandos) {
             desconhecido(c);
         }
     }
+}
+
+void ZplInterpretador::recusar(const QString& motivo) {
+    throw Error(QStringLiteral("Etiqueta não visualizada: ") + motivo);
 }
 
 void ZplInterpretador::desconhecido(const ZplComando& c) {
@@ -147,6 +159,21 @@ void ZplInterpretador::fonte(const ZplComando& c, Fonte& destino) const {
 }
 
 void ZplInterpretador::concluirCampo() {
+    // A printer's own limit: 3,072 bytes of data per field. Labels hold far
+    // fewer fields and far less text than the rest: beyond it, they are a
+    // drawing cost, not a label.
+    constexpr qsizetype dadosMaximos = 3072;
+    constexpr qsizetype camposMaximos = 2000;
+    constexpr qsizetype dadosTotaisMaximos = 256 * 1024;
+    if (campo_.dados.size() > dadosMaximos)
+        recusar(QStringLiteral("um campo de %1 bytes, além do limite de %2 das impressoras.")
+                    .arg(campo_.dados.size())
+                    .arg(dadosMaximos));
+    if (desenhos_.size() >= camposMaximos)
+        recusar(QStringLiteral("mais de %1 campos.").arg(camposMaximos));
+    dadosTotais_ += campo_.dados.size();
+    if (dadosTotais_ > dadosTotaisMaximos)
+        recusar(QStringLiteral("mais de %1 bytes de dados nos campos.").arg(dadosTotaisMaximos));
     if (campo_.desenho && campo_.desenho->nome == "GB")
         caixa(*campo_.desenho);
     else if (campo_.desenho)

@@ -32,6 +32,9 @@ public:
     explicit ZplInterpretador(int dpi) : dpi_(dpi) {}
     void interpretar(const QList<ZplComando>& comandos);
 
+    // Ends the preview of a label beyond its limits, saying why.
+    [[noreturn]] static void recusar(const QString& motivo);
+
     const QList<ZplDesenho>& desenhos() const { return desenhos_; }
     ZplEtiqueta& etiqueta() { return etiqueta_; }
     int larguraEtiqueta() const { return largura_; }
