@@ -3,9 +3,11 @@
 // its own bitmap (the preview should cost little beyond the bar code); then
 // the preview from the click to the picture on screen: the layout's
 // statement filled on the demo database, the label drawn, the window shown.
+#include "ResidentMemory.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/ParametrosLayout.h"
 #include "labels/TF_VisualizarEtiqueta.h"
+#include "platform/Error.h"
 #include "platform/zpl/ZplRenderizador.h"
 #include "support/TestDatabase.h"
 
@@ -113,11 +115,75 @@ void buttonToPicture() {
                 ms.at(5));
 }
 
+QByteArray repetido(const QByteArray& parte, int vezes) {
+    return parte.repeated(vezes);
+}
+
+// Peak resident memory since the last reset, in MB.
+long picoMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
+    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLong() / 1024;
+}
+
+void zerarPico() {
+    residentKb();
+    QFile limpar(QStringLiteral("/proc/self/clear_refs"));
+    if (limpar.open(QIODevice::WriteOnly))
+        limpar.write("5");
+}
+
+// Inputs beyond what labels hold: each is drawn or refused, in bounded time
+// and memory (peak resident memory of the whole process).
+void boundedInputs() {
+    const QByteArray palavras = repetido("ab ", 40000);
+    const struct {
+        const char* nome;
+        int dpi;
+        QByteArray zpl;
+    } casos[] = {
+        {"a 10 MB field", 203, "^XA^FO10,10^A0N,30^FD" + QByteArray(10 << 20, 'A') + "^FS^XZ"},
+        {"200,000 fields", 203, "^XA" + repetido("^FO10,10^A0N,30^FDA^FS", 200000) + "^XZ"},
+        {"a field block of 200,000 words, 1-dot font", 203,
+         "^XA^FO0,0^A0N,1,1^FB800,1000^FD" + repetido("ab ", 200000) + "^FS^XZ"},
+        {"20,000 large-font fields (760 KB)", 203,
+         "^XA" + repetido("^FO10,10^A0N,2000,2000^FDABCDEFGHIJKLMNO^FS", 20000) + "^XZ"},
+        {"a field block of 120 KB", 203, "^XA^FO0,0^A0N,1,1^FB800,1000^FD" + palavras + "^FS^XZ"},
+        {"in limits: fields of 3,072 bytes in blocks, 1-dot font", 600,
+         "^XA" + repetido("^FO0,0^A0N,1,1^FB5000,1000^FD" + repetido("ab ", 1024) + "^FS", 85) + "^XZ"},
+        {"in limits: 2,000 fields", 203, "^XA" + repetido("^FO10,10^A0N,30^FDABCDEFGHIJ^FS", 2000) + "^XZ"},
+        {"in limits: large letters up to the painted limit, 600 dpi", 600,
+         "^XA^PW2400" + repetido("^FO0,0^A0N,6000,6000^FDWWWW^FS", 8) + "^XZ"},
+        {"in limits: filled boxes up to the painted limit, 600 dpi", 600,
+         "^XA^PW2400^LL5000" + repetido("^FO0,0^GB2400,5000,2400^FS", 8) + "^XZ"},
+        {"in limits: large bar codes up to the painted limit, 600 dpi", 600,
+         "^XA^PW2400^LL5000^BY10" + repetido("^FO0,0^BCN,5000^FD12345678901234567890^FS", 8) + "^XZ"},
+        {"in limits: the largest label at 600 dpi", 600, "^XA^PW32000^LL32000^FO10,10^A0N,60^FDA^FS^XZ"},
+    };
+    for (const auto& caso : casos) {
+        zerarPico();
+        QElapsedTimer clock;
+        clock.start();
+        QString resultado;
+        try {
+            const auto etiqueta = platform::zpl::ZplRenderizador(caso.dpi).renderizar(caso.zpl);
+            resultado =
+                QStringLiteral("drawn %1x%2").arg(etiqueta.imagem.width()).arg(etiqueta.imagem.height());
+        } catch (const platform::Error& e) {
+            resultado = QStringLiteral("refused: ") + e.message();
+        }
+        std::printf("%s (%lld bytes): %.0f ms, peak %ld MB, %s\n", caso.nome, qlonglong(caso.zpl.size()),
+                    clock.nsecsElapsed() / 1e6, picoMb(), qPrintable(resultado));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     rendering();
+    boundedInputs();
     buttonToPicture();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
+#include "platform/zpl/ZplRenderizador.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
 #include "support/PipePort.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,11 +56,37 @@ TEtiqueta label(const QString& port, double layout, const QString& product = QSt
 }
 
 // Starts the jobs together and waits until every one has freed itself.
-bool runJobs(const QList<TEtiqueta>& records) {
+bool runJobs(const QList<TEtiqueta>& records, bool internal = false) {
     int freed = 0;
     for (const TEtiqueta& etq : records)
-        QObject::connect(TGeraEtiquetaTesteira::CriarEtq(etq, false), &QObject::destroyed, [&] { ++freed; });
+        QObject::connect(TGeraEtiquetaTesteira::CriarEtq(etq, internal), &QObject::destroyed,
+                         [&] { ++freed; });
     return QTest::qWaitFor([&] { return freed == records.size(); }, 30000);
+}
+
+// The commands a printer runs: every caret or tilde starts one, wherever it
+// stands; each is named by the two characters after it.
+QStringList commandsRun(const QByteArray& zpl) {
+    QStringList names;
+    for (qsizetype i = 0; i < zpl.size(); ++i)
+        if (zpl.at(i) == '^' || zpl.at(i) == '~')
+            names << QString::fromLatin1(zpl.mid(i, 3));
+    return names;
+}
+
+// The text of a label as its declared code page reads it: ^CI28 UTF-8,
+// ^CI27 Windows-1252; anything else, or bytes invalid in it, reads empty.
+QString decodedAsDeclared(const QByteArray& zpl) {
+    const QRegularExpressionMatch declared =
+        QRegularExpression(QStringLiteral("\\^CI(\\d+)")).match(QString::fromLatin1(zpl));
+    const int page = declared.hasMatch() ? declared.captured(1).toInt() : -1;
+    if (page == 27)
+        return platform::AnsiCodePage::decode(zpl);
+    if (page != 28)
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(zpl);
+    return utf8.hasError() ? QString() : text;
 }
 
 } // namespace
@@ -81,7 +109,14 @@ private slots:
     void boxNumbers();
     void primaryFailureSkipsSecondary_data();
     void primaryFailureSkipsSecondary();
+    void missingLayoutEndsTheJob_data();
     void missingLayoutEndsTheJob();
+    void internalLabelCompany_data();
+    void internalLabelCompany();
+    void demoLayoutsDeclareTheirCodePage_data();
+    void demoLayoutsDeclareTheirCodePage();
+    void databaseValuesPrintAsText_data();
+    void databaseValuesPrintAsText();
     void jobsStartedTogetherPrintOneAfterTheOther();
     void demoExportLayoutAtThePort();
     void exportLayoutDirectModeDecodesUnicode();
@@ -130,6 +165,17 @@ void LabelJobTest::initTestCase() {
         "(910412, 91041, 2, 'U', NULL, NULL, 'HEX', NULL, 0), "
         "(910413, 91041, 3, 'V', '0', NULL, 'QTD', NULL, 1), "
         "(910511, 91051, 1, 'V', '0', NULL, 'A', NULL, 0)"));
+    // The company of an internal label: an export layout and a template.
+    execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, SQL) VALUES "
+                           "(9106, 'EMPRESA', 'SELECT :EMPRESA E FROM DUAL')"));
+    execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP_REGISTRO VALUES (91061, 9106, 1, 0)"));
+    execute(QStringLiteral(
+        "INSERT INTO ZEMTA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, "
+        "TIPO, FORMATO, TAMANHO, CONTEUDO, NOME, ELIMINA_ESPACO_VAZIO) VALUES "
+        "(910611, 91061, 1, 'V', '0', NULL, 'E', NULL, 1)"));
+    execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
+                           "LAYOUT_ETIQUETA) VALUES (9107, 'EMPRESA', 1, 'SELECT :EMPRESA E FROM DUAL', "
+                           "'<<E>>')"));
 }
 
 void LabelJobTest::labelCountAndProgress_data() {
@@ -235,14 +281,130 @@ void LabelJobTest::primaryFailureSkipsSecondary() {
     QCOMPARE(interceptor.messages, messages);
 }
 
+void LabelJobTest::missingLayoutEndsTheJob_data() {
+    QTest::addColumn<double>("layout");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole number") << 999999.0 << "999999";
+    QTest::newRow("decimal, its shortest text") << 25.7 << "25.7";
+}
+
 void LabelJobTest::missingLayoutEndsTheJob() {
+    QFETCH(double, layout);
+    QFETCH(QString, shown);
     PipePort port;
-    TEtiqueta etq = label(port.path(), 999999);
+    TEtiqueta etq = label(port.path(), layout);
     etq.qtdEtiquetas = 2;
     QVERIFY(runJobs({etq}));
     QVERIFY(port.bytes().isEmpty());
     QCOMPARE(interceptor.messages,
-             QStringList{"standard:20:sound|Verifique a existência do Layout Informado(999999)!"});
+             QStringList{"standard:20:sound|Verifique a existência do Layout Informado(" + shown + ")!"});
+    QCOMPARE(errorOf([&] { ImprimirEtiquetaZPL({}, port.path(), QString(), QStringLiteral("1"), layout); }),
+             "Layout Etiqueta (" + shown + ") não localizado. Por favor verifique.");
+}
+
+void LabelJobTest::internalLabelCompany_data() {
+    QTest::addColumn<double>("layout");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("export layout: the company") << 9106.0 << QByteArray("1\r\n");
+    QTest::newRow("template layout: the product") << 9107.0 << QByteArray("A\r\n");
+}
+
+// Only template layouts of internal labels take EMPRESA for the product code.
+void LabelJobTest::internalLabelCompany() {
+    QFETCH(double, layout);
+    QFETCH(QByteArray, printed);
+    PipePort port;
+    QVERIFY(runJobs({label(port.path(), layout)}, true));
+    QCOMPARE(interceptor.messages, QStringList());
+    QCOMPARE(port.bytes(), printed);
+}
+
+void LabelJobTest::demoLayoutsDeclareTheirCodePage_data() {
+    QTest::addColumn<double>("layout");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("901, material template") << 901.0 << "5008"
+                                            << "SACO VÁCUO 30X40";
+    QTest::newRow("902, material export layout") << 902.0 << "5001"
+                                                 << "CAIXA PAPELÃO 60X40X20";
+    QTest::newRow("903, production box template") << 903.0 << "PIC01"
+                                                  << "PICANHA AÇÚCAR";
+}
+
+// The bytes a printer gets read, in the code page the label declares, as
+// the text of the database.
+void LabelJobTest::demoLayoutsDeclareTheirCodePage() {
+    QFETCH(double, layout);
+    QFETCH(QString, product);
+    QFETCH(QString, text);
+    // Every demo layout that declares a code page is a row of this table.
+    QCOMPARE(
+        rows(QStringLiteral(
+            "SELECT L.ID_LAYOUT_EXP FROM ZEMTA_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP < 9000 AND "
+            "(INSTR(L.LAYOUT_ETIQUETA, '^CI') > 0 OR EXISTS (SELECT 1 FROM ZEMTA_VEN.LAYOUT_EXP_REGISTRO R, "
+            "ZEMTA_VEN.LAYOUT_EXP_CAMPO C WHERE R.ID_LAYOUT_EXP = L.ID_LAYOUT_EXP AND "
+            "C.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO AND INSTR(C.CONTEUDO, '^CI') > 0)) "
+            "ORDER BY 1")),
+        (QStringList{"901", "902", "903"}));
+    execute(QStringLiteral("UPDATE ZEMTA_VEN.PRODUTO SET DESCRICAO = 'PICANHA AÇÚCAR' "
+                           "WHERE CODIGO_PRODUTO = 'PIC01'"));
+    PipePort port;
+    QVERIFY(runJobs({label(port.path(), layout, product)}));
+    execute(QStringLiteral("UPDATE ZEMTA_VEN.PRODUTO SET DESCRICAO = 'PICANHA BOVINA' "
+                           "WHERE CODIGO_PRODUTO = 'PIC01'"));
+    QCOMPARE(interceptor.messages, QStringList());
+    const QString read = decodedAsDeclared(port.bytes());
+    QVERIFY2(read.contains(QStringLiteral("^FD") + text),
+             qPrintable(QString::fromLatin1(port.bytes().toPercentEncoding())));
+}
+
+void LabelJobTest::databaseValuesPrintAsText_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("ordinary"); // the label is the template with the value as it stands
+    QTest::newRow("a field and a bar code") << QStringLiteral("…^FS^FO20,300^BCN,80^FD999") << false;
+    QTest::newRow("a control command") << "~JR" << false;
+    QTest::newRow("the label's end") << "^XZ" << false;
+    QTest::newRow("a new label") << "~JA^XA^FDX" << false;
+    QTest::newRow("hexadecimal escapes") << "^FH^FD_41" << false;
+    QTest::newRow("the escape character") << "A_5EB" << false;
+    QTest::newRow("another escape character") << "\\5E~" << false;
+    QTest::newRow("carets alone") << "^^" << false;
+    QTest::newRow("tildes alone") << "~~~" << false;
+    QTest::newRow("a new caret") << "Açúcar ~CC# ok" << false;
+    QTest::newRow("a placeholder") << "^<<V>>" << false;
+    QTest::newRow("a percent") << "100% ^ 50%" << false;
+    QTest::newRow("ordinary") << "CAIXA PAPELÃO 60X40X20" << true;
+    QTest::newRow("ordinary with a slash") << "ARROZ 5KG - LOTE 12/3" << true;
+}
+
+// A product text reaches the printer as text, never as commands: in a plain
+// field, in fields with the default and another escape character, and next
+// to template text that holds an escape of its own; the preview reads it back.
+void LabelJobTest::databaseValuesPrintAsText() {
+    QFETCH(QString, value);
+    QFETCH(bool, ordinary);
+    const QString layout =
+        QStringLiteral("^XA^CI28^FO10,10^A0N,20^FD<<V>>^FS^FO10,40^A0N,20^FH^FDX_41<<V>>^FS"
+                       "^FO10,70^A0N,20^FH\\^FD<<V>>\\7E^FS^FO10,100^A0N,20^FD<<V>>_41<<V>>^FS^XZ");
+    execute(QStringLiteral("DELETE FROM ZEMTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 9108"));
+    execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
+                           "LAYOUT_ETIQUETA) VALUES (9108, 'TEXTO', 1, 'SELECT :CODIGO_PRODUTO V FROM DUAL', "
+                           ":L)"),
+            {{"L", layout}});
+    PipePort port;
+    QVERIFY(runJobs({label(port.path(), 9108, value)}));
+    QCOMPARE(interceptor.messages, QStringList());
+    const QByteArray printed = port.bytes();
+    if (ordinary)
+        QCOMPARE(printed, QString(layout).replace(QLatin1String("<<V>>"), value).toUtf8() + "\r\n");
+    QStringList commands = commandsRun(printed), expected = commandsRun(layout.toUtf8());
+    commands.removeAll(QStringLiteral("^FH"));
+    expected.removeAll(QStringLiteral("^FH"));
+    QCOMPARE(commands, expected);
+    QStringList texts;
+    for (const auto& field : platform::zpl::ZplRenderizador(203).renderizar(printed).campos)
+        texts << field.texto;
+    QCOMPARE(texts, (QStringList{value, "XA" + value, value + "~", value + "_41" + value}));
 }
 
 void LabelJobTest::jobsStartedTogetherPrintOneAfterTheOther() {
@@ -267,7 +429,7 @@ void LabelJobTest::demoExportLayoutAtThePort() {
     QVERIFY(runJobs({etq}));
     // The label file is written and sent in the ANSI code page.
     QCOMPARE(port.bytes(), platform::AnsiCodePage::encode(
-                               QStringLiteral("^XA^CI28^FO20,20^A0N,28,28^FDCAIXA PAPELÃO 60X40X20%1^FS"
+                               QStringLiteral("^XA^CI27^FO20,20^A0N,28,28^FDCAIXA PAPELÃO 60X40X20%1^FS"
                                               "^FO20,70^A0N,22,22^FDCaixa 00000123 - Pecas "
                                               "3^FS^FO20,110^BCN,70,Y,N,N^FD(2)00005001(Q)0003^FS"
                                               "^XZ\r\n")
@@ -487,8 +649,8 @@ void LabelJobTest::placeholders_data() {
                                          << "^FDAB^FS";
     QTest::newRow("value carrying a later placeholder") << "<<CAIXA>>"
                                                         << "AB";
-    QTest::newRow("control characters go in as they are") << "^FD<<ZPL>>^FS"
-                                                          << "^FD^XZ~JA^FS";
+    QTest::newRow("control characters print as text") << "^FD<<ZPL>>^FS"
+                                                      << "^FH_^FD_5EXZ_7EJA^FS";
 }
 
 void LabelJobTest::placeholders() {

@@ -138,6 +138,8 @@ private slots:
     void showsTheCheckOfThePurchaseRow();
     void labelCount_data();
     void labelCount();
+    void uneditedLabelCountPrints_data();
+    void uneditedLabelCountPrints();
     void simplesRefusesMoreThanOnePiece();
     void cellColours();
     void portAndMarkedItemsAreRequired();
@@ -150,6 +152,7 @@ private slots:
     void labelsOfTheListThatOpenedThem();
     void visualizarShowsTheFirstLabelAsPrinted_data();
     void visualizarShowsTheFirstLabelAsPrinted();
+    void visualizarRefusesALabelBeyondThePrintersLimits();
 };
 
 void LabelScreenTest::initTestCase() {
@@ -174,7 +177,8 @@ void LabelScreenTest::cleanup() {
     host->messages.clear();
     host->answer = QMessageBox::Yes;
     QFile::remove(QStringLiteral("PORT.INI"));
-    db->admin(QStringLiteral("UPDATE zemta_ven.layout_exp l SET sql = o.sql, ativo = o.ativo "
+    db->admin(QStringLiteral("UPDATE zemta_ven.layout_exp l SET sql = o.sql, ativo = o.ativo, "
+                             "layout_etiqueta = o.layout_etiqueta "
                              "FROM public.layout_original o WHERE l.id_layout_exp = o.id_layout_exp"));
     db->admin(QStringLiteral("UPDATE zemta_mat.parametro_materiais SET id_layout_etq_material = 901 "
                              "WHERE codigo_empresa = 1"));
@@ -284,6 +288,33 @@ void LabelScreenTest::labelCount() {
         QCOMPARE(cell(screen, prefixo2, Quantidade), labels);
     });
     QVERIFY(messages().isEmpty());
+}
+
+void LabelScreenTest::uneditedLabelCountPrints_data() {
+    QTest::addColumn<QString>("counted");
+    QTest::addColumn<int>("labels");
+    QTest::newRow("2.5, as one piece per label gives") << "2.5" << 3;
+    QTest::newRow("2.05, less than a tenth") << "2.05" << 2;
+}
+
+// A label count nobody typed is the counted quantity: it prints as many
+// labels as typing one piece per label would give.
+void LabelScreenTest::uneditedLabelCountPrints() {
+    QFETCH(QString, counted);
+    QFETCH(int, labels);
+    db->admin(QStringLiteral("UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = %1 "
+                             "WHERE numero_ordem_compra = 1002 AND codigo_material = 5007")
+                  .arg(counted));
+    PipePort port;
+    openLabels([&](QWidget* screen) {
+        setPort(screen, port.path());
+        toggleMark(screen, prefixo2);
+        click(screen, "B_Imprimir");
+        QCOMPARE(messages(), (QStringList{confirmation, sent}));
+    });
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() >= labels; }, 20000));
+    QTest::qWait(300); // no label beyond them
+    QCOMPARE(port.labels().size(), labels);
 }
 
 void LabelScreenTest::simplesRefusesMoreThanOnePiece() {
@@ -521,6 +552,19 @@ void LabelScreenTest::visualizarShowsTheFirstLabelAsPrinted() {
     QVERIFY(messages().isEmpty());
     QTest::qWait(300);
     QVERIFY(port.labels().isEmpty());
+}
+
+// A layout whose label no printer takes is refused with the reason, at once.
+void LabelScreenTest::visualizarRefusesALabelBeyondThePrintersLimits() {
+    db->admin(QStringLiteral("UPDATE zemta_ven.layout_exp SET layout_etiqueta = REPLACE(layout_etiqueta, "
+                             "'^XZ', '^FO0,0^A0N,20^FD' || RPAD('A', 3073, 'A') || '^FS^XZ') "
+                             "WHERE id_layout_exp = 901"));
+    openLabels([&](QWidget* labels) {
+        click(labels, "B_Visualizar");
+        QCOMPARE(messages(), QStringList{"Etiqueta não visualizada: um campo de 3073 bytes, além do limite "
+                                         "de 3072 das impressoras."});
+        QVERIFY(!labels->findChild<QDialog*>(QStringLiteral("F_VisualizarEtiqueta")));
+    });
 }
 
 QTEST_MAIN(LabelScreenTest)

@@ -1,6 +1,7 @@
 // The label preview's ZPL renderer: small labels, one command family each,
 // drawn at the printers' resolutions; positions checked in dots on the
 // picture, bar codes read back by real readers.
+#include "platform/Error.h"
 #include "platform/zpl/ZplRenderizador.h"
 #include "support/CodeReader.h"
 
@@ -64,6 +65,8 @@ private slots:
     void rotatedFieldTurnsItsArea();
     void unknownCommandsAndBadBarCodesAreListed();
     void hugeSizesAreBounded();
+    void inputsBeyondThePrintersLimitsAreRefused_data();
+    void inputsBeyondThePrintersLimitsAreRefused();
 };
 
 void ZplRendererTest::fieldsSitAtTheirDotsAtEachResolution_data() {
@@ -158,6 +161,8 @@ void ZplRendererTest::hexEscapesAndCodePages_data() {
         << QByteArray("^FO10,10^A0N,30^FH\\^FD\\41\\42_41^FS") << "AB_41";
     QTest::newRow("UTF-8 bytes read by code page 0")
         << QByteArray("^CI0^FO10,10^A0N,30^FDÇ^FS") << QString::fromLatin1("\xC3\x87");
+    QTest::newRow("Windows-1252 bytes under ^CI27")
+        << QByteArray("^CI27^FO10,10^A0N,30^FDPAPEL\xC3O \x80 \x93OK\x94^FS") << "PAPELÃO € “OK”";
     QTest::newRow("Latin-1 escape under code page 0") << QByteArray("^FO10,10^A0N,30^FH^FD_C7^FS") << "Ç";
 }
 
@@ -283,6 +288,56 @@ void ZplRendererTest::hugeSizesAreBounded() {
     QCOMPARE(label.imagem.size(), QSize(1725, 2233));
     QVERIFY2(label.erros.join(u'|').contains(QStringLiteral("mostrada até 1725x2233")),
              qPrintable(label.erros.join(u'|')));
+}
+
+void ZplRendererTest::inputsBeyondThePrintersLimitsAreRefused_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QByteArray>("zpl");
+    QTest::addColumn<QString>("refusal"); // empty: drawn
+    QTest::addColumn<int>("fields");
+    const QByteArray field = "^FO10,10^A0N,20^FDA^FS";
+    const QByteArray words = QByteArray("ab ").repeated(1024);
+    QTest::newRow("more than a megabyte")
+        << 203 << "^XA^FX" + QByteArray(1 << 20, ' ') + "^XZ"
+        << "Etiqueta não visualizada: 1048585 bytes de ZPL, além do limite de "
+           "1048576."
+        << 0;
+    QTest::newRow("a field of 3,073 bytes")
+        << 203 << "^XA^FO10,10^A0N,20^FD" + QByteArray(3073, 'A') + "^FS^XZ"
+        << "Etiqueta não visualizada: um campo de 3073 bytes, além do limite de 3072 das impressoras." << 0;
+    QTest::newRow("2,001 fields") << 203 << "^XA" + field.repeated(2001) + "^XZ"
+                                  << "Etiqueta não visualizada: mais de 2000 campos." << 0;
+    QTest::newRow("large letters over the label nine times")
+        << 600 << "^XA^PW2400" + QByteArray("^FO0,0^A0N,6000,6000^FDWWWW^FS").repeated(9) + "^XZ"
+        << "Etiqueta não visualizada: seus campos cobrem 108 milhões de pontos, além do limite de 60 "
+           "milhões."
+        << 0;
+    QTest::newRow("more than 256 KB of field data")
+        << 203 << "^XA" + ("^FO0,0^A0N,1,1^FB800,2000^FD" + words + "^FS").repeated(86) + "^XZ"
+        << "Etiqueta não visualizada: mais de 262144 bytes de dados nos campos." << 0;
+    QTest::newRow("2,000 fields") << 203 << "^XA" + field.repeated(2000) + "^XZ"
+                                  << "" << 2000;
+    QTest::newRow("a field block of 3,072 bytes in a 1-dot font")
+        << 203 << "^XA^FO0,0^A0N,1,1^FB800,2000^FD" + words + "^FS^XZ"
+        << "" << 1;
+}
+
+// What no printer takes is refused with the reason, before it is drawn;
+// a label up to the limits is drawn.
+void ZplRendererTest::inputsBeyondThePrintersLimitsAreRefused() {
+    QFETCH(int, dpi);
+    QFETCH(QByteArray, zpl);
+    QFETCH(QString, refusal);
+    QFETCH(int, fields);
+    QString refused;
+    ZplEtiqueta label;
+    try {
+        label = render(zpl, dpi);
+    } catch (const platform::Error& e) {
+        refused = e.message();
+    }
+    QCOMPARE(refused, refusal);
+    QCOMPARE(label.campos.size(), fields);
 }
 
 QTEST_MAIN(ZplRendererTest)

@@ -85,7 +85,7 @@ INSERT INTO zemta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp
   (9021, 902, 1, 0), (9022, 902, 2, 1), (9023, 902, 3, 0), (9024, 902, 4, 0);
 INSERT INTO zemta_ven.layout_exp_campo
   (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
-  (90211, 9021, 1, 'C', NULL, NULL, '^XA^CI28', 'INICIO', 0),
+  (90211, 9021, 1, 'C', NULL, NULL, '^XA^CI27', 'INICIO', 0),
   (90221, 9022, 1, 'C', NULL, 21, '^FO20,20^A0N,28,28^FD', 'TEXTO', 0),
   (90222, 9022, 2, 'V', NULL, 40, 'NOME', 'NOME', 0),
   (90223, 9022, 3, 'C', NULL, 3, '^FS', 'FIM', 0),

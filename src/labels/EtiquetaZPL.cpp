@@ -6,6 +6,10 @@
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 
+#include <QLocale>
+#include <algorithm>
+#include <optional>
+
 using platform::Error;
 using platform::db::Query;
 using platform::db::TempQuery;
@@ -14,11 +18,11 @@ namespace {
 
 const QString dataBase = QStringLiteral("Data_Base");
 
-QString numeroLayout(double idLayout) {
-    return QString::number(idLayout, 'g', 17);
-}
-
 } // namespace
+
+QString NumeroLayout(double idLayout) {
+    return QString::number(idLayout, 'g', QLocale::FloatingPointShortest);
+}
 
 QString ResolucaoDaEstacao() {
     TempQuery q(dataBase);
@@ -82,14 +86,113 @@ QList<std::pair<QString, QString>> colunas(Query& dados) {
 
 } // namespace
 
+namespace {
+
+// A value from the database is text, never commands: the printer's two
+// command prefixes and a field's escape character go in hexadecimal.
+bool ehPrefixo(QChar c) {
+    return c == u'^' || c == u'~';
+}
+
+QString comEscape(const QString& valor, QChar escape) {
+    QString saida;
+    saida.reserve(valor.size());
+    for (const QChar c : valor) {
+        if (ehPrefixo(c) || c == escape)
+            saida += escape + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            saida += c;
+    }
+    return saida;
+}
+
+QString semPrefixos(QString valor) {
+    return valor.remove(u'^').remove(u'~');
+}
+
+// The command at a prefix position, upper-cased ("FD", "FH").
+QString comandoEm(const QString& etiqueta, qsizetype prefixo) {
+    return etiqueta.mid(prefixo + 1, 2).toUpper();
+}
+
+qsizetype prefixoAnterior(const QString& etiqueta, qsizetype posicao) {
+    for (qsizetype i = posicao - 1; i >= 0; --i)
+        if (ehPrefixo(etiqueta.at(i)))
+            return i;
+    return -1;
+}
+
+// The escape character of the field whose data starts at dados (its ^FH,
+// which comes before the data); none when the field has no ^FH.
+std::optional<QChar> escapeDoCampo(const QString& etiqueta, qsizetype dados) {
+    for (qsizetype i = prefixoAnterior(etiqueta, dados); i >= 0; i = prefixoAnterior(etiqueta, i)) {
+        const QString comando = comandoEm(etiqueta, i);
+        if (comando == QLatin1String("FH")) {
+            const qsizetype letra = i + 3;
+            return letra < etiqueta.size() && !ehPrefixo(etiqueta.at(letra)) ? etiqueta.at(letra) : u'_';
+        }
+        if (comando == QLatin1String("FS") || comando == QLatin1String("XA"))
+            break;
+    }
+    return std::nullopt;
+}
+
+// An escape character that the field's data does not hold yet; the default first.
+std::optional<QChar> escapeLivre(const QString& dadosDoCampo) {
+    for (const QChar c : QStringLiteral("_#$%&*@!|`{}=+?;:"))
+        if (!dadosDoCampo.contains(c))
+            return c;
+    return std::nullopt;
+}
+
+// Puts a value where a placeholder stood and returns where it ends. Inside
+// field data (^FD, ^FV) it is escaped with the field's ^FH; a field without
+// one gets it, with a free escape character, only for a value holding a
+// prefix, so that ordinary values go in as they are. Elsewhere a prefix can
+// only be a command: it is left out.
+qsizetype inserirValor(QString& etiqueta, qsizetype posicao, const QString& valor) {
+    const qsizetype prefixo = prefixoAnterior(etiqueta, posicao);
+    const QString comando = prefixo < 0 ? QString() : comandoEm(etiqueta, prefixo);
+    const bool emDados = prefixo >= 0 && etiqueta.at(prefixo) == u'^' &&
+                         (comando == QLatin1String("FD") || comando == QLatin1String("FV"));
+    QString texto = emDados ? valor : semPrefixos(valor);
+    if (emDados) {
+        std::optional<QChar> escape = escapeDoCampo(etiqueta, prefixo);
+        if (!escape && std::any_of(valor.cbegin(), valor.cend(), ehPrefixo)) {
+            qsizetype fim = posicao;
+            while (fim < etiqueta.size() && !ehPrefixo(etiqueta.at(fim)))
+                ++fim;
+            escape = escapeLivre(etiqueta.mid(prefixo + 3, fim - prefixo - 3) + valor);
+            if (escape) {
+                const QString fh = QStringLiteral("^FH") + *escape;
+                etiqueta.insert(prefixo, fh);
+                posicao += fh.size();
+            }
+        }
+        texto = escape ? comEscape(valor, *escape) : semPrefixos(valor);
+    }
+    etiqueta.insert(posicao, texto);
+    return posicao + texto.size();
+}
+
+// Every occurrence of the placeholder, in any case, takes the value.
+void preencher(QString& etiqueta, const QString& marcador, const QString& valor) {
+    for (qsizetype i = etiqueta.indexOf(marcador, 0, Qt::CaseInsensitive); i >= 0;) {
+        etiqueta.remove(i, marcador.size());
+        i = etiqueta.indexOf(marcador, inserirValor(etiqueta, i, valor), Qt::CaseInsensitive);
+    }
+}
+
+} // namespace
+
 QString PreencherEtiquetaZPL(QString modelo, const QList<std::pair<QString, QString>>& colunas) {
     for (const auto& [nome, texto] : colunas) {
         const QString simples = "<<" + nome + ">>";
         if (modelo.contains(simples, Qt::CaseSensitive))
-            modelo.replace(simples, texto, Qt::CaseInsensitive);
+            preencher(modelo, simples, texto);
         const QString unicode = "<<UNICODE " + nome + ">>";
         if (modelo.contains(unicode, Qt::CaseSensitive))
-            modelo.replace(unicode, HexParaTexto(texto.toLatin1()), Qt::CaseInsensitive);
+            preencher(modelo, unicode, HexParaTexto(texto.toLatin1()));
     }
     return modelo;
 }
@@ -101,7 +204,7 @@ int DpiDaResolucao(const QString& resolucao) {
 void PreencherEtiquetasZPL(const TParametrosEtiquetaList& parametros, const QString& sql,
                            const QString& resolucao, double idLayout,
                            const std::function<bool(const QString&)>& etiqueta) {
-    const QString id = numeroLayout(idLayout);
+    const QString id = NumeroLayout(idLayout);
     TempQuery layout(dataBase);
     layout->setSql(
         {QStringLiteral(

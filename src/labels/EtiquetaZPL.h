@@ -10,8 +10,10 @@
 // A ZPL template filled from one result row: "<<NAME>>" takes the column's
 // text and "<<UNICODE NAME>>" the column's hexadecimal UTF-16 text decoded.
 // A placeholder is filled only when written with the column's name in its
-// exact case; then every occurrence is filled, in any case. Values go in
-// as they are, ZPL commands included.
+// exact case; then every occurrence is filled, in any case. A value prints
+// as text: in field data its ^ and ~ (and the field's escape character) go
+// in as the field's ^FH escapes, a ^FH added to a field that needs one and
+// has none; a value without them goes in as it is.
 QString PreencherEtiquetaZPL(QString modelo, const QList<std::pair<QString, QString>>& colunas);
 
 // Prints a template layout: the template of the printer's resolution
@@ -20,6 +22,9 @@ QString PreencherEtiquetaZPL(QString modelo, const QList<std::pair<QString, QStr
 // layout's use is stamped per label. Raises the layout's error texts.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sql,
                          QString resolucao, double idLayout);
+
+// A layout identifier as messages show it: the shortest decimal text (25.7, 25).
+QString NumeroLayout(double idLayout);
 
 // The station's printer resolution code, "1" when the station has none.
 QString ResolucaoDaEstacao();

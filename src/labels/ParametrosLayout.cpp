@@ -81,7 +81,8 @@ std::optional<TParametrosEtiqueta> ParametrosLayout::comum(const QString& n) con
         return entrada(n, e.pesoBruto, T::Numero);
     if (n == "SEQUENCIAL_PRODUTO")
         return entrada(n, e.sequencialProduto, T::Numero);
-    if (n == "CODIGO_EMPRESA" || (n == "EMPRESA" && !e.etiquetaInterna))
+    // Only template layouts of internal labels take EMPRESA for the product.
+    if (n == "CODIGO_EMPRESA" || (n == "EMPRESA" && !(e.etiquetaInterna && tipo_ == Tipo::Template)))
         return entrada(n, empresa(), T::Numero);
     if (n == "CLIENTE")
         return entrada(n, e.codigoCliente, T::Numero);

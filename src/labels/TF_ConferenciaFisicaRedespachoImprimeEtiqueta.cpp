@@ -270,8 +270,14 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_VisualizarClick() {
         MessageService::warning(QStringLiteral("O Layout não gerou etiqueta para este Material!"));
         return;
     }
-    // The bytes the printer would get.
-    const auto etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8());
+    // The bytes the printer would get; a label beyond the preview's limits is refused, saying why.
+    platform::zpl::ZplEtiqueta etiqueta;
+    try {
+        etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8());
+    } catch (const platform::Error& e) {
+        MessageService::warning(e.message());
+        return;
+    }
     (new TF_VisualizarEtiqueta(this, etiqueta))->open();
 }
 
@@ -327,7 +333,7 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::validarLayout() {
     }
     if (!teste->hasField(QStringLiteral("codigo_barras")))
         interromper(layoutVerifique(QStringLiteral("ele não possui o campo \"codigo_barras\".")));
-    if (Q_ItemConferenciaFisica->field(QStringLiteral("QTDE_IMPRESSAO")).asFloat() > 1) {
+    if (etiquetasDoItem() > 1) {
         teste->first();
         const QString codigoBarras = teste->field(QStringLiteral("codigo_barras")).asString();
         if (!codigoBarras.contains(QLatin1String("(2)")) || !codigoBarras.contains(QLatin1String("(Q)")))
@@ -336,11 +342,15 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::validarLayout() {
     }
 }
 
+// The labels of the current item. A count nobody edited is the counted
+// quantity, a decimal: it is rounded as a count worked out from the pieces.
+int TF_ConferenciaFisicaRedespachoImprimeEtiqueta::etiquetasDoItem() const {
+    return QuantidadeEtiquetas(Q_ItemConferenciaFisica->field(QStringLiteral("QTDE_IMPRESSAO")).asFloat());
+}
+
 // One job per label, each printing one label of the current item.
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::iniciarEtiquetas() {
-    // A fractional count (the counted quantity, untouched) starts its whole part.
-    const double quantidade = Q_ItemConferenciaFisica->field(QStringLiteral("QTDE_IMPRESSAO")).asFloat();
-    const int etiquetas = quantidade >= 1 ? int(std::trunc(quantidade)) : 0;
+    const int etiquetas = etiquetasDoItem();
     for (int i = 0; i < etiquetas; ++i)
         TGeraEtiquetaTesteira::CriarEtq(etiquetaDoItem(), false);
 }

@@ -56,6 +56,7 @@ private:
     TEtiqueta etiquetaDoItem() const;
     void validarLayout();
     void iniciarEtiquetas();
+    int etiquetasDoItem() const;
     [[noreturn]] void interromper(const QString& mensagem);
     QString layoutVerifique(const QString& problema);
 

@@ -41,10 +41,6 @@ unsigned long pausaConfirmacaoMs() {
     return ok && ms >= 0 ? ms : 800;
 }
 
-QString numeroTexto(double numero) {
-    return QString::number(numero, 'g', 17);
-}
-
 bool vazio(const QVariant& v) {
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
@@ -414,7 +410,7 @@ bool TGeraEtiquetaTesteira::ImprimirLayout(bool secundaria) {
     layout->paramByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
     layout->open();
     if (layout->isEmpty()) {
-        mostrar(QStringLiteral("Verifique a existência do Layout Informado(%1)!").arg(numeroTexto(idLayout)),
+        mostrar(QStringLiteral("Verifique a existência do Layout Informado(%1)!").arg(NumeroLayout(idLayout)),
                 20);
         throw FimDoTrabalho();
     }

@@ -1,5 +1,6 @@
 #include "platform/zpl/ZplInterpretador.h"
 
+#include "platform/AnsiCodePage.h"
 #include "platform/Error.h"
 #include "platform/zpl/Gs1Elementos.h"
 
@@ -35,18 +36,26 @@ QByteArray semCodigosDeInvocacao(const QByteArray& dados) {
 }
 
 // Words that fit the width, a line per "\&"; a word longer than the width
-// takes a line of its own.
+// takes a line of its own. Each word is measured once: a line's width is its
+// words' and spaces' widths added up.
 QStringList quebrarLinhas(const QString& texto, const QFontMetricsF& medidas, double largura) {
     QStringList linhas;
+    const double espaco = medidas.horizontalAdvance(u' ');
     for (const QString& paragrafo : texto.split(QStringLiteral("\\&"))) {
         QString linha;
+        double ocupado = 0;
         for (const QString& palavra : paragrafo.split(u' ', Qt::SkipEmptyParts)) {
-            const QString tentativa = linha.isEmpty() ? palavra : linha + u' ' + palavra;
-            if (!linha.isEmpty() && medidas.horizontalAdvance(tentativa) > largura) {
+            const double tamanho = medidas.horizontalAdvance(palavra);
+            if (!linha.isEmpty() && ocupado + espaco + tamanho > largura) {
                 linhas << linha;
+                linha.clear();
+            }
+            if (linha.isEmpty()) {
                 linha = palavra;
+                ocupado = tamanho;
             } else {
-                linha = tentativa;
+                linha += u' ' + palavra;
+                ocupado += espaco + tamanho;
             }
         }
         linhas << linha;
@@ -84,6 +93,10 @@ void ZplInterpretador::interpretar(const QList<ZplComando>& comandos) {
     }
 }
 
+void ZplInterpretador::recusar(const QString& motivo) {
+    throw Error(QStringLiteral("Etiqueta não visualizada: ") + motivo);
+}
+
 void ZplInterpretador::desconhecido(const ZplComando& c) {
     const QString nome = QString::fromLatin1(c.nome.startsWith('~') ? c.nome : '^' + c.nome);
     if (!etiqueta_.desconhecidos.contains(nome))
@@ -98,7 +111,7 @@ bool ZplInterpretador::comandoDaEtiqueta(const ZplComando& c) {
     else if (c.nome == "LL")
         comprimento_ = c.numero(0, 0);
     else if (c.nome == "CI")
-        utf8_ = c.numero(0, 0) == 28;
+        paginaCodigo_ = c.numero(0, 0);
     else if (c.nome == "CF") {
         fontePadrao_.nome = c.parametro(0).isEmpty() ? fontePadrao_.nome : c.parametro(0).at(0);
         const qsizetype virgula = c.parametros.indexOf(',');
@@ -146,6 +159,21 @@ void ZplInterpretador::fonte(const ZplComando& c, Fonte& destino) const {
 }
 
 void ZplInterpretador::concluirCampo() {
+    // A printer's own limit: 3,072 bytes of data per field. Labels hold far
+    // fewer fields and far less text than the rest: beyond it, they are a
+    // drawing cost, not a label.
+    constexpr qsizetype dadosMaximos = 3072;
+    constexpr qsizetype camposMaximos = 2000;
+    constexpr qsizetype dadosTotaisMaximos = 256 * 1024;
+    if (campo_.dados.size() > dadosMaximos)
+        recusar(QStringLiteral("um campo de %1 bytes, além do limite de %2 das impressoras.")
+                    .arg(campo_.dados.size())
+                    .arg(dadosMaximos));
+    if (desenhos_.size() >= camposMaximos)
+        recusar(QStringLiteral("mais de %1 campos.").arg(camposMaximos));
+    dadosTotais_ += campo_.dados.size();
+    if (dadosTotais_ > dadosTotaisMaximos)
+        recusar(QStringLiteral("mais de %1 bytes de dados nos campos.").arg(dadosTotaisMaximos));
     if (campo_.desenho && campo_.desenho->nome == "GB")
         caixa(*campo_.desenho);
     else if (campo_.desenho)
@@ -173,10 +201,18 @@ QByteArray ZplInterpretador::dadosDoCampo() const {
     return saida;
 }
 
-// Code page 0 and the other single-byte pages are read as Latin-1.
+// ^CI28 is UTF-8 and ^CI27 Windows-1252 (the label files' code page); code
+// page 0 and the other single-byte pages are read as Latin-1.
 QString ZplInterpretador::textoDoCampo() const {
     const QByteArray bytes = dadosDoCampo();
-    return utf8_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    switch (paginaCodigo_) {
+    case 28:
+        return QString::fromUtf8(bytes);
+    case 27:
+        return AnsiCodePage::decode(bytes);
+    default:
+        return QString::fromLatin1(bytes);
+    }
 }
 
 // A stand-in for the printer's fonts: the scalable font 0 is a bold
@@ -311,7 +347,7 @@ ZplCodigoBarras ZplInterpretador::qr(const ZplComando& c) const {
         if (manual && !dados.isEmpty())
             dados.remove(0, toupper(dados.at(0)) == 'B' ? 5 : 1);
     }
-    return ZplCodigoBarras::gerar(S::Qr, dados, {.correcaoErros = correcao, .utf8 = utf8_});
+    return ZplCodigoBarras::gerar(S::Qr, dados, {.correcaoErros = correcao, .utf8 = paginaCodigo_ == 28});
 }
 
 void ZplInterpretador::codigoLinear(const ZplComando& c, const ZplCodigoBarras& s, int altura, char linha,

@@ -32,6 +32,9 @@ public:
     explicit ZplInterpretador(int dpi) : dpi_(dpi) {}
     void interpretar(const QList<ZplComando>& comandos);
 
+    // Ends the preview of a label beyond its limits, saying why.
+    [[noreturn]] static void recusar(const QString& motivo);
+
     const QList<ZplDesenho>& desenhos() const { return desenhos_; }
     ZplEtiqueta& etiqueta() { return etiqueta_; }
     int larguraEtiqueta() const { return largura_; }
@@ -83,7 +86,8 @@ private:
     QPoint origemEtiqueta_;
     int largura_ = 0;
     int comprimento_ = 0;
-    bool utf8_ = false;
+    int paginaCodigo_ = 0;
+    qsizetype dadosTotais_ = 0;
     Fonte fontePadrao_;
     int moduloBarras_ = 2;
     int alturaBarras_ = 10;
