@@ -14,6 +14,9 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -174,6 +177,7 @@ private slots:
     void jobOnADatabaseOfAnotherName();
     void itemThatCannotBeRead_data();
     void itemThatCannotBeRead();
+    void stationRunThatProducedNothingFails();
     void labelEndedAfterItsLotIsUndone_data();
     void labelEndedAfterItsLotIsUndone();
 };
@@ -947,6 +951,41 @@ void ProductionLabelTest::itemThatCannotBeRead() {
     }
     QCOMPARE(newLots(), QStringList());
     QCOMPARE(port.labels(), QStringList());
+}
+
+// A station's run whose label fails a check without a word (the item cannot
+// be read) ends with a failure status: nothing came out.
+void ProductionLabelTest::stationRunThatProducedNothingFails() {
+    QFile record(temporaryFolder.filePath(QStringLiteral("registro.json")));
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write(QJsonDocument(QJsonObject{{"validaTesteira", true},
+                                           {"validaPcPrdRastreabilidade", true},
+                                           {"geraLoteEntrada", true},
+                                           {"codigoEmpresa", 2},
+                                           {"idLinhaProducao", 1},
+                                           {"origemProcessoLinha", "D"},
+                                           {"operacaoProcessoTela", "PR"},
+                                           {"idTabelaPcp", 500},
+                                           {"idItemTabelaPcp", 5001},
+                                           {"numeroLote", 2026},
+                                           {"idParametroLote", 1},
+                                           {"codigoProduto", "PIC01"},
+                                           {"sequencialProduto", 100},
+                                           {"qtdPC", 3},
+                                           {"pesoLiquido", 10},
+                                           {"dataValidade", "2099-12-31T23:59:00"}})
+                     .toJson());
+    record.close();
+    db->admin(QStringLiteral("REVOKE SELECT ON zemta_pcp.item_tabela_pcp FROM zemta_user"));
+    QProcess tool;
+    tool.start(QStringLiteral(CONFERENCIA_LABEL_TOOL),
+               {"--run", record.fileName(), "--company", "2", "--db", db->conninfo()});
+    const bool finished = tool.waitForFinished(60000);
+    db->admin(QStringLiteral("GRANT SELECT ON zemta_pcp.item_tabela_pcp TO zemta_user"));
+    QVERIFY(finished);
+    QCOMPARE(tool.readAllStandardOutput(), QByteArray());
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(newLots(), QStringList());
 }
 
 QTEST_MAIN(ProductionLabelTest)

@@ -76,6 +76,7 @@ TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, boo
 namespace {
 // Jobs that have not freed themselves yet.
 std::atomic<int> jobsAlive{0};
+std::atomic<int> labelsProduced{0};
 } // namespace
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna) : etiqueta(etq) {
@@ -122,6 +123,10 @@ void TGeraEtiquetaTesteira::AguardarTodas() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+int TGeraEtiquetaTesteira::EtiquetasProduzidas() {
+    return labelsProduced;
 }
 
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
@@ -342,6 +347,9 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         return;
     }
+    // A label whose records were undone did not come out, whatever an earlier label printed.
+    if (!etiquetaCancelada_)
+        ++labelsProduced;
     if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta.pnlConfirmaPesagem) {

@@ -33,6 +33,9 @@ public:
     // Waits, serving the jobs' calls on the main thread, until every job has
     // freed itself: the module's code must outlive its jobs.
     static void AguardarTodas();
+    // Labels that came out (passed, recorded and, when printing, printed)
+    // of every job of the process so far.
+    static int EtiquetasProduzidas();
 
     // The next box number (blank when it cannot be made).
     QString GerarNumeroCaixa();
