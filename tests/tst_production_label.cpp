@@ -2,6 +2,7 @@
 // records it writes and undoes, on the demo line of the host database
 // (production orders 500 and 501, items 5001-5005, lots 1001-1007).
 #include "host/LabelListener.h"
+#include "labels/EtiquetaJson.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
@@ -178,6 +179,8 @@ private slots:
     void itemThatCannotBeRead_data();
     void itemThatCannotBeRead();
     void stationRunThatProducedNothingFails();
+    void stationRecordRefused_data();
+    void stationRecordRefused();
     void labelEndedAfterItsLotIsUndone_data();
     void labelEndedAfterItsLotIsUndone();
 };
@@ -986,6 +989,46 @@ void ProductionLabelTest::stationRunThatProducedNothingFails() {
     QCOMPARE(tool.readAllStandardOutput(), QByteArray());
     QCOMPARE(tool.exitCode(), 1);
     QCOMPARE(newLots(), QStringList());
+}
+
+void ProductionLabelTest::stationRecordRefused_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("message");
+    const auto shares = [](int count) {
+        QByteArray list = R"({"qtdPC": 3, "listaLoteAbate": [)";
+        for (int i = 0; i < count; ++i)
+            list += i ? R"(, {"idLoteAbate": 1, "quantidadePeca": 1})"
+                      : R"({"idLoteAbate": 1, "quantidadePeca": 1})";
+        return list + "]}";
+    };
+    const QString twice = QStringLiteral("Campo %1 informado mais de uma vez no registro da etiqueta.");
+    const QString nul = QStringLiteral("Campo %1: o texto contém um caractere nulo.");
+    QTest::newRow("a NUL in a text") << QByteArray(R"({"codigoProduto": "PIC\u000001"})")
+                                     << nul.arg("codigoProduto");
+    QTest::newRow("a NUL in a text of a variant field")
+        << QByteArray(R"({"qtdPC": 3, "sexo": "M\u0000"})") << nul.arg("sexo");
+    QTest::newRow("a name given twice")
+        << QByteArray(R"({"qtdPC": 3, "pesoLiquido": 1, "qtdPC": 4})") << twice.arg("qtdPC");
+    QTest::newRow("a name given twice, once escaped")
+        << QByteArray(R"({"qtdPC": 3, "qtd\u0050C": 4})") << twice.arg("qtdPC");
+    QTest::newRow("a name given twice in a share")
+        << QByteArray(R"({"listaLoteAbate": [{"idLoteAbate": 1, "quantidadePeca": 2, "idLoteAbate": 3}]})")
+        << twice.arg("idLoteAbate");
+    QTest::newRow("more shares than a box holds")
+        << shares(int(EtiquetaJson::maximoLotesAbate) + 1)
+        << QStringLiteral("Campo listaLoteAbate: mais de %1 lotes de abate.")
+               .arg(EtiquetaJson::maximoLotesAbate);
+    QTest::newRow("two million shares")
+        << shares(2'000'000)
+        << QStringLiteral("O registro da etiqueta passa de %1 bytes.").arg(EtiquetaJson::tamanhoMaximo);
+}
+
+// A station record that no station writes is refused with the reason,
+// before it takes any memory worth naming.
+void ProductionLabelTest::stationRecordRefused() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, message);
+    QCOMPARE(testsql::errorOf([&] { EtiquetaJson::ler(record); }), message);
 }
 
 QTEST_MAIN(ProductionLabelTest)
