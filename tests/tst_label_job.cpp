@@ -134,7 +134,7 @@ private slots:
     void placeholders();
     void slaughterRegistrationMarked_data();
     void slaughterRegistrationMarked();
-    void failedReprocessedLabelRestoresThePreviousLot();
+    void failedReprocessedLabelLeavesAPreviousLotItNeverBooked();
     void standardMessageDialog();
     void printLockSkipsAbandonedPlaces();
 };
@@ -696,7 +696,9 @@ void LabelJobTest::slaughterRegistrationMarked() {
     QCOMPARE(interceptor.messages, QStringList());
 }
 
-void LabelJobTest::failedReprocessedLabelRestoresThePreviousLot() {
+// A reprocessed label that writes no lot books nothing: when it fails to
+// print, the previous lot and its bookings stay as they were.
+void LabelJobTest::failedReprocessedLabelLeavesAPreviousLotItNeverBooked() {
     execute(QStringLiteral(
         "INSERT INTO ZEMTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, REPROCESSAMENTO, CANCELADO) "
         "VALUES (8001, '00008001', 1, 1)"));
@@ -712,10 +714,10 @@ void LabelJobTest::failedReprocessedLabelRestoresThePreviousLot() {
     QCOMPARE(
         rows(QStringLiteral(
             "SELECT REPROCESSAMENTO, CANCELADO FROM ZEMTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 8001")),
-        QStringList{"0\t0"});
+        QStringList{"1\t1"});
     QCOMPARE(
         rows(QStringLiteral("SELECT ID_CONTA_CORRENTE_LOTE FROM ZEMTA_PCP.CONTA_CORRENTE_LOTE ORDER BY 1")),
-        (QStringList{"1", "2"}));
+        (QStringList{"1", "2", "3"}));
 }
 
 void LabelJobTest::standardMessageDialog() {

@@ -2,9 +2,12 @@
 // records it writes and undoes, on the demo line of the host database
 // (production orders 500 and 501, items 5001-5005, lots 1001-1007).
 #include "host/LabelListener.h"
+#include "labels/EtiquetaJson.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "platform/Error.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/db/TempQuery.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
 #include "support/PipePort.h"
@@ -12,7 +15,11 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -89,6 +96,51 @@ bool runChanged(const Change& change, const PipePort& port) {
     return runJob(etq);
 }
 
+// Another station on the same database: what it changes stays its own, and
+// holds the rows it changed or locked, until it commits.
+class OtherStation {
+public:
+    OtherStation(TestDatabase& db, const QString& name) : database_(name) {
+        database_.bindToConnection(db.openConnection(name));
+        database_.startTransaction();
+    }
+    // Gone with its session, as a station that closes.
+    ~OtherStation() {
+        database_.rollback();
+        database_.unbind();
+        QSqlDatabase::database(database_.databaseName(), false).close();
+    }
+    void run(const QString& sql) {
+        platform::db::TempQuery q(database_.databaseName());
+        q->setSql({sql});
+        sql.startsWith(QLatin1String("SELECT")) ? q->open() : q->execSql();
+    }
+    void commit() { database_.commit(); }
+
+private:
+    platform::db::Database database_;
+};
+
+// Starts one job per record and waits until they have all freed themselves;
+// `meanwhile` runs once every job is waiting for a row another station holds
+// (or, where nothing makes them wait, once they are done).
+void runTogether(const QList<TEtiqueta>& labels, TestDatabase& db, const std::function<void()>& meanwhile) {
+    int freed = 0;
+    for (const TEtiqueta& etq : labels)
+        QObject::connect(TGeraEtiquetaTesteira::CriarEtq(etq, false), &QObject::destroyed, [&] { ++freed; });
+    const auto waiting = [&] {
+        return db
+            .adminRows(
+                QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND wait_event_type = 'Lock'"))
+            .value(0)
+            .toInt();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return freed == labels.size() || waiting() == labels.size(); }, 30000));
+    meanwhile();
+    QVERIFY(QTest::qWaitFor([&] { return freed == labels.size(); }, 30000));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -111,6 +163,7 @@ private slots:
     void lotColumnsAsWritten();
     void reprocessedLabel_data();
     void reprocessedLabel();
+    void reprocessedLabelUndoneAfterItsLotIsCommitted();
     void failedLotWriteLeavesNothingAndFreesThePrinter_data();
     void failedLotWriteLeavesNothingAndFreesThePrinter();
     void internalLabelsJoinTheLot();
@@ -118,11 +171,16 @@ private slots:
     void slaughterLotSharesAddUp();
     void shelfChoice_data();
     void shelfChoice();
+    void twoStationsBoxTheLastTracedPieces();
+    void shelfPositionTakenMeanwhile();
     void printerGoneMidRunLeavesNoLotOfAnUnprintedLabel();
     void databaseSessionLostBetweenLabels();
     void jobOnADatabaseOfAnotherName();
     void itemThatCannotBeRead_data();
     void itemThatCannotBeRead();
+    void stationRunThatProducedNothingFails();
+    void stationRecordRefused_data();
+    void stationRecordRefused();
     void labelEndedAfterItsLotIsUndone_data();
     void labelEndedAfterItsLotIsUndone();
 };
@@ -558,6 +616,41 @@ void ProductionLabelTest::reprocessedLabel() {
              printed ? QStringList() : QStringList{"04-Falha na impressão"});
 }
 
+// The lot is committed, then the caller's internal labels cannot be shown
+// again (their statement fails once they carry a lot): the label is undone
+// and the previous lot is exactly as it was, so a retry books it out once.
+void ProductionLabelTest::reprocessedLabelUndoneAfterItsLotIsCommitted() {
+    execute(
+        QStringLiteral("UPDATE ZEMTA_PCP.LOTE_ENTRADA SET REPROCESSAMENTO = 1 WHERE ID_LOTE_ENTRADA = 1002"));
+    const QString previous =
+        QStringLiteral("SELECT * FROM ZEMTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1002");
+    const QStringList before = rows(previous);
+    platform::db::Query internas;
+    internas.setSql({QStringLiteral("SELECT ID_ETIQUETA_INTERNA ID, 1 / DECODE(ID_LOTE_ENTRADA, NULL, 1, 0) "
+                                    "LIVRE FROM ZEMTA_PCP.ETIQUETA_INTERNA")});
+    internas.open();
+    TEtiqueta etq = pic01();
+    etq.reprocessamento = 1;
+    etq.idLoteAnteriorRep = 1002;
+    etq.Q_EtiquetaInterna = &internas;
+    QVERIFY(runJob(etq));
+    QCOMPARE(interceptor.messages.size(), 1);
+    QVERIFY2(interceptor.messages[0].startsWith(
+                 QStringLiteral("standard:12:sound|Problemas ao gerar Etiqueta Testeira! \r")),
+             qPrintable(interceptor.messages[0]));
+    QCOMPARE(newLots(), QStringList());
+    QCOMPARE(rows(previous), before);
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_PCP.CONTA_CORRENTE_LOTE")), QStringList{"0"});
+
+    interceptor.messages.clear();
+    etq.Q_EtiquetaInterna = nullptr;
+    QVERIFY(runJob(etq));
+    QCOMPARE(interceptor.messages, QStringList());
+    QCOMPARE(newLots(), QStringList{"100\t3"});
+    QCOMPARE(rows(QStringLiteral("SELECT ENTRADA_SAIDA FROM ZEMTA_PCP.CONTA_CORRENTE_LOTE")),
+             QStringList{"S"});
+}
+
 void ProductionLabelTest::failedLotWriteLeavesNothingAndFreesThePrinter_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("reading");
@@ -693,6 +786,41 @@ void ProductionLabelTest::shelfChoice() {
              chosen.isEmpty() ? QStringList() : QStringList{chosen});
 }
 
+// Two stations box the last three traced pieces of an item at once: the
+// count and the lot it allows are one step per item, so the second station
+// counts the first one's box and is refused.
+void ProductionLabelTest::twoStationsBoxTheLastTracedPieces() {
+    OtherStation holder(*db, QStringLiteral("Estacao_Item"));
+    holder.run(QStringLiteral("SELECT ID_ITEM_TABELA_PCP FROM ZEMTA_PCP.ITEM_TABELA_PCP WHERE "
+                              "ID_ITEM_TABELA_PCP = 5001 FOR UPDATE"));
+    TEtiqueta etq = pic01();
+    etq.validaPcPrdRastreabilidade = true;
+    etq.usaSpoolImpressora = true; // a station of its own: no printer shared with the other
+    runTogether({etq, etq}, *db, [&] { holder.commit(); });
+    QCOMPARE(newLots(), QStringList{"100\t3"});
+    QCOMPARE(interceptor.messages,
+             QStringList{QStringLiteral(
+                 "standard:18:sound|Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada "
+                 "(3) ultrapassou a quantidade restante possível(0) em Relação a Matéria Prima que Entrou na "
+                 "Produção!")});
+}
+
+// Another station takes the position this box was about to take: the box
+// takes the next free one.
+void ProductionLabelTest::shelfPositionTakenMeanwhile() {
+    OtherStation other(*db, QStringLiteral("Estacao_Prateleira"));
+    other.run(QStringLiteral(
+        "UPDATE ZEMTA_PCP.ITEM_PRATELEIRA SET ID_LOTE_ENTRADA = 1002 WHERE ID_ITEM_PRATELEIRA = 12"));
+    TEtiqueta etq = pic01();
+    etq.atualizaPrateleira = true;
+    etq.tipoPrateleira = QStringLiteral("P");
+    runTogether({etq}, *db, [&] { other.commit(); });
+    QCOMPARE(interceptor.messages, QStringList());
+    QCOMPARE(rows(QStringLiteral("SELECT I.ID_ITEM_PRATELEIRA FROM ZEMTA_PCP.ITEM_PRATELEIRA I WHERE "
+                                 "I.ID_LOTE_ENTRADA > 5000")),
+             QStringList{"13"});
+}
+
 // The printer goes away after the first label: the labels that could not be
 // printed leave no lot, each with its reason stored.
 void ProductionLabelTest::printerGoneMidRunLeavesNoLotOfAnUnprintedLabel() {
@@ -826,6 +954,81 @@ void ProductionLabelTest::itemThatCannotBeRead() {
     }
     QCOMPARE(newLots(), QStringList());
     QCOMPARE(port.labels(), QStringList());
+}
+
+// A station's run whose label fails a check without a word (the item cannot
+// be read) ends with a failure status: nothing came out.
+void ProductionLabelTest::stationRunThatProducedNothingFails() {
+    QFile record(temporaryFolder.filePath(QStringLiteral("registro.json")));
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write(QJsonDocument(QJsonObject{{"validaTesteira", true},
+                                           {"validaPcPrdRastreabilidade", true},
+                                           {"geraLoteEntrada", true},
+                                           {"codigoEmpresa", 2},
+                                           {"idLinhaProducao", 1},
+                                           {"origemProcessoLinha", "D"},
+                                           {"operacaoProcessoTela", "PR"},
+                                           {"idTabelaPcp", 500},
+                                           {"idItemTabelaPcp", 5001},
+                                           {"numeroLote", 2026},
+                                           {"idParametroLote", 1},
+                                           {"codigoProduto", "PIC01"},
+                                           {"sequencialProduto", 100},
+                                           {"qtdPC", 3},
+                                           {"pesoLiquido", 10},
+                                           {"dataValidade", "2099-12-31T23:59:00"}})
+                     .toJson());
+    record.close();
+    db->admin(QStringLiteral("REVOKE SELECT ON zemta_pcp.item_tabela_pcp FROM zemta_user"));
+    QProcess tool;
+    tool.start(QStringLiteral(CONFERENCIA_LABEL_TOOL),
+               {"--run", record.fileName(), "--company", "2", "--db", db->conninfo()});
+    const bool finished = tool.waitForFinished(60000);
+    db->admin(QStringLiteral("GRANT SELECT ON zemta_pcp.item_tabela_pcp TO zemta_user"));
+    QVERIFY(finished);
+    QCOMPARE(tool.readAllStandardOutput(), QByteArray());
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(newLots(), QStringList());
+}
+
+void ProductionLabelTest::stationRecordRefused_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("message");
+    const auto shares = [](int count) {
+        QByteArray list = R"({"qtdPC": 3, "listaLoteAbate": [)";
+        for (int i = 0; i < count; ++i)
+            list += i ? R"(, {"idLoteAbate": 1, "quantidadePeca": 1})"
+                      : R"({"idLoteAbate": 1, "quantidadePeca": 1})";
+        return list + "]}";
+    };
+    const QString twice = QStringLiteral("Campo %1 informado mais de uma vez no registro da etiqueta.");
+    const QString nul = QStringLiteral("Campo %1: o texto contém um caractere nulo.");
+    QTest::newRow("a NUL in a text") << QByteArray(R"({"codigoProduto": "PIC\u000001"})")
+                                     << nul.arg("codigoProduto");
+    QTest::newRow("a NUL in a text of a variant field")
+        << QByteArray(R"({"qtdPC": 3, "sexo": "M\u0000"})") << nul.arg("sexo");
+    QTest::newRow("a name given twice")
+        << QByteArray(R"({"qtdPC": 3, "pesoLiquido": 1, "qtdPC": 4})") << twice.arg("qtdPC");
+    QTest::newRow("a name given twice, once escaped")
+        << QByteArray(R"({"qtdPC": 3, "qtd\u0050C": 4})") << twice.arg("qtdPC");
+    QTest::newRow("a name given twice in a share")
+        << QByteArray(R"({"listaLoteAbate": [{"idLoteAbate": 1, "quantidadePeca": 2, "idLoteAbate": 3}]})")
+        << twice.arg("idLoteAbate");
+    QTest::newRow("more shares than a box holds")
+        << shares(int(EtiquetaJson::maximoLotesAbate) + 1)
+        << QStringLiteral("Campo listaLoteAbate: mais de %1 lotes de abate.")
+               .arg(EtiquetaJson::maximoLotesAbate);
+    QTest::newRow("two million shares")
+        << shares(2'000'000)
+        << QStringLiteral("O registro da etiqueta passa de %1 bytes.").arg(EtiquetaJson::tamanhoMaximo);
+}
+
+// A station record that no station writes is refused with the reason,
+// before it takes any memory worth naming.
+void ProductionLabelTest::stationRecordRefused() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, message);
+    QCOMPARE(testsql::errorOf([&] { EtiquetaJson::ler(record); }), message);
 }
 
 QTEST_MAIN(ProductionLabelTest)

@@ -6,10 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 using platform::Error;
 
@@ -19,6 +22,13 @@ using Leitor = std::function<void(TEtiqueta&, const QJsonValue&)>;
 
 [[noreturn]] void invalido(const QString& campo) {
     throw Error(QStringLiteral("Campo %1: valor inválido.").arg(campo));
+}
+
+// A NUL character would cut the text short on its way to the database and the printer.
+QString texto(const QString& campo, const QString& valor) {
+    if (valor.contains(QChar(u'\0')))
+        throw Error(QStringLiteral("Campo %1: o texto contém um caractere nulo.").arg(campo));
+    return valor;
 }
 
 template <typename T> Leitor campo(const QString& nome, T TEtiqueta::*membro) {
@@ -41,7 +51,7 @@ template <typename T> Leitor campo(const QString& nome, T TEtiqueta::*membro) {
         } else if constexpr (std::is_same_v<T, QString>) {
             if (!v.isString())
                 invalido(nome);
-            etq.*membro = v.toString();
+            etq.*membro = texto(nome, v.toString());
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             const QDateTime data = QDateTime::fromString(v.toString(), Qt::ISODate);
             if (!data.isValid())
@@ -51,7 +61,7 @@ template <typename T> Leitor campo(const QString& nome, T TEtiqueta::*membro) {
             static_assert(std::is_same_v<T, QVariant>);
             if (v.isArray() || v.isObject())
                 invalido(nome);
-            etq.*membro = v.toVariant();
+            etq.*membro = v.isString() ? QVariant(texto(nome, v.toString())) : v.toVariant();
         }
     };
 }
@@ -60,6 +70,9 @@ void lotesDeAbate(TEtiqueta& etq, const QJsonValue& v) {
     if (!v.isArray())
         invalido(QStringLiteral("listaLoteAbate"));
     const QJsonArray entradas = v.toArray();
+    if (entradas.size() > EtiquetaJson::maximoLotesAbate)
+        throw Error(QStringLiteral("Campo listaLoteAbate: mais de %1 lotes de abate.")
+                        .arg(EtiquetaJson::maximoLotesAbate));
     for (const QJsonValue& item : entradas)
         if (!item[QStringLiteral("idLoteAbate")].isDouble() ||
             !item[QStringLiteral("quantidadePeca")].isDouble())
@@ -70,6 +83,61 @@ void lotesDeAbate(TEtiqueta& etq, const QJsonValue& v) {
         etq.listaLoteAbate->append({QString::number(id, 'g', 15),
                                     new TLoteAbate{id, item[QStringLiteral("quantidadePeca")].toDouble()}});
     }
+}
+
+// The end of the JSON text that starts at `inicio` (its closing quote).
+qsizetype fimDoTexto(const QByteArray& json, qsizetype inicio) {
+    qsizetype i = inicio + 1;
+    while (json[i] != '"')
+        i += json[i] == '\\' ? 2 : 1;
+    return i;
+}
+
+QString textoJson(const QByteArray& literal) {
+    if (!literal.contains('\\'))
+        return QString::fromUtf8(literal.mid(1, literal.size() - 2));
+    return QJsonDocument::fromJson("[" + literal + "]").array().at(0).toString();
+}
+
+// The first name given twice in one object of a well-formed JSON text, as
+// written; none when every object names each member once.
+std::optional<QString> nomeRepetido(const QByteArray& json) {
+    struct Nivel {
+        bool objeto;
+        bool esperaNome;
+        QSet<QString> nomes;
+    };
+    std::vector<Nivel> niveis;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        switch (json[i]) {
+        case '{':
+        case '[':
+            niveis.push_back({json[i] == '{', json[i] == '{', {}});
+            break;
+        case '}':
+        case ']':
+            niveis.pop_back();
+            break;
+        case ',':
+            niveis.back().esperaNome = niveis.back().objeto;
+            break;
+        case '"': {
+            const qsizetype fim = fimDoTexto(json, i);
+            if (!niveis.empty() && niveis.back().esperaNome) {
+                const QString nome = textoJson(json.mid(i, fim - i + 1));
+                if (niveis.back().nomes.contains(nome))
+                    return nome;
+                niveis.back().nomes.insert(nome);
+                niveis.back().esperaNome = false;
+            }
+            i = fim;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 #define CAMPO(nome)                                                                                          \
@@ -188,6 +256,8 @@ const QHash<QString, Leitor>& leitores() {
 } // namespace
 
 TEtiqueta EtiquetaJson::ler(const QByteArray& json) {
+    if (json.size() > tamanhoMaximo)
+        throw Error(QStringLiteral("O registro da etiqueta passa de %1 bytes.").arg(tamanhoMaximo));
     QJsonParseError erro;
     const QJsonDocument documento = QJsonDocument::fromJson(json, &erro);
     if (!documento.isObject())
@@ -196,6 +266,9 @@ TEtiqueta EtiquetaJson::ler(const QByteArray& json) {
                         : QStringLiteral("Registro da etiqueta inválido: %1 (posição %2).")
                               .arg(erro.errorString())
                               .arg(erro.offset));
+    if (const std::optional<QString> repetido = nomeRepetido(json))
+        throw Error(
+            QStringLiteral("Campo %1 informado mais de uma vez no registro da etiqueta.").arg(*repetido));
     TEtiqueta etq;
     const QJsonObject objeto = documento.object();
     const QString lista = QStringLiteral("listaLoteAbate");

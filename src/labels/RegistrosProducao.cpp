@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
 
+#include <type_traits>
+
 using platform::NumberFormat;
 using platform::db::Database;
 using platform::db::Param;
@@ -40,16 +42,46 @@ void texto(Query& q, const QString& nome, const QVariant& valor) {
 RegistrosProducao::RegistrosProducao(TEtiqueta& etiqueta, const QString& banco, Chamada naThreadPrincipal)
     : etq_(etiqueta), banco_(banco), naThreadPrincipal_(std::move(naThreadPrincipal)) {}
 
-void RegistrosProducao::gravarLote() {
-    // Until its number is drawn the label has no lot: an undo must not take an earlier label's.
-    etq_.idLoteEntradaGerado = QVariant();
-    const std::optional<QList<double>> internas = etiquetasInternas();
-    Database* banco = Database::find(banco_);
+namespace {
+
+// Runs the steps as one transaction of the job's connection.
+template <typename Passos> auto numaTransacao(const QString& nome, Passos passos) {
+    Database* banco = Database::find(nome);
     if (!banco)
-        throw platform::Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(banco_));
-    // A lot is written whole or not at all, so that undoing it never meets half a record.
+        throw platform::Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(nome));
     banco->startTransaction();
     try {
+        if constexpr (std::is_void_v<decltype(passos())>) {
+            passos();
+            banco->commit();
+        } else {
+            auto resultado = passos();
+            resultado ? banco->commit() : banco->rollback();
+            return resultado;
+        }
+    } catch (...) {
+        try {
+            banco->rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+bool RegistrosProducao::gravarLote(const std::function<bool()>& permitida) {
+    // Until its number is drawn the label has no lot: an undo must not take an earlier label's.
+    etq_.idLoteEntradaGerado = QVariant();
+    anterior_.reset();
+    const std::optional<QList<double>> internas = etiquetasInternas();
+    // A lot is written whole or not at all, so that undoing it never meets half a record.
+    const bool gravado = numaTransacao(banco_, [&] {
+        if (permitida) {
+            travarItem();
+            if (!permitida())
+                return false;
+        }
         etq_.idLoteEntradaGerado = ProximoValorSequencia(QStringLiteral("zemta_pcp.sq_lote_entrada"));
         inserirLote();
         if (etq_.reprocessamento == 1)
@@ -58,16 +90,21 @@ void RegistrosProducao::gravarLote() {
             vincularEtiquetasInternas(*internas);
         if (etq_.geraProducaoAutomatica)
             gerarProducaoAutomatica();
-        banco->commit();
-    } catch (...) {
-        try {
-            banco->rollback();
-        } catch (...) {
-        }
-        throw;
-    }
-    if (internas)
+        return true;
+    });
+    if (gravado && internas)
         reabrirEtiquetasInternas();
+    return gravado;
+}
+
+// Stations boxing the same production-order item take turns: the pieces one
+// counts include the lot of the one before.
+void RegistrosProducao::travarItem() {
+    TempQuery q(banco_);
+    q->setSql({QStringLiteral("SELECT i.id_item_tabela_pcp FROM zemta_pcp.item_tabela_pcp i"),
+               QStringLiteral(" WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp FOR UPDATE")});
+    q->paramByName(QStringLiteral("id_item_tabela_pcp")).setAsFloatOrNull(etq_.idItemTabelaPcp);
+    q->open();
 }
 
 void RegistrosProducao::inserirLote() {
@@ -141,8 +178,17 @@ void RegistrosProducao::inserirLote() {
     q->execSql();
 }
 
-// The lot this label replaces is cancelled and leaves the stock ledger.
+// The lot this label replaces is cancelled and leaves the stock ledger; its
+// state before is kept, locked, for an undo.
 void RegistrosProducao::reprocessar() {
+    TempQuery estado(banco_);
+    estado->setSql({QStringLiteral("SELECT l.reprocessamento, l.cancelado FROM zemta_pcp.lote_entrada l"),
+                    QStringLiteral(" WHERE l.id_lote_entrada = :id_lote_anterior FOR UPDATE")});
+    estado->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
+    estado->open();
+    if (estado->isEmpty())
+        return;
+    const QVariantList antes = lancamentosAnteriores();
     TempQuery q(banco_);
     q->setSql(
         {QStringLiteral("DECLARE"),
@@ -178,6 +224,23 @@ void RegistrosProducao::reprocessar() {
          QStringLiteral("END;")});
     q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
     q->execSql();
+    // With the lot locked, its one new entry is this booking.
+    for (const QVariant& lancamento : lancamentosAnteriores())
+        if (!antes.contains(lancamento))
+            anterior_ =
+                LoteAnterior{estado->fieldAt(0).asInteger(), estado->fieldAt(1).asInteger(), lancamento};
+}
+
+QVariantList RegistrosProducao::lancamentosAnteriores() {
+    TempQuery q(banco_);
+    q->setSql({QStringLiteral("SELECT c.id_conta_corrente_lote FROM zemta_pcp.conta_corrente_lote c"),
+               QStringLiteral(" WHERE c.id_lote_entrada = :id_lote_anterior")});
+    q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
+    q->open();
+    QVariantList lancamentos;
+    for (q->first(); !q->eof(); q->next())
+        lancamentos << q->fieldAt(0).value();
+    return lancamentos;
 }
 
 std::optional<QList<double>> RegistrosProducao::etiquetasInternas() {
@@ -258,25 +321,37 @@ void RegistrosProducao::atualizarPrateleira() {
         "(ORDER BY p.corredor, p.numero_prateleira, i.ordem) posicao FROM zemta_pcp.prateleira p, "
         "zemta_pcp.item_prateleira i WHERE i.id_prateleira = p.id_prateleira AND i.id_lote_entrada IS NULL "
         "AND ");
+    // A position another station takes meanwhile is passed by: the choice is made again.
     TempQuery q(banco_);
     q->setSql(
-        {QStringLiteral("DECLARE"), QStringLiteral("  v_cheias NUMBER;"), QStringLiteral("  v_ordem NUMBER;"),
-         QStringLiteral("  v_item NUMBER;"), QStringLiteral("BEGIN"),
+        {QStringLiteral("DECLARE"),
+         QStringLiteral("  v_cheias NUMBER;"),
+         QStringLiteral("  v_ordem NUMBER;"),
+         QStringLiteral("  v_item NUMBER;"),
+         QStringLiteral("  v_tomado NUMBER;"),
+         QStringLiteral("BEGIN"),
          QStringLiteral("  IF :tipo_prateleira IN ('P', 'A') THEN"),
-         "    SELECT COUNT(*) INTO v_cheias FROM zemta_pcp.prateleira p WHERE " + consideradas + " AND " +
+         QStringLiteral("    LOOP"),
+         "      SELECT COUNT(*) INTO v_cheias FROM zemta_pcp.prateleira p WHERE " + consideradas + " AND " +
              cheia + ";",
-         QStringLiteral("    IF v_cheias > 0 THEN"),
-         "      " + livres + consideradas + ") s WHERE s.posicao = 1;", QStringLiteral("    ELSE"),
-         "      SELECT NVL(MAX(i.ordem), 0) INTO v_ordem FROM zemta_pcp.prateleira p, "
+         QStringLiteral("      IF v_cheias > 0 THEN"),
+         "        " + livres + consideradas + ") s WHERE s.posicao = 1;",
+         QStringLiteral("      ELSE"),
+         "        SELECT NVL(MAX(i.ordem), 0) INTO v_ordem FROM zemta_pcp.prateleira p, "
          "zemta_pcp.item_prateleira i WHERE i.id_prateleira = p.id_prateleira AND i.id_lote_entrada IS NOT "
          "NULL AND " +
              consideradas + ";",
-         "      " + livres + consideradas + " AND i.ordem = v_ordem + 1) s WHERE s.posicao = 1;",
-         QStringLiteral("    END IF;"), QStringLiteral("    IF v_item IS NOT NULL THEN"),
+         "        " + livres + consideradas + " AND i.ordem = v_ordem + 1) s WHERE s.posicao = 1;",
+         QStringLiteral("      END IF;"),
+         QStringLiteral("      EXIT WHEN v_item IS NULL;"),
          QStringLiteral("      UPDATE zemta_pcp.item_prateleira SET id_lote_entrada = (SELECT "
                         "MAX(l.id_lote_entrada) FROM zemta_pcp.lote_entrada l WHERE l.numero_caixa = "
-                        ":numero_caixa) WHERE id_item_prateleira = v_item AND id_lote_entrada IS NULL;"),
-         QStringLiteral("    END IF;"), QStringLiteral("  END IF;"), QStringLiteral("  COMMIT;"),
+                        ":numero_caixa) WHERE id_item_prateleira = v_item AND id_lote_entrada IS NULL "
+                        "RETURNING id_item_prateleira INTO v_tomado;"),
+         QStringLiteral("      EXIT WHEN v_tomado IS NOT NULL;"),
+         QStringLiteral("    END LOOP;"),
+         QStringLiteral("  END IF;"),
+         QStringLiteral("  COMMIT;"),
          QStringLiteral("END;")});
     q->paramByName(QStringLiteral("tipo_prateleira")).setAsString(etq_.tipoPrateleira);
     q->paramByName(QStringLiteral("sequencial_produto")).setAsFloat(etq_.sequencialProduto);
@@ -306,51 +381,51 @@ void RegistrosProducao::atualizarLoteAbate(const QVariant& idLoteAbate, const QV
     q->execSql();
 }
 
-void RegistrosProducao::desfazer(const QString& motivo, bool desfazerReprocessamento) {
-    bool executou = false;
-    if (etq_.atualizaPrateleira) {
-        TempQuery q(banco_);
-        q->setSql({QStringLiteral("update zemta_pcp.item_prateleira set id_lote_entrada = null "
-                                  "where id_lote_entrada = :id_lote_entrada")});
-        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
-        q->execSql();
-        executou = true;
-    }
-    if (etq_.geraLoteEntrada) {
-        TempQuery q(banco_);
-        q->setSql(
-            {QStringLiteral("BEGIN"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 1;"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_motivo_nao_impressao ::= :motivo;"),
-             QStringLiteral("  DELETE FROM zemta_pcp.lote_entrada WHERE id_lote_entrada = :id_lote_entrada;"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
-             QStringLiteral("EXCEPTION WHEN OTHERS THEN"),
-             QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
-             QStringLiteral("  RAISE;"), QStringLiteral("END;")});
-        q->paramByName(QStringLiteral("motivo")).setAsString(motivo);
-        q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
-        q->execSql();
-        executou = true;
-    }
-    if (etq_.reprocessamento == 1 && desfazerReprocessamento) {
-        TempQuery q(banco_);
-        q->setSql(
-            {QStringLiteral("BEGIN"),
-             QStringLiteral("  UPDATE zemta_pcp.lote_entrada SET REPROCESSAMENTO = 0, CANCELADO = 0 "
-                            "WHERE id_lote_entrada = :id_lote_anterior;"),
-             QStringLiteral(
-                 "  DELETE FROM zemta_pcp.conta_corrente_lote WHERE id_conta_corrente_lote = "
-                 "(SELECT MAX(c.id_conta_corrente_lote) FROM zemta_pcp.conta_corrente_lote c "
-                 "WHERE c.id_lote_entrada = :id_lote_anterior AND c.data_criacao BETWEEN TRUNC(SYSDATE) "
-                 "AND TRUNC(SYSDATE) + 0.99999);"),
-             QStringLiteral("END;")});
-        q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
-        q->execSql();
-        executou = true;
-    }
-    if (executou) {
-        TempQuery q(banco_);
-        q->setSql({QStringLiteral("Begin"), QStringLiteral("  commit; "), QStringLiteral("End;")});
-        q->execSql();
-    }
+void RegistrosProducao::desfazer(const QString& motivo) {
+    if (!etq_.atualizaPrateleira && !etq_.geraLoteEntrada && !anterior_)
+        return;
+    numaTransacao(banco_, [&] {
+        if (etq_.atualizaPrateleira) {
+            TempQuery q(banco_);
+            q->setSql({QStringLiteral("update zemta_pcp.item_prateleira set id_lote_entrada = null "
+                                      "where id_lote_entrada = :id_lote_entrada")});
+            q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
+            q->execSql();
+        }
+        if (etq_.geraLoteEntrada) {
+            TempQuery q(banco_);
+            q->setSql({QStringLiteral("BEGIN"),
+                       QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 1;"),
+                       QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_motivo_nao_impressao ::= :motivo;"),
+                       QStringLiteral(
+                           "  DELETE FROM zemta_pcp.lote_entrada WHERE id_lote_entrada = :id_lote_entrada;"),
+                       QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
+                       QStringLiteral("EXCEPTION WHEN OTHERS THEN"),
+                       QStringLiteral("  zemta_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;"),
+                       QStringLiteral("  RAISE;"), QStringLiteral("END;")});
+            q->paramByName(QStringLiteral("motivo")).setAsString(motivo);
+            q->paramByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(etq_.idLoteEntradaGerado);
+            q->execSql();
+        }
+        if (anterior_)
+            restaurarLoteAnterior();
+    });
+}
+
+// Puts the previous lot back as it was, if this label's booking of it was committed.
+void RegistrosProducao::restaurarLoteAnterior() {
+    TempQuery q(banco_);
+    q->setSql({QStringLiteral("BEGIN"),
+               QStringLiteral("  UPDATE zemta_pcp.lote_entrada SET REPROCESSAMENTO = :reprocessamento, "
+                              "CANCELADO = :cancelado WHERE id_lote_entrada = :id_lote_anterior AND EXISTS "
+                              "(SELECT 1 FROM zemta_pcp.conta_corrente_lote c WHERE "
+                              "c.id_conta_corrente_lote = :lancamento);"),
+               QStringLiteral("  DELETE FROM zemta_pcp.conta_corrente_lote WHERE id_conta_corrente_lote = "
+                              ":lancamento;"),
+               QStringLiteral("END;")});
+    q->paramByName(QStringLiteral("reprocessamento")).setAsInteger(anterior_->reprocessamento);
+    q->paramByName(QStringLiteral("cancelado")).setAsInteger(anterior_->cancelado);
+    q->paramByName(QStringLiteral("id_lote_anterior")).setAsFloatOrNull(etq_.idLoteAnteriorRep);
+    q->paramByName(QStringLiteral("lancamento")).setAsFloatOrNull(anterior_->lancamento);
+    q->execSql();
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -18,18 +19,33 @@ public:
 
     // Writes the entry lot with its reprocessing booking, internal labels and
     // automatic-production row, all or nothing. Sets idLoteEntradaGerado.
-    void gravarLote();
+    // When the label's pieces are traced, `permitida` counts them again with
+    // the production-order item locked until the lot is in: false writes nothing.
+    bool gravarLote(const std::function<bool()>& permitida = {});
     // Puts the box on a shelf position and commits.
     void atualizarPrateleira();
     // Adds one slaughter lot's pieces to the label's lot.
     void atualizarLoteAbate(const QVariant& idLoteAbate, const QVariant& quantidadePeca);
     // Undoes the shelf position, the lot (storing the reason) and the
-    // reprocessing booking, and commits.
-    void desfazer(const QString& motivo, bool desfazerReprocessamento);
+    // reprocessing booking, all or nothing. The previous lot comes back as it
+    // was only when this label's booking of it is in the database, whatever
+    // became of the commit that wrote it.
+    void desfazer(const QString& motivo);
 
 private:
+    // The previous lot of a reprocessed label before this label booked it out.
+    struct LoteAnterior {
+        int reprocessamento = 0;
+        int cancelado = 0;
+        QVariant lancamento; // the ledger entry of the booking
+    };
+
+    void travarItem();
     void inserirLote();
     void reprocessar();
+    // The stock-ledger entries of the previous lot.
+    QVariantList lancamentosAnteriores();
+    void restaurarLoteAnterior();
     void vincularEtiquetasInternas(const QList<double>& etiquetas);
     // The caller's internal labels when its dataset is open.
     std::optional<QList<double>> etiquetasInternas();
@@ -39,4 +55,5 @@ private:
     TEtiqueta& etq_;
     QString banco_;
     Chamada naThreadPrincipal_;
+    std::optional<LoteAnterior> anterior_;
 };

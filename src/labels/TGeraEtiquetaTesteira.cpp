@@ -72,6 +72,7 @@ TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, boo
 namespace {
 // Jobs that have not freed themselves yet.
 std::atomic<int> jobsAlive{0};
+std::atomic<int> labelsProduced{0};
 } // namespace
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna) : etiqueta(etq) {
@@ -93,6 +94,8 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
                     etq.Q_BuscaPallet || etq.Q_SaldoProducao;
     temPainel_ = !etq.pnlConfirmaPesagem.isNull();
     temParametrosAdicionais_ = etqInterna && !etq.Q_ParametrosAdicionais.isNull();
+    registros_ = std::make_unique<RegistrosProducao>(
+        etiqueta, dataBaseNameThread, [this](const std::function<void()>& chamada) { Synchronize(chamada); });
     // The place in the queue is taken now, so jobs print in the order they were started.
     usaTrava_ = !etq.usaSpoolImpressora;
     if (usaTrava_)
@@ -116,6 +119,10 @@ void TGeraEtiquetaTesteira::AguardarTodas() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+int TGeraEtiquetaTesteira::EtiquetasProduzidas() {
+    return labelsProduced;
 }
 
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
@@ -225,7 +232,6 @@ void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
         etiqueta.numeroCaixa = GerarNumeroCaixa();
     validouEtq = true;
     etiquetaCancelada_ = false;
-    desfazerReprocessamento_ = true;
     etiqueta.retornoValidacaoTesteira = true;
     if (etiqueta.validaTesteira) {
         ValidarEtiqueta();
@@ -337,6 +343,9 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         return;
     }
+    // A label whose records were undone did not come out, whatever an earlier label printed.
+    if (!etiquetaCancelada_)
+        ++labelsProduced;
     if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta.pnlConfirmaPesagem) {
@@ -615,12 +624,7 @@ void TGeraEtiquetaTesteira::CancelarEtiqueta(const QString& motivo) {
     if (etiquetaCancelada_)
         return;
     etiquetaCancelada_ = true;
-    registros().desfazer(motivo, desfazerReprocessamento_);
-}
-
-RegistrosProducao TGeraEtiquetaTesteira::registros() {
-    return RegistrosProducao(etiqueta, dataBaseNameThread,
-                             [this](const std::function<void()>& chamada) { Synchronize(chamada); });
+    registros_->desfazer(motivo);
 }
 
 // Shows a failed record's message, undoes the label's records and ends the job.
@@ -642,18 +646,33 @@ void TGeraEtiquetaTesteira::ValidarEtiqueta() {
 void TGeraEtiquetaTesteira::GravarLoteEntrada() {
     if (!validouEtq)
         return;
+    // Traced pieces are counted again with the lot they allow: another
+    // station may have boxed them since the checks.
+    std::optional<QString> recusa;
+    const ValidacaoProducao validacao(etiqueta, dataBaseNameThread, {});
+    const auto permitida = [&] {
+        recusa = validacao.recusaPecasRastreaveis();
+        return !recusa;
+    };
+    const bool rastreada = etiqueta.validaTesteira && etiqueta.validaPcPrdRastreabilidade;
     try {
-        registros().gravarLote();
+        registros_->gravarLote(rastreada ? std::function<bool()>(permitida) : nullptr);
     } catch (const std::exception& e) {
-        // Nothing of the lot reached the database, its reprocessing booking included.
-        desfazerReprocessamento_ = false;
         falhaNoRegistro(e, QStringLiteral("05-"));
     }
+    if (!recusa)
+        return;
+    // Shown once the item is free again.
+    validouEtq = false;
+    if (!recusa->isEmpty())
+        mostrar(*recusa, ValidacaoProducao::tamanhoFontePecasRastreaveis);
+    if (etiqueta.etiquetaRetornoMateriaPrima)
+        throw FimDoTrabalho();
 }
 
 bool TGeraEtiquetaTesteira::AtualizarPrateleira() {
     try {
-        registros().atualizarPrateleira();
+        registros_->atualizarPrateleira();
         return true;
     } catch (const std::exception& e) {
         CancelarEtiqueta(QStringLiteral("01-") + QString::fromUtf8(e.what()));
@@ -667,10 +686,9 @@ void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
     if (!validouEtq || !etiqueta.listaLoteAbate)
         return;
     try {
-        RegistrosProducao gravacao = registros();
         for (const auto& entrada : *etiqueta.listaLoteAbate)
             if (entrada.second)
-                gravacao.atualizarLoteAbate(entrada.second->idLoteAbate, entrada.second->quantidadePeca);
+                registros_->atualizarLoteAbate(entrada.second->idLoteAbate, entrada.second->quantidadePeca);
     } catch (const std::exception& e) {
         liberarLotesAbate();
         falhaNoRegistro(e, QStringLiteral("06-"));

@@ -33,6 +33,9 @@ public:
     // Waits, serving the jobs' calls on the main thread, until every job has
     // freed itself: the module's code must outlive its jobs.
     static void AguardarTodas();
+    // Labels that came out (passed, recorded and, when printing, printed)
+    // of every job of the process so far.
+    static int EtiquetasProduzidas();
 
     // The next box number (blank when it cannot be made).
     QString GerarNumeroCaixa();
@@ -66,7 +69,6 @@ private:
     bool gravarExportacao(platform::db::Query& layout, const QString& id, ArquivoEtiqueta& arquivo,
                           bool& semLinhas, bool& gravado);
     void AtualizarClassificacao(const TEtiqueta& etq);
-    RegistrosProducao registros();
     // The job owns the record's slaughter-lot shares: booked or not, it frees them.
     void liberarLotesAbate();
     [[noreturn]] void falhaNoRegistro(const std::exception& erro, const QString& codigo);
@@ -100,7 +102,5 @@ private:
     bool temPainel_ = false;
     bool temParametrosAdicionais_ = false;
     bool etiquetaCancelada_ = false; // the current label's records were undone
-    // Undoing the label undoes the previous lot's reprocessing booking (false
-    // when writing the lot failed and took its booking back with it).
-    bool desfazerReprocessamento_ = true;
+    std::unique_ptr<RegistrosProducao> registros_;
 };

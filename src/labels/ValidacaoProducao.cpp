@@ -74,10 +74,15 @@ bool ValidacaoProducao::validar() {
     return valida_;
 }
 
-// Pieces still allowed by the raw material that entered production; any error fails silently.
+// Pieces still allowed by the raw material that entered production.
 void ValidacaoProducao::pecasRastreaveis() {
     if (!etq_.validaPcPrdRastreabilidade)
         return;
+    if (const std::optional<QString> recusa = recusaPecasRastreaveis())
+        recusa->isEmpty() ? falharEmSilencio() : falhar(*recusa, tamanhoFontePecasRastreaveis);
+}
+
+std::optional<QString> ValidacaoProducao::recusaPecasRastreaveis() const {
     double restante = 0;
     try {
         TempQuery q(banco_);
@@ -88,20 +93,18 @@ void ValidacaoProducao::pecasRastreaveis() {
         if (!q->isEmpty())
             restante = q->field(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat();
     } catch (const std::exception&) {
-        falharEmSilencio();
-        return;
+        return QString();
     }
     const auto mensagem = [&](int quantidade) {
         return QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (") +
                numero(quantidade) + QStringLiteral(") ultrapassou a quantidade restante possível(") +
                numero(restante) + QStringLiteral(") em Relação a Matéria Prima que Entrou na Produção!");
     };
-    if (retorno() && restante < etq_.qtdEtiquetas) {
-        falhar(mensagem(etq_.qtdEtiquetas), 18);
-        return;
-    }
+    if (retorno() && restante < etq_.qtdEtiquetas)
+        return mensagem(etq_.qtdEtiquetas);
     if (restante < etq_.qtdPC)
-        falhar(mensagem(etq_.qtdPC), 18);
+        return mensagem(etq_.qtdPC);
+    return std::nullopt;
 }
 
 void ValidacaoProducao::codigoFabrica() {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The checks a production line's label must pass before it is recorded and
 // printed. A failed check shows its message (with the error sound) and the
@@ -16,6 +17,11 @@ public:
     ValidacaoProducao(const TEtiqueta& etiqueta, const QString& banco, Mensagem mostrar);
     // Runs every check in order; true when the label may be produced.
     bool validar();
+    // Whether the pieces traced to the raw material refuse the label: none
+    // when they allow it, else the message, empty when they cannot be counted
+    // (the label then fails without a word).
+    std::optional<QString> recusaPecasRastreaveis() const;
+    static constexpr int tamanhoFontePecasRastreaveis = 18;
 
 private:
     void falhar(const QString& texto, int tamanhoFonte);

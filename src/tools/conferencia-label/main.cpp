@@ -8,7 +8,8 @@
 //
 // --run reads a label record (JSON, the record's field names), starts its job,
 // waits for it and prints the job's messages on the standard output, one per
-// message with its font size; the exit status is 1 when the job showed any.
+// message with its font size; the exit status is 1 when the job showed any or
+// when a label it was to produce did not come out (a check may fail silently).
 // A layout is filled from its statement as a label job fills it (the
 // company's material-label layout unless --layout names one), for the
 // station's resolution unless --dpi is given. Without --db the connection
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTextStream>
+#include <algorithm>
 
 using platform::db::TempQuery;
 
@@ -108,9 +110,11 @@ int executarEtiqueta(const QCommandLineParser& args, QTextStream& out) {
                                           args.value("company").toDouble());
     MensagensNoTerminal mensagens(out);
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&mensagens));
+    const int antes = TGeraEtiquetaTesteira::EtiquetasProduzidas();
     TGeraEtiquetaTesteira::CriarEtq(etq, false);
     TGeraEtiquetaTesteira::AguardarTodas();
-    return mensagens.mostradas == 0 ? 0 : 1;
+    const int produzidas = TGeraEtiquetaTesteira::EtiquetasProduzidas() - antes;
+    return mensagens.mostradas == 0 && produzidas == std::max(etq.qtdEtiquetas, 1) ? 0 : 1;
 }
 
 int run(const QCommandLineParser& args, QTextStream& out, QTextStream& err) {
