@@ -1,9 +1,14 @@
 #include "check/Statements.h"
 
+#include "platform/Error.h"
+
 #include <QFile>
 
 QStringList statementLines(const QString& name, const QString& folder) {
-    QFile file(QStringLiteral(":/%1/sql/%2.sql").arg(folder, name));
-    file.open(QIODevice::ReadOnly);
+    const QString path = QStringLiteral(":/%1/sql/%2.sql").arg(folder, name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(
+            QStringLiteral("Comando SQL %1 não encontrado nos recursos do módulo").arg(path));
     return QString::fromUtf8(file.readAll()).split(u'\n');
 }
