@@ -6,6 +6,7 @@
 #include "ResidentMemory.h"
 #include "ServerPlan.h"
 #include "VolumeDatabase.h"
+#include "check/Statements.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatasetModel.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -29,9 +29,7 @@ using namespace platform::db;
 namespace {
 
 QString listStatement() {
-    QFile file(QStringLiteral(CONFERENCIA_SOURCE_DIR "/src/check/sql/Qr_Compras.sql"));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
+    return statementLines(QStringLiteral("Qr_Compras")).join(u'\n');
 }
 
 void setListParams(ParamList& params, const QDate& from, const QDate& to) {

@@ -233,6 +233,7 @@ private slots:
     void typedQuantityCountsWithoutEnter();
     void quantityReadsInTheUsersLocale();
     void secondClerkOnAWaitingRowSeesTheFirstCheck();
+    void olderCheckWithoutSituationLeavesTheRowWaiting();
     void detailsWorkWithTheListThatOpenedThem();
     void conferirAfterAModalListClosedOpensTheCheck();
     void closeAndReopenActOnlyOnTheSituationShown_data();
@@ -760,6 +761,28 @@ void CheckScreensTest::secondClerkOnAWaitingRowSeesTheFirstCheck() {
     });
     QCOMPARE(generationCalls(1013), QStringLiteral("1"));
     QCOMPARE(checkState(false, 1013), QStringLiteral("A||2.0000"));
+}
+
+// An older check of the order whose situation is empty is no check in
+// progress: the order waits for a further receipt, and "&Conferir" on its
+// waiting row generates the new check and opens it for counting.
+void CheckScreensTest::olderCheckWithoutSituationLeavesTheRowWaiting() {
+    db->admin(
+        QStringLiteral("ALTER TABLE zemta_mat.conferencia_fisica_oc ALTER COLUMN situacao DROP NOT NULL; "
+                       "UPDATE zemta_mat.conferencia_fisica_oc SET situacao = NULL "
+                       "WHERE numero_ordem_compra = 1005"));
+    const QDate day = QDate::currentDate().addDays(-1);
+    showPurchases(day, day);
+    QCOMPARE(listed(list, "View_Compras", 6).filter(QStringLiteral("1005|")), QStringList{"1005|Aguardando"});
+    selectOrder(list, "View_Compras", 1005);
+    openDetail(purchaseName, [](QWidget* detail) {
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        QVERIFY(child<QAbstractButton>(detail, "B_Gravar")->isEnabled());
+    });
+    QCOMPARE(generationCalls(1005), QStringLiteral("1"));
+    QCOMPARE(rows("SELECT coalesce(situacao, 'nula') FROM zemta_mat.conferencia_fisica_oc "
+                  "WHERE numero_ordem_compra = 1005 ORDER BY id_conferencia_fisica_oc"),
+             (QStringList{"nula", "A"}));
 }
 
 // Two modeless list screens: each detail works with the list it was opened

@@ -47,6 +47,22 @@ class ConnectionTest : public QObject {
         QVERIFY2(!message.contains(QStringLiteral("SAVEPOINT")), qPrintable(message));
     }
 
+    // A database that connects by itself, as the host's own "Banco_Proprio".
+    std::unique_ptr<Database> ownDatabase() const {
+        QString server = db->conninfo();
+        server.remove(QRegularExpression(QStringLiteral("passfile=\\S+")));
+        auto own = std::make_unique<Database>(QStringLiteral("Banco_Proprio"));
+        own->setParams({"SERVER NAME=" + server, QStringLiteral("USER NAME=zemta$admin"),
+                        "PASSWORD=" + db->demoPassword(), QStringLiteral("DEFAULT COMPANY=1")});
+        own->afterConnect = [](Database& self) {
+            self.executeNative(QStringLiteral("SET ROLE zemta_user"));
+            TempQuery q(self.databaseName());
+            q->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;")});
+            q->execSql();
+        };
+        return own;
+    }
+
 private slots:
     void initTestCase();
     void cleanupTestCase() { db.reset(); }
@@ -54,6 +70,9 @@ private slots:
     void connectionEndedDuringASaveThenSavedAgain();
     void boundConnectionIsNeverReplaced();
     void ownConnectionReconnectsWithItsSession();
+    void transactionLostWithItsConnectionIsNeverCommitted_data();
+    void transactionLostWithItsConnectionIsNeverCommitted();
+    void commitCutShortIsNotReportedAsSaved();
     void failedCommitLeavesNoTransactionBehind();
     void hostTransactionSurvivesTheModule();
 };
@@ -61,7 +80,8 @@ private slots:
 void ConnectionTest::initTestCase() {
     QLocale::setDefault(QLocale::c());
     db = std::make_unique<TestDatabase>();
-    // The server ends the session while the row named "corta" is written, once.
+    // The server ends the session while the row named "corta" is written, once,
+    // and while a row of corte_no_commit is committed.
     db->admin(QStringLiteral(R"(
         CREATE SCHEMA fixture;
         CREATE TABLE fixture.item (id numeric PRIMARY KEY, nome varchar(20));
@@ -75,6 +95,15 @@ void ConnectionTest::initTestCase() {
             RETURN NEW;
         END $$;
         CREATE TRIGGER corta BEFORE UPDATE ON fixture.item FOR EACH ROW EXECUTE FUNCTION fixture.corta();
+        CREATE TABLE fixture.corte_no_commit (id numeric);
+        CREATE FUNCTION fixture.corta_no_commit() RETURNS trigger SECURITY DEFINER LANGUAGE plpgsql AS $$
+        BEGIN
+            PERFORM pg_terminate_backend(pg_backend_pid());
+            PERFORM pg_sleep(5);
+            RETURN NULL;
+        END $$;
+        CREATE CONSTRAINT TRIGGER corta_no_commit AFTER INSERT ON fixture.corte_no_commit
+            DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fixture.corta_no_commit();
         GRANT USAGE ON SCHEMA fixture TO zemta_user;
         GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA fixture TO zemta_user;
         GRANT USAGE ON ALL SEQUENCES IN SCHEMA fixture TO zemta_user;)"));
@@ -146,18 +175,8 @@ void ConnectionTest::boundConnectionIsNeverReplaced() {
 // A connection of the layer's own comes back with the session it had: the
 // role and the company it was last given, not the default company.
 void ConnectionTest::ownConnectionReconnectsWithItsSession() {
-    QString server = db->conninfo();
-    server.remove(QRegularExpression(QStringLiteral("passfile=\\S+")));
-    Database own(QStringLiteral("Banco_Proprio"));
-    own.setParams({"SERVER NAME=" + server, QStringLiteral("USER NAME=zemta$admin"),
-                   "PASSWORD=" + db->demoPassword(), QStringLiteral("DEFAULT COMPANY=1")});
-    own.afterConnect = [](Database& self) {
-        self.executeNative(QStringLiteral("SET ROLE zemta_user"));
-        TempQuery q(self.databaseName());
-        q->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(1); END;")});
-        q->execSql();
-    };
-    const QString name = own.databaseName();
+    const auto own = ownDatabase();
+    const QString name = own->databaseName();
     TempQuery q(name);
     q->setSql({QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(:EMPRESA); END;")});
     q->paramByName(QStringLiteral("EMPRESA")).setAsFloat(3);
@@ -168,6 +187,57 @@ void ConnectionTest::ownConnectionReconnectsWithItsSession() {
     QCOMPARE(company(name), QStringLiteral("3"));
     QVERIFY(backendPid(name) != firstPid);
     QCOMPARE(rows(QStringLiteral("SELECT CURRENT_USER U FROM DUAL"), {}, name), QStringList{"zemta_user"});
+}
+
+void ConnectionTest::transactionLostWithItsConnectionIsNeverCommitted_data() {
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("the host's connection, until the host reconnects") << true;
+    QTest::newRow("a connection of its own, until the caller rolls back") << false;
+}
+
+// The server ends the session in the middle of a transaction: each later
+// statement and COMMIT of that transaction says the transaction is gone,
+// none runs on a new connection, and none reports success.
+void ConnectionTest::transactionLostWithItsConnectionIsNeverCommitted() {
+    QFETCH(bool, bound);
+    const auto own = bound ? nullptr : ownDatabase();
+    Database& database = bound ? db->database() : *own;
+    const QString name = database.databaseName();
+    auto insert = [&](int id) {
+        TempQuery q(name);
+        q->setSql({QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (:ID, 'novo')")});
+        q->paramByName(QStringLiteral("ID")).setAsFloat(id);
+        q->execSql();
+    };
+    database.startTransaction();
+    for (int id = 10; id < 15; ++id)
+        insert(id);
+    db->terminateBackend(backendPid(name));
+    for (int id : {20, 21})
+        verifyLost(errorOf([&] { insert(id); }));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        verifyLost(errorOf([&] { database.commit(); }));
+    verifyLost(errorOf([&] { insert(22); }));
+
+    if (bound)
+        db->reopenConnection(QStringLiteral("test-host"));
+    else
+        database.rollback();
+    insert(30);
+    QCOMPARE(rows(QStringLiteral("SELECT ID FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")), QStringList{"30"});
+}
+
+// The server ends the session while it commits: whether the rows were saved
+// is unknown, and the clerk is not told that they were, nor that they were not.
+void ConnectionTest::commitCutShortIsNotReportedAsSaved() {
+    Database& database = db->database();
+    database.startTransaction();
+    execute(QStringLiteral("INSERT INTO FIXTURE.CORTE_NO_COMMIT (ID) VALUES (1)"));
+    const QString message = errorOf([&] { database.commit(); });
+    verifyLost(message);
+    QVERIFY2(message.contains(QStringLiteral("Não se sabe se")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("continua na tela")));
+    db->reopenConnection(QStringLiteral("test-host"));
 }
 
 // A COMMIT the server refuses (a deferred constraint) ends the transaction:

@@ -1,5 +1,6 @@
 // The dataset layer on a real PostgreSQL: fields, cursor, states, cached
 // updates, transactions, stored procedures, connections and views.
+#include "check/Statements.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatasetModel.h"
@@ -43,6 +44,7 @@ private slots:
     void postWritesAtOnceWithoutCache();
     void failedStatementUndoesOnlyItselfInATransaction();
     void parameterNeverSetIsAnError();
+    void statementResourceThatCannotBeReadIsAnErrorNamingIt();
     void rollbackUndoesTheTransaction();
     void storedProcReadsItsParametersFromTheServer();
     void storedProcPassesAnUnsetArgumentAsNull();
@@ -224,6 +226,13 @@ void DatasetTest::parameterNeverSetIsAnError() {
     q->execSql();
     QCOMPARE(rows(QStringLiteral("SELECT NVL(NOME, 'nulo') FROM FIXTURE.ITEM WHERE ID < 3 ORDER BY ID")),
              (QStringList{"nulo", "nulo"}));
+}
+
+// A statement kept as a resource is refused at once when it is missing, not
+// sent to the server as an empty statement.
+void DatasetTest::statementResourceThatCannotBeReadIsAnErrorNamingIt() {
+    const QString message = errorOf([] { statementLines(QStringLiteral("Q_Inexistente")); });
+    QVERIFY2(message.contains(QStringLiteral(":/check/sql/Q_Inexistente.sql")), qPrintable(message));
 }
 
 void DatasetTest::rollbackUndoesTheTransaction() {

@@ -159,6 +159,18 @@ public:
     std::unique_ptr<Elo> proximo;
 };
 
+// A class holding two of its own: references shared at each level double what is read.
+class Par : public TRemotable {
+public:
+    QString className() const override { return QStringLiteral("Par"); }
+    void members(MemberVisitor& v) override {
+        contracts::visitPayload(v, *this, Member{QStringLiteral("esquerda"), QStringLiteral("Par")},
+                                esquerda);
+        contracts::visitPayload(v, *this, Member{QStringLiteral("direita"), QStringLiteral("Par")}, direita);
+    }
+    std::unique_ptr<Par> esquerda, direita;
+};
+
 const char* const nestedUnit = R"(namespace t urn:aninhados
 interface IAninhados t
 style document
@@ -182,6 +194,9 @@ member Objeto ArrayOfProtocolos optional
 array ArrayOfProtocolos t Protocolos
 class Elo t
 member proximo Elo
+class Par t
+member esquerda Par
+member direita Par
 )";
 
 // The object written as the result of an operation of IAninhados, read back into a new one.
@@ -266,6 +281,7 @@ private slots:
     void multiReferenceValuesReadAsInlineOnes();
     void referencesThatCannotBeFollowedAreErrors_data();
     void referencesThatCannotBeFollowedAreErrors();
+    void sharedReferencesAreReadWithinBounds();
     void theLoopbackServerReportsWhatWentWrong_data();
     void theLoopbackServerReportsWhatWentWrong();
 };
@@ -618,6 +634,12 @@ void TestSoapMessages::hostileDocumentsAreRefused_data() {
         << envelopeWith("<NS1:ConsultaCep><pHashAut>" + QByteArray("<a>").repeated(depth) +
                         QByteArray("</a>").repeated(depth) + "</pHashAut></NS1:ConsultaCep>")
         << QStringLiteral("Mensagem SOAP inválida: elementos aninhados em mais de 256 níveis");
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("an element with 100,000 attributes")
+        << envelopeWith("<NS1:ConsultaCep><pHashAut" + attributes + ">x</pHashAut></NS1:ConsultaCep>")
+        << QStringLiteral("Mensagem SOAP inválida: elemento com mais de 64 atributos");
 }
 
 // A message comes from outside: what would exhaust memory or the stack is refused.
@@ -645,6 +667,9 @@ void TestSoapMessages::malformedValuesAreErrorsNamingTheElement_data() {
                                 << QStringLiteral("Valor inválido no elemento int: \"sete\"");
     QTest::newRow("long") << QByteArray("<Objeto><Protocolo>73e12</Protocolo></Objeto>")
                           << QStringLiteral("Valor inválido no elemento Protocolo: \"73e12\"");
+    QTest::newRow("a megabyte that is no number, echoed in part")
+        << "<CodigoMensagem>" + QByteArray(1 << 20, '7') + "x</CodigoMensagem>"
+        << "Valor inválido no elemento CodigoMensagem: \"" + QString(200, u'7') + "…\"";
 }
 
 void TestSoapMessages::malformedValuesAreErrorsNamingTheElement() {
@@ -746,6 +771,43 @@ void TestSoapMessages::referencesThatCannotBeFollowedAreErrors() {
         QFAIL("the references were followed");
     } catch (const platform::Error& e) {
         QCOMPARE(e.message(), error);
+    }
+}
+
+// Items that all lead through one long chain of references are read, each
+// reference followed once; references shared at every level of a tree, which
+// would make a few elements into millions of objects, are refused.
+void TestSoapMessages::sharedReferencesAreReadWithinBounds() {
+    const int length = 10000;
+    QByteArray items, chain;
+    for (int i = 0; i < length; ++i) {
+        items += "<item href=\"#r0\"/>";
+        chain += "<ref id=\"r" + QByteArray::number(i) + "\" href=\"#r" + QByteArray::number(i + 1) + "\"/>";
+    }
+    chain += "<NS2:CepStruct id=\"r" + QByteArray::number(length) + "\">" +
+             cepElements(ceps[0].first, ceps[0].second) + "</NS2:CepStruct>";
+    const QStringList read = readCeps(envelopeWith("<NS1:ConsultaCepResponse><ConsultaCepResult>" + items +
+                                                   "</ConsultaCepResult></NS1:ConsultaCepResponse>" + chain));
+    QCOMPARE(read.size(), length);
+    QCOMPARE(read.last(), QStringLiteral("4205407|88010-000|Rua Felipe Schmidt|SC|Florianópolis|Centro"));
+
+    const int levels = 18;
+    QByteArray tree =
+        "<NS1:ConsultarParResponse><ConsultarParResult href=\"#0\"/></NS1:ConsultarParResponse>";
+    for (int level = 0; level < levels; ++level) {
+        const QByteArray next = "#" + QByteArray::number(level + 1);
+        tree += "<Par id=\"" + QByteArray::number(level) + "\"><esquerda href=\"" + next +
+                "\"/><direita href=\"" + next + "\"/></Par>";
+    }
+    tree += "<Par id=\"" + QByteArray::number(levels) + "\"/>";
+    Par par;
+    try {
+        SoapMessageReader(QStringLiteral("IAninhados"), envelopeWith(tree))
+            .readPart(QStringLiteral("ConsultarParResult"), par);
+        QFAIL("the shared references were all followed");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Mensagem SOAP com referências demais")),
+                 qPrintable(e.message()));
     }
 }
 

@@ -213,13 +213,7 @@ void TF_ConferenciaFisicaRedespacho::B_ConferirClick() {
 TF_ConferenciaFisicaRedespacho::CheckShown TF_ConferenciaFisicaRedespacho::checkInProgress(double ano,
                                                                                            double numero) {
     TempQuery q;
-    q->setSql({QStringLiteral(
-                   "SELECT ID_CONFERENCIA_FISICA_OC, NUMERO_NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR_NOTA"),
-               QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-               QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
-               QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-               QStringLiteral("AND NVL(SITUACAO,'A')  <> 'C'"),
-               QStringLiteral("ORDER BY ID_CONFERENCIA_FISICA_OC DESC")});
+    q->setSql(statementLines(QStringLiteral("Q_ConferenciaEmAndamento")));
     q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
     q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
     q->open();

@@ -52,9 +52,10 @@ private:
         QString serie;
         double fornecedorNota = 0;
     };
-    // The newest check of the order that is not concluded (id 0 when none), as
-    // stored now: on a waiting row, the check that another clerk has generated
-    // (and perhaps given an invoice) since the list was read.
+    // The newest check of the order in progress, by the rule that the list's
+    // waiting rows follow (id 0 when none), as stored now: on a waiting row, the
+    // check that another clerk has generated (and perhaps given an invoice)
+    // since the list was read.
     static CheckShown checkInProgress(double ano, double numero);
     void generateCheck(double ano, double numero);
 

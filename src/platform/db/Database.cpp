@@ -92,6 +92,12 @@ PGresult* execParams(PGconn* conn, const BoundStatement& statement) {
 
 const QString statementSavepoint = QStringLiteral("conferencia_statement");
 
+ConnectionLostError lostError(const QString& consequence, const QString& serverText) {
+    return ConnectionLostError(
+        QStringLiteral("Conexão com o banco de dados perdida. %1\nMensagem do servidor: %2")
+            .arg(consequence, serverText.isEmpty() ? QStringLiteral("(nenhuma)") : serverText));
+}
+
 } // namespace
 
 Database::Database(const QString& databaseName, QObject* parent)
@@ -143,6 +149,7 @@ void Database::bindToConnection(const QString& qtConnectionName) {
     connectionName_ = qtConnectionName;
     bound_ = true;
     levels_.clear();
+    lostTransaction_.reset();
 }
 
 void Database::unbind() {
@@ -151,6 +158,7 @@ void Database::unbind() {
     bound_ = false;
     connectionName_.clear();
     levels_.clear();
+    lostTransaction_.reset();
 }
 
 bool Database::isConnected() const {
@@ -239,6 +247,7 @@ void Database::closeOwnConnection() {
     connectionName_.clear();
     ownConnection_ = false;
     levels_.clear();
+    lostTransaction_.reset();
     session_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -271,12 +280,33 @@ PGconn* Database::livePostgres() {
     return conn;
 }
 
+// The server ended the session's transaction with it.
 void Database::connectionLost(const QString& serverText) {
-    levels_.clear(); // the server ended the session's transaction with it
-    throw ConnectionLostError(
-        QStringLiteral("Conexão com o banco de dados perdida. O que ainda não foi gravado continua na tela: "
-                       "tente de novo quando a conexão voltar.\nMensagem do servidor: %1")
-            .arg(serverText.isEmpty() ? QStringLiteral("(nenhuma)") : serverText));
+    if (!levels_.isEmpty()) {
+        lostTransaction_ = serverText;
+        PGconn* conn = currentPostgres();
+        lostBackend_ = conn ? PQbackendPID(conn) : 0;
+    }
+    levels_.clear();
+    throw lostError(QStringLiteral("O que ainda não foi gravado continua na tela: tente de novo quando a "
+                                   "conexão voltar."),
+                    serverText);
+}
+
+// Nothing more of a lost transaction runs, here or on a new connection of
+// its own, as if it were still open; a new connection of the host's is a
+// new start.
+void Database::refuseLostTransaction() {
+    if (!lostTransaction_)
+        return;
+    PGconn* conn = currentPostgres();
+    if (bound_ && isConnected() && (!conn || PQbackendPID(conn) != lostBackend_)) {
+        lostTransaction_.reset();
+        return;
+    }
+    throw lostError(QStringLiteral("A transação em andamento foi desfeita pelo servidor: nada do que ela "
+                                   "gravou foi salvo."),
+                    *lostTransaction_);
 }
 
 std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
@@ -291,6 +321,7 @@ std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
 }
 
 void Database::startTransaction() {
+    refuseLostTransaction();
     QSqlDatabase db = connection();
     PGconn* conn = currentPostgres();
     if (!conn) {
@@ -310,6 +341,7 @@ void Database::startTransaction() {
 }
 
 void Database::commit() {
+    refuseLostTransaction();
     if (levels_.isEmpty())
         return;
     const QString level = levels_.takeLast();
@@ -327,13 +359,35 @@ void Database::commit() {
     levels_.clear();
     if (!serverInTransaction(conn))
         throw DatabaseError(QStringLiteral("A transação já havia sido encerrada no servidor."));
-    // A COMMIT of a failed transaction reports success and rolls back.
-    if (exec(conn, QStringLiteral("COMMIT"))->commandStatus() == "ROLLBACK")
+    commitTransaction(conn);
+}
+
+// A COMMIT of a failed transaction reports success and rolls back; one whose
+// answer never came may or may not have been carried out.
+void Database::commitTransaction(PGconn* conn) {
+    PGresult* result = PQexec(conn, "COMMIT");
+    const bool committed = succeeded(result) && qstrcmp(PQcmdStatus(result), "COMMIT") == 0;
+    const bool rolledBack = succeeded(result) && !committed;
+    const QString message = errorMessage(conn, result);
+    PQclear(result);
+    if (committed)
+        return;
+    if (rolledBack)
         throw DatabaseError(QStringLiteral("A transação falhou e foi desfeita pelo servidor."));
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw lostError(QStringLiteral("Não se sabe se a gravação foi concluída: confira os dados antes de "
+                                       "gravar de novo."),
+                        message);
+    throw DatabaseError(message);
 }
 
 // After a lost connection there is nothing left to undo: the server did it.
 void Database::rollback() {
+    if (lostTransaction_) {
+        lostTransaction_.reset();
+        levels_.clear();
+        return;
+    }
     if (levels_.isEmpty())
         return;
     const QString level = levels_.takeLast();
@@ -364,6 +418,7 @@ bool Database::inTransaction() {
 }
 
 std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, const ParamList& params) {
+    refuseLostTransaction();
     for (int i = 0; i < params.count(); ++i)
         if (!params.at(i).isSet())
             throw Error(QStringLiteral("O parâmetro '%1' não recebeu valor.").arg(params.at(i).name()));
@@ -420,6 +475,7 @@ std::unique_ptr<QueryResult> Database::executeOther(const SqlStatement& statemen
 }
 
 void Database::executeNative(const QString& sql) {
+    refuseLostTransaction();
     QSqlDatabase db = connection();
     if (PGconn* conn = currentPostgres()) {
         exec(conn, sql);

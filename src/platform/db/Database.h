@@ -30,7 +30,10 @@ struct BoundStatement;
 // A lost connection raises ConnectionLostError. A bound connection is never
 // replaced: the host reopens it (same Qt connection name) or binds again. A
 // connection of its own is reopened at the next use and gets the same
-// session set-up it had: role, national settings and company.
+// session set-up it had: role, national settings and company. A transaction
+// of the module's lost with its connection stays lost: its later statements
+// and its COMMIT raise ConnectionLostError until rollback(), or until the
+// host has a new connection; a COMMIT cut short says its outcome is unknown.
 class Database : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList params READ params)
@@ -119,6 +122,8 @@ private:
     std::unique_ptr<PgResult> runGuarded(pg_conn* conn, BoundStatement& statement);
     std::unique_ptr<PgResult> exec(pg_conn* conn, const QString& sql);
     [[noreturn]] void connectionLost(const QString& serverText);
+    void refuseLostTransaction();
+    void commitTransaction(pg_conn* conn);
     std::unique_ptr<QueryResult> executeOther(const SqlStatement& statement, const ParamList& params);
 
     QString databaseName_;
@@ -132,6 +137,10 @@ private:
     // The module's transaction levels, outermost first: an empty name for a
     // transaction it began, else the name of its savepoint.
     QStringList levels_;
+    // The server's text when the connection went with the module's transaction
+    // open, and the session that held it.
+    std::optional<QString> lostTransaction_;
+    int lostBackend_ = 0;
     // What a connection of its own repeats when it is reopened.
     std::optional<Session> session_;
     QSet<Query*> queries_;

@@ -8,8 +8,50 @@ namespace platform::soap {
 
 namespace {
 
+Error refused(qint64 line, const QString& reason) {
+    return Error(QStringLiteral("Mensagem SOAP inválida: %1 (linha %2)").arg(reason).arg(line));
+}
+
 Error refused(const QXmlStreamReader& xml, const QString& reason) {
-    return Error(QStringLiteral("Mensagem SOAP inválida: %1 (linha %2)").arg(reason).arg(xml.lineNumber()));
+    return refused(xml.lineNumber(), reason);
+}
+
+// Where the markup that begins at `from` ends ("<!--", "<![CDATA[", "<?" and
+// other "<!" each have their own end), or the end of the document.
+qsizetype markupEnd(const QByteArray& document, qsizetype from) {
+    const QByteArrayView rest = QByteArrayView(document).sliced(from);
+    const QByteArrayView closing = rest.startsWith("<!--")        ? QByteArrayView("-->")
+                                   : rest.startsWith("<![CDATA[") ? QByteArrayView("]]>")
+                                   : rest.startsWith("<?")        ? QByteArrayView("?>")
+                                                                  : QByteArrayView(">");
+    const qsizetype end = document.indexOf(closing, from + 1);
+    return end < 0 ? document.size() : end + closing.size();
+}
+
+// The attributes of each start tag (namespace declarations included) are
+// counted on the text, before the reader sees them: it compares each
+// attribute with every other, which takes minutes for 100,000 of them.
+void refuseManyAttributes(const QByteArray& document) {
+    for (qsizetype at = document.indexOf('<'); at >= 0; at = document.indexOf('<', at)) {
+        const char next = at + 1 < document.size() ? document.at(at + 1) : '/';
+        if (next == '!' || next == '?' || next == '/') {
+            at = markupEnd(document, at);
+            continue;
+        }
+        int attributes = 0;
+        for (++at; at < document.size() && document.at(at) != '>'; ++at) {
+            const char c = document.at(at);
+            if (c != '"' && c != '\'')
+                continue;
+            if (++attributes > XmlElement::maxAttributes)
+                throw refused(
+                    QByteArrayView(document).first(at).count('\n') + 1,
+                    QStringLiteral("elemento com mais de %1 atributos").arg(XmlElement::maxAttributes));
+            at = document.indexOf(c, at + 1);
+            if (at < 0)
+                return;
+        }
+    }
 }
 
 } // namespace
@@ -27,6 +69,7 @@ XmlElement::~XmlElement() {
 }
 
 std::unique_ptr<XmlElement> XmlElement::parse(const QByteArray& document) {
+    refuseManyAttributes(document);
     QXmlStreamReader xml(document);
     std::unique_ptr<XmlElement> root;
     std::vector<XmlElement*> open;

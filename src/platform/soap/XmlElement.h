@@ -10,11 +10,13 @@ namespace platform::soap {
 
 // A received XML document as a tree, enough to find a message's parts and
 // elements by their local names. A message comes from outside: a DTD (which
-// SOAP forbids, and whose entities could expand it without bound) and
-// elements nested deeper than maxDepth are refused.
+// SOAP forbids, and whose entities could expand it without bound), elements
+// nested deeper than maxDepth and elements with more than maxAttributes
+// attributes (namespace declarations included) are refused.
 class XmlElement {
 public:
     static constexpr int maxDepth = 256;
+    static constexpr int maxAttributes = 64;
 
     XmlElement() = default;
     ~XmlElement();
