@@ -342,7 +342,9 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::iniciarEtiquetas() {
     const double quantidade = Q_ItemConferenciaFisica->field(QStringLiteral("QTDE_IMPRESSAO")).asFloat();
     const int etiquetas = quantidade >= 1 ? int(std::trunc(quantidade)) : 0;
     for (int i = 0; i < etiquetas; ++i)
-        TGeraEtiquetaTesteira::CriarEtq(etiquetaDoItem(), false);
+        // A label that could not be queued has said so: the print run stops there.
+        if (!TGeraEtiquetaTesteira::CriarEtq(etiquetaDoItem(), false))
+            throw platform::Abort();
 }
 
 // What one label of the current item prints, with the layout of Q_Layout.
