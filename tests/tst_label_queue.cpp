@@ -126,17 +126,16 @@ void LabelQueueTest::initTestCase() {
     QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("CONFERENCIA_SETTINGS", settings.toLocal8Bit());
     db = std::make_unique<TestDatabase>();
-    execute(QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
-                           "LAYOUT_ETIQUETA) VALUES (9101, 'TESTE', 1, "
-                           "'SELECT :CODIGO_PRODUTO PRODUTO, :NUMERO_CAIXA CAIXA FROM DUAL', "
-                           "'L|<<PRODUTO>>|<<CAIXA>>'), (9110, 'GRANDE', 1, 'SELECT 1 UM FROM DUAL', :GRANDE)"),
-            {{"GRANDE", QString(300000, u'x')}});
+    execute(
+        QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
+                       "LAYOUT_ETIQUETA) VALUES (9101, 'TESTE', 1, "
+                       "'SELECT :CODIGO_PRODUTO PRODUTO, :NUMERO_CAIXA CAIXA FROM DUAL', "
+                       "'L|<<PRODUTO>>|<<CAIXA>>'), (9110, 'GRANDE', 1, 'SELECT 1 UM FROM DUAL', :GRANDE)"),
+        {{"GRANDE", QString(300000, u'x')}});
 }
 
 void LabelQueueTest::manyLabelsPrintWholeAndInOrderOnFewThreads() {
-    const int count = qEnvironmentVariableIntValue("LABEL_QUEUE_COUNT") > 0
-                          ? qEnvironmentVariableIntValue("LABEL_QUEUE_COUNT")
-                          : 2000;
+    const int count = 10000;
     qputenv("CONFERENCIA_LABEL_PAUSE_MS", "0");
     const auto restorePause = qScopeGuard([] { qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5"); });
     // Room for the program and its few workers, not for a thread per label.
