@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -58,11 +57,6 @@ void tickCell(QTableView* view, int row, int column) {
     view->setFocus();
     view->setCurrentIndex(view->model()->index(row, column));
     QTest::keyClick(view, Qt::Key_Space);
-}
-
-// Label jobs free themselves and tell nobody: the process's threads show when they have gone.
-int threadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -150,12 +144,11 @@ void DemoLabelPrinter::printFirstItem(QWidget* labels) {
     else {
         fillIn(labels, items);
         messages_.clear();
-        const int threadsBefore = threadCount();
         print->click();
         if (messages_ != QStringList{confirmation, sent})
             fail(QStringLiteral("\"&Imprimir\" did not send the label: ") +
                  messages_.join(QStringLiteral(" / ")));
-        else if (waitForLabel(threadsBefore))
+        else if (waitForLabel())
             save(printer_.labels().first());
     }
     if (screen)
@@ -175,22 +168,17 @@ void DemoLabelPrinter::fillIn(QWidget* labels, QTableView* items) {
     tickCell(items, 0, columnTitled(items, QStringLiteral("Imprimir")));
 }
 
-// Until the job has ended and the label has arrived, or the job has said why it did not print.
-bool DemoLabelPrinter::waitForLabel(int threadsBefore) {
+// Until the label has arrived, or the job has said why it did not print. The
+// job's end is LibExit's to wait for: the queue's worker outlives it.
+bool DemoLabelPrinter::waitForLabel() {
     const int shown = int(messages_.size());
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            return threadCount() <= threadsBefore &&
-                   (!printer_.labels().isEmpty() || messages_.size() > shown);
-        },
-        labelTimeoutMs);
+    (void)QTest::qWaitFor([&] { return !printer_.labels().isEmpty() || messages_.size() > shown; },
+                          labelTimeoutMs);
     const QString limit = QStringLiteral(" within %1 s").arg(labelTimeoutMs / 1000);
     if (messages_.size() > shown)
         fail(QStringLiteral("the label job failed: ") + messages_.mid(shown).join(QStringLiteral(" / ")));
     else if (printer_.labels().isEmpty())
         fail(QStringLiteral("no label arrived through queue ") + QString::fromLatin1(queueName) + limit);
-    else if (!ended)
-        fail(QStringLiteral("the label job did not end") + limit);
     return error_.isEmpty();
 }
 

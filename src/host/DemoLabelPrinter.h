@@ -45,7 +45,7 @@ private:
     void openLabelScreen(QWidget* list);
     void printFirstItem(QWidget* labels);
     void fillIn(QWidget* labels, QTableView* items);
-    bool waitForLabel(int threadsBefore);
+    bool waitForLabel();
     void save(const QByteArray& label);
     bool lpadmin(const QStringList& args);
     void fail(const QString& reason);

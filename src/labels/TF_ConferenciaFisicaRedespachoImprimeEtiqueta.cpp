@@ -352,7 +352,9 @@ int TF_ConferenciaFisicaRedespachoImprimeEtiqueta::etiquetasDoItem() const {
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::iniciarEtiquetas() {
     const int etiquetas = etiquetasDoItem();
     for (int i = 0; i < etiquetas; ++i)
-        TGeraEtiquetaTesteira::CriarEtq(etiquetaDoItem(), false);
+        // A label that could not be queued has said so: the print run stops there.
+        if (!TGeraEtiquetaTesteira::CriarEtq(etiquetaDoItem(), false))
+            throw platform::Abort();
 }
 
 // What one label of the current item prints, with the layout of Q_Layout.

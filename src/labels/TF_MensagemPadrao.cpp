@@ -5,6 +5,7 @@
 #include "ui_TF_MensagemPadrao.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
@@ -40,6 +41,27 @@ void TF_MensagemPadrao::showEvent(QShowEvent* event) {
     QApplication::processEvents();
 }
 
+namespace {
+
+// Shows the dialog modally until it is closed. Unlike QDialog::exec, a dialog
+// closed while it is being shown (a key already waiting reaches it while the
+// show lets pending events run) ends the wait instead of leaving it for ever.
+int executarModal(QDialog& dialogo) {
+    bool fechado = false;
+    QEventLoop espera;
+    QObject::connect(&dialogo, &QDialog::finished, &espera, [&] {
+        fechado = true;
+        espera.quit();
+    });
+    dialogo.setModal(true);
+    dialogo.show();
+    if (!fechado)
+        espera.exec(QEventLoop::DialogExec);
+    return dialogo.result();
+}
+
+} // namespace
+
 void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro) {
     const QString tipo = QStringLiteral("standard:%1:%2")
                              .arg(tamanhoFonte)
@@ -56,7 +78,6 @@ void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaS
         dialogo.ui->btnSim->hide();
         dialogo.ui->btnNao->hide();
         dialogo.ui->btnOk->show();
-        dialogo.setModal(true);
-        return dialogo.exec();
+        return executarModal(dialogo);
     });
 }

@@ -1,13 +1,12 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include "labels/ArquivoEtiqueta.h"
-#include "labels/DespachoSemEventos.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/ParametrosLayout.h"
 #include "labels/RegistrosProducao.h"
 #include "labels/TF_MensagemPadrao.h"
-#include "labels/TFixCriticalSection.h"
+#include "labels/TFilaEtiquetas.h"
 #include "labels/TSaidaImpressora.h"
 #include "labels/ValidacaoProducao.h"
 #include "module/SharedRoutines.h"
@@ -18,7 +17,8 @@
 #include "platform/db/TempQuery.h"
 
 #include <QCoreApplication>
-#include <atomic>
+#include <QLoggingCategory>
+#include <QThread>
 #include <cmath>
 #include <exception>
 
@@ -29,6 +29,8 @@ using platform::db::Query;
 using platform::db::TempQuery;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcJob, "conferencia.labels.job")
 
 // Ends the job quietly: the step that raised it has shown its message.
 struct FimDoTrabalho {};
@@ -56,27 +58,22 @@ void reabrir(Query* q) {
 
 TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
     auto* job = new TGeraEtiquetaTesteira(etq, etqInterna);
-    connect(job, &QThread::finished, job, &QObject::deleteLater);
-    // The job's body never runs an event loop.
-    job->setEventDispatcher(new DespachoSemEventos);
-    job->start();
-    if (!job->isRunning() && !job->isFinished()) {
-        // No thread for it (the system is out of threads): its place in the queue is given up.
-        if (job->usaTrava_)
-            TFixCriticalSection::etiquetas().Abandon(job->vez_);
-        job->deleteLater();
+    QString motivo;
+    if (TFilaEtiquetas::instancia().Enfileirar(job, motivo))
+        return job;
+    try {
+        job->mostrar(QStringLiteral("A etiqueta não foi enviada para impressão!\r") + motivo, 20);
+    } catch (const FimDoTrabalho&) {
     }
-    return job;
+    delete job;
+    return nullptr;
 }
 
 namespace {
-// Jobs that have not freed themselves yet.
-std::atomic<int> jobsAlive{0};
 std::atomic<int> labelsProduced{0};
 } // namespace
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna) : etiqueta(etq) {
-    ++jobsAlive;
     if (etqInterna) {
         etiqueta.etiquetaInterna = true;
         quantidadeEtiquetasInternas = etq.qtdEtiquetas;
@@ -96,15 +93,10 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
     temParametrosAdicionais_ = etqInterna && !etq.Q_ParametrosAdicionais.isNull();
     registros_ = std::make_unique<RegistrosProducao>(
         etiqueta, dataBaseNameThread, [this](const std::function<void()>& chamada) { Synchronize(chamada); });
-    // The place in the queue is taken now, so jobs print in the order they were started.
-    usaTrava_ = !etq.usaSpoolImpressora;
-    if (usaTrava_)
-        vez_ = TFixCriticalSection::etiquetas().Reserve();
 }
 
 TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() {
     liberarLotesAbate();
-    --jobsAlive;
 }
 
 void TGeraEtiquetaTesteira::liberarLotesAbate() {
@@ -115,10 +107,7 @@ void TGeraEtiquetaTesteira::liberarLotesAbate() {
 }
 
 void TGeraEtiquetaTesteira::AguardarTodas() {
-    while (jobsAlive > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    TFilaEtiquetas::instancia().AguardarTodas();
 }
 
 int TGeraEtiquetaTesteira::EtiquetasProduzidas() {
@@ -126,23 +115,8 @@ int TGeraEtiquetaTesteira::EtiquetasProduzidas() {
 }
 
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()>& call) {
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        call();
-        return;
-    }
-    std::exception_ptr erro;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            try {
-                call();
-            } catch (...) {
-                erro = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (erro)
-        std::rethrow_exception(erro);
+    if (!TFilaEtiquetas::instancia().Sincronizar(call))
+        throw FimDoTrabalho();
 }
 
 void TGeraEtiquetaTesteira::MostrarMensagem() {
@@ -153,35 +127,44 @@ void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte, bool
     mensagemSincronizada = texto;
     tamanhoFonteMsg = tamanhoFonte;
     disparaSomErro = som;
-    Synchronize([this] { MostrarMensagem(); });
+    try {
+        Synchronize([this] { MostrarMensagem(); });
+    } catch (const FimDoTrabalho&) {
+        // The module is closing: the message is not lost.
+        qCWarning(lcJob).noquote() << texto;
+        throw;
+    }
 }
 
-void TGeraEtiquetaTesteira::run() {
+void TGeraEtiquetaTesteira::Execute() {
     try {
-        if (usaTrava_)
-            TFixCriticalSection::etiquetas().Wait(vez_);
         abrirBanco();
         saida_ = std::make_unique<TSaidaImpressora>(
             [this](const QString& texto, int tamanhoFonte, bool som) { mostrar(texto, tamanhoFonte, som); });
         iniciar();
-        for (int i = 1; i <= etiqueta.qtdEtiquetas && !isInterruptionRequested(); ++i)
+        for (int i = 1; i <= etiqueta.qtdEtiquetas && !Terminated; ++i)
             imprimirEtiqueta(i);
     } catch (...) {
         // Each step has shown its own message; the job just ends.
     }
     try {
         saida_.reset();
-        banco_.reset();
     } catch (...) {
     }
     FprocessoTerminado = true;
-    if (usaTrava_)
-        TFixCriticalSection::etiquetas().Leave();
 }
 
-// A connection of the job's own, equal to the module's: same server, user,
-// role and company, under the job's alias (and the module's name) on this thread.
+// The worker's connection, equal to the module's: same server, user, role and
+// company, under the job's alias (and the module's name) on this thread. It is
+// opened by the first job of an alias and kept; a lost one sets itself up again.
 void TGeraEtiquetaTesteira::abrirBanco() {
+    TFilaEtiquetas::Conexao* conexao = TFilaEtiquetas::ConexaoDaThread();
+    // A job that ended inside a transaction leaves nothing open for the next
+    // one: its connection goes, and the server undoes what was not committed.
+    if (conexao->banco && conexao->banco->inTransaction())
+        conexao->banco.reset();
+    if (conexao->banco && conexao->alias == dataBaseNameThread)
+        return;
     Database* modulo = nullptr;
     Database::Session sessao;
     try {
@@ -192,11 +175,14 @@ void TGeraEtiquetaTesteira::abrirBanco() {
         });
         if (!modulo)
             throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(dataBaseNameThread));
-        banco_ = modulo->openCopy(dataBaseNameThread, sessao);
+        // One connection per thread: another alias replaces the kept one.
+        conexao->banco.reset();
+        conexao->banco = modulo->openCopy(dataBaseNameThread, sessao);
+        conexao->alias = dataBaseNameThread;
         // The shared routines and the template layouts use the module's name:
         // on this thread that is the job's connection.
         if (dataBaseNameThread.compare(QLatin1String("Data_Base"), Qt::CaseInsensitive) != 0)
-            banco_->addAlias(QStringLiteral("Data_Base"));
+            conexao->banco->addAlias(QStringLiteral("Data_Base"));
     } catch (const std::exception& e) {
         mostrar(QStringLiteral("Problemas ao conectar ao banco de dados para imprimir a etiqueta!\r") +
                     e.what(),

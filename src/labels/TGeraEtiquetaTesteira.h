@@ -2,9 +2,9 @@
 
 #include "labels/TEtiqueta.h"
 
+#include <QObject>
 #include <QString>
-#include <QThread>
-#include <cstdint>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,24 +18,30 @@ class Database;
 class Query;
 } // namespace platform::db
 
-// The label job: prints a run of labels of one record in a thread of its
-// own, on a database connection of its own, and frees itself when done.
-// Jobs that write to ports print one after the other, in the order in which
-// they were started; spooling jobs run alongside.
-class TGeraEtiquetaTesteira : public QThread {
+// The label job: prints a run of labels of one record on a worker of the
+// module's label queue (TFilaEtiquetas), on the worker's database connection,
+// and is freed when done. Jobs that write to ports print one after the other,
+// in the order in which they were started; spooling jobs run alongside.
+class TGeraEtiquetaTesteira : public QObject {
     Q_OBJECT
 public:
-    // Starts a job on a copy of the record and returns it; the caller must
+    // Queues a job on a copy of the record and returns it; the caller must
     // not free it, wait for it or touch it afterwards. An internal-label job
-    // prints one label that carries the count asked for.
+    // prints one label that carries the count asked for. A job that cannot be
+    // queued shows why and is not started: the result is then nullptr.
     static TGeraEtiquetaTesteira* CriarEtq(const TEtiqueta& etq, bool etqInterna);
     ~TGeraEtiquetaTesteira() override;
     // Waits, serving the jobs' calls on the main thread, until every job has
-    // freed itself: the module's code must outlive its jobs.
+    // been freed: the module's code must outlive its jobs.
     static void AguardarTodas();
     // Labels that came out (passed, recorded and, when printing, printed)
     // of every job of the process so far.
     static int EtiquetasProduzidas();
+
+    // The job's body, run by the queue's worker.
+    void Execute();
+    // Asks the job to stop after the label it is printing.
+    std::atomic<bool> Terminated = false;
 
     // The next box number (blank when it cannot be made).
     QString GerarNumeroCaixa();
@@ -46,14 +52,12 @@ public:
     // Shows mensagemSincronizada on the main thread and waits for it to close.
     void MostrarMensagem();
 
-protected:
-    void run() override;
-
 private:
     TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna);
 
     // Runs a call on the main thread and waits until it has run; an
-    // exception of the call is raised here, on the job's thread.
+    // exception of the call is raised here, on the job's thread. A call the
+    // closing module will not run ends the job.
     void Synchronize(const std::function<void()>& call);
     void mostrar(const QString& texto, int tamanhoFonte, bool som = true);
     void abrirBanco();
@@ -94,10 +98,7 @@ public:
     TLoteAbate* loteAbate = nullptr;
 
 private:
-    std::unique_ptr<platform::db::Database> banco_;
     std::unique_ptr<TSaidaImpressora> saida_;
-    std::uint64_t vez_ = 0; // place in the label print lock's queue
-    bool usaTrava_ = false;
     bool temControles_ = false;
     bool temPainel_ = false;
     bool temParametrosAdicionais_ = false;

@@ -7,6 +7,7 @@
 #include "platform/print/CupsPort.h"
 #include "platform/print/PrinterList.h"
 #include "platform/print/PrinterPorts.h"
+#include "platform/print/SendDeadline.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 using platform::print::CupsJob;
 using platform::print::PrinterPort;
 using platform::print::PrinterPorts;
+using platform::print::SendDeadline;
 
 namespace {
 
@@ -67,10 +69,14 @@ int lerArquivo(const QString& arquivo, QByteArray& conteudo) {
 } // namespace
 
 TSaidaImpressora::TSaidaImpressora(MostrarMensagem mostrarMensagem)
-    : TSaidaImpressora(std::move(mostrarMensagem), ModuleSettings::load().ports) {}
+    : TSaidaImpressora(std::move(mostrarMensagem), ModuleSettings::load()) {}
 
-TSaidaImpressora::TSaidaImpressora(MostrarMensagem mostrarMensagem, platform::print::PortNames portas)
-    : mostrarMensagem_(std::move(mostrarMensagem)), portas_(std::move(portas)) {}
+TSaidaImpressora::TSaidaImpressora(MostrarMensagem mostrarMensagem, const ModuleSettings& configuracao)
+    : TSaidaImpressora(std::move(mostrarMensagem), configuracao.ports, configuracao.labelSendTimeout) {}
+
+TSaidaImpressora::TSaidaImpressora(MostrarMensagem mostrarMensagem, platform::print::PortNames portas,
+                                   std::chrono::milliseconds tempoEnvio)
+    : mostrarMensagem_(std::move(mostrarMensagem)), portas_(std::move(portas)), tempoEnvio_(tempoEnvio) {}
 
 void TSaidaImpressora::mostrarFalhas(const QList<PrinterPort::Failure>& falhas, const QString& porta) {
     registrar(falhas, porta);
@@ -82,6 +88,7 @@ void TSaidaImpressora::mostrarFalhas(const QList<PrinterPort::Failure>& falhas, 
 
 bool TSaidaImpressora::EnviarArquivoPorta(const QString& arquivo, const QString& portaImpressora) {
     disparaSomErro_ = false;
+    const SendDeadline prazo(tempoEnvio_);
     const QFileInfo info(arquivo);
     if (!info.exists() || info.isDir())
         return true;
@@ -117,6 +124,7 @@ int TSaidaImpressora::falhaSpool(const QString& mensagem, int codigo, const QStr
 }
 
 int TSaidaImpressora::EnviarArquivoSpool(const QString& arquivo, const QString& impressora) {
+    const SendDeadline prazo(tempoEnvio_);
     const QString nome =
         impressora.trimmed().isEmpty() ? platform::print::PrinterList::current() : impressora;
     const QString codigoTecnico = QStringLiteral("\r\rCódigo Técnico do Erro => ");
@@ -150,6 +158,7 @@ int TSaidaImpressora::EnviarArquivoSpool(const QString& arquivo, const QString& 
 void TSaidaImpressora::EnviarTextoPorta(const QString& texto, const QString& portaImpressora) {
     if (texto.trimmed().isEmpty())
         return;
+    const SendDeadline prazo(tempoEnvio_);
     QList<PrinterPort::Failure> falhas;
     if (ehGenerica(portaImpressora))
         falhas = ImprimirRaw(QStringLiteral("Generic"), texto);

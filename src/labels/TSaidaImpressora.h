@@ -4,7 +4,10 @@
 #include "platform/print/PrinterPort.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
+
+class ModuleSettings;
 
 // The printer output of the label job: a label file's content or a label text
 // written to the port the user picked, a label file spooled as a job, a text
@@ -22,6 +25,10 @@
 // A port receives the content and a carriage return and line feed: a file's
 // content in the ANSI code page (as read), a text in UTF-8.
 //
+// Each send (a call of the three below) fails at the step that is under way
+// when its time runs out: a port or scheduler that does not answer shows
+// that step's message.
+//
 // Runs on the job's thread; its messages go through the message hook, which
 // the job passes on to the main thread.
 class TSaidaImpressora {
@@ -29,9 +36,10 @@ public:
     // Shows a job message: the text, its font size and whether the error sound plays.
     using MostrarMensagem = std::function<void(const QString& texto, int tamanhoFonte, bool disparaSomErro)>;
 
-    // DOS port names as the module's settings file says.
+    // DOS port names and the time a send may take as the module's settings file says.
     explicit TSaidaImpressora(MostrarMensagem mostrarMensagem);
-    TSaidaImpressora(MostrarMensagem mostrarMensagem, platform::print::PortNames portas);
+    TSaidaImpressora(MostrarMensagem mostrarMensagem, platform::print::PortNames portas,
+                     std::chrono::milliseconds tempoEnvio = std::chrono::seconds(30));
 
     // Writes the label file's lines, joined, to the port. True when something
     // went wrong (also for a missing file, without a message); an empty file
@@ -55,10 +63,12 @@ public:
                                                                     const QString& texto);
 
 private:
+    TSaidaImpressora(MostrarMensagem mostrarMensagem, const ModuleSettings& configuracao);
     void mostrarFalhas(const QList<platform::print::PrinterPort::Failure>& falhas, const QString& porta);
     int falhaSpool(const QString& mensagem, int codigo, const QString& detalhe);
 
     MostrarMensagem mostrarMensagem_;
     platform::print::PortNames portas_;
+    std::chrono::milliseconds tempoEnvio_;
     bool disparaSomErro_ = false;
 };

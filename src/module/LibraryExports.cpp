@@ -6,7 +6,7 @@
 // leave the exports as C++ exceptions (derived from std::exception).
 
 #include "contracts/ContractUnits.h"
-#include "labels/TGeraEtiquetaTesteira.h"
+#include "labels/TFilaEtiquetas.h"
 #include "module/ModuleApplication.h"
 
 #include <QApplication>
@@ -22,8 +22,9 @@ __attribute__((visibility("default"))) void Ex_F_ConferenciaFisicaRedespacho(int
 }
 
 __attribute__((visibility("default"))) void LibExit() {
-    // Label jobs outlive their screen; the library must outlive them.
-    TGeraEtiquetaTesteira::AguardarTodas();
+    // Label jobs outlive their screen; the library must outlive them. Closing
+    // the queue waits for the running label only, and runs none of the host's events.
+    TFilaEtiquetas::instancia().Encerrar();
     ModuleApplication::instance().LibExit();
 }
 }

@@ -35,5 +35,9 @@ ModuleSettings ModuleSettings::load() {
     s.password = ini.value(QStringLiteral("Database1/Password")).toString();
     s.rolePassword = ini.value(QStringLiteral("Role/Password")).toString();
     s.ports = platform::print::PortNames::fromSettings(ini);
+    bool ok = false;
+    const double seconds = ini.value(QStringLiteral("Etiquetas/TempoEnvio")).toDouble(&ok);
+    if (ok && seconds > 0)
+        s.labelSendTimeout = std::chrono::milliseconds(qint64(seconds * 1000));
     return s;
 }

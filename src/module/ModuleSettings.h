@@ -3,6 +3,7 @@
 #include "platform/print/PortNames.h"
 
 #include <QString>
+#include <chrono>
 
 // The module's settings file: the connection of its own and the passwords it
 // needs, which never live in the code, and where the DOS port names print. The file is conferencia.ini beside
@@ -15,6 +16,8 @@ public:
     QString rolePassword;
     // The defaults when the file cannot be used.
     platform::print::PortNames ports = platform::print::PortNames::defaults();
+    // How long a label's send to its port or spooler may take ([Etiquetas] TempoEnvio, in seconds).
+    std::chrono::milliseconds labelSendTimeout = std::chrono::seconds(30);
     // Why the file could not be used; empty when it was read.
     QString problem;
 

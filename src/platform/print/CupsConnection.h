@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <cups/cups.h>
 
@@ -7,7 +8,8 @@ namespace platform::print {
 
 // A connection of its own to the CUPS scheduler named by CUPS_SERVER (else by
 // the client configuration). libcups keeps its default connection per thread
-// and jobs print from any thread, so every use opens one and closes it.
+// and jobs print from any thread, so every use opens one and closes it. Its
+// calls give up at the deadline of the send that opened it (SendDeadline).
 class CupsConnection {
 public:
     CupsConnection();
@@ -21,6 +23,7 @@ public:
     const QString& error() const { return error_; }
 
 private:
+    QDeadlineTimer deadline_; // of the send that opened it
     http_t* http_ = nullptr;
     QString error_;
 };

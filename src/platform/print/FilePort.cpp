@@ -1,9 +1,13 @@
 #include "platform/print/FilePort.h"
 
+#include "platform/print/SendDeadline.h"
+
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,17 +33,23 @@ bool FilePort::create() {
     int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
     if (creation_ == Creation::CreateOrTruncate)
         flags |= O_CREAT;
-    // A serial line without carrier would hold the open (and with it the label
-    // print lock) for ever: devices open without waiting, then write as usual.
+    // A serial line without carrier, a printer that stopped reading or a pipe
+    // without reader would hold the send for ever: devices and pipes are used
+    // without blocking, and waited for only until the send's deadline.
     struct stat info {};
     const QByteArray path = QFile::encodeName(path_);
-    const bool device = ::stat(path.constData(), &info) == 0 && S_ISCHR(info.st_mode);
-    fd_ = ::open(path.constData(), device ? flags | O_NONBLOCK : flags, 0666);
-    if (fd_ < 0)
-        return failWithErrno();
-    if (device)
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    return true;
+    const bool waitable =
+        ::stat(path.constData(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
+    fd_ = ::open(path.constData(), waitable ? flags | O_NONBLOCK : flags, 0666);
+    // A pipe whose reader is not there yet: it may come before the deadline.
+    const QDeadlineTimer deadline = SendDeadline::current();
+    while (fd_ < 0 && errno == ENXIO && S_ISFIFO(info.st_mode) && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        fd_ = ::open(path.constData(), flags | O_NONBLOCK, 0666);
+    }
+    if (fd_ < 0 && errno == ENXIO && S_ISFIFO(info.st_mode))
+        errno = ETIMEDOUT;
+    return fd_ >= 0 || failWithErrno();
 }
 
 bool FilePort::write(const QByteArray& data) {
@@ -48,11 +58,23 @@ bool FilePort::write(const QByteArray& data) {
         const ssize_t n = ::write(fd_, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN && waitWritable())
+            continue;
         if (n < 0)
             return failWithErrno();
         done += n;
     }
     return true;
+}
+
+bool FilePort::waitWritable() {
+    pollfd ready{fd_, POLLOUT, 0};
+    int n;
+    while ((n = ::poll(&ready, 1, SendDeadline::remainingMs())) < 0 && errno == EINTR) {
+    }
+    if (n == 0)
+        errno = ETIMEDOUT;
+    return n > 0;
 }
 
 bool FilePort::close() {

@@ -21,6 +21,8 @@ protected:
 
 private:
     bool failWithErrno();
+    // Waits until the port takes more data or the send's deadline passes.
+    bool waitWritable();
 
     QString path_;
     Creation creation_;

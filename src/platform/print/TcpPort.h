@@ -23,6 +23,7 @@ private:
     QString host_;
     quint16 port_;
     QTcpSocket socket_;
+    bool written_ = false;
 };
 
 } // namespace platform::print

@@ -1,0 +1,246 @@
+#include "labels/TFilaEtiquetas.h"
+
+#include "labels/DespachoSemEventos.h"
+#include "labels/TFixCriticalSection.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QThread>
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFila, "conferencia.labels.queue")
+
+// Spooling jobs run beside the port worker on this many threads.
+constexpr int kThreadsSpool = TFilaEtiquetas::kMaximoThreads - 1;
+
+thread_local TFilaEtiquetas::Conexao* conexaoDaThread = nullptr;
+
+} // namespace
+
+struct TFilaEtiquetas::Chamada {
+    enum class Estado { Pendente, Executando, Feita, Cancelada };
+    std::function<void()> funcao;
+    Estado estado = Estado::Pendente;
+    std::exception_ptr erro;
+};
+
+TFilaEtiquetas& TFilaEtiquetas::instancia() {
+    // Never freed: a worker may still be ending while the process exits.
+    static auto* fila = new TFilaEtiquetas;
+    return *fila;
+}
+
+TFilaEtiquetas::TFilaEtiquetas() : principal_(new QObject) {
+    principal_->moveToThread(QCoreApplication::instance()->thread());
+    portas_.limite = 1;
+    portas_.usaTrava = true;
+    spool_.limite = kThreadsSpool;
+}
+
+TFilaEtiquetas::Conexao* TFilaEtiquetas::ConexaoDaThread() {
+    return conexaoDaThread;
+}
+
+bool TFilaEtiquetas::naThreadPrincipal() const {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
+    {
+        std::lock_guard lock(mutex_);
+        if (fechada_) {
+            motivo = QStringLiteral("A fila de impressão de etiquetas foi encerrada.");
+            return false;
+        }
+        if (portas_.aguardando.size() + spool_.aguardando.size() >= kMaximoAguardando) {
+            motivo = QStringLiteral("Há %1 etiquetas aguardando impressão.").arg(kMaximoAguardando);
+            return false;
+        }
+        Linha& linha = job->etiqueta.usaSpoolImpressora ? spool_ : portas_;
+        // A thread more while every one is busy and the line has room for it.
+        if (int(linha.threads.size()) < linha.limite &&
+            linha.aguardando.size() + std::size_t(linha.ocupadas) >= linha.threads.size() &&
+            !iniciarThread(linha) && linha.threads.empty()) {
+            motivo = QStringLiteral("Não há recursos do sistema para iniciar a impressão.");
+            return false;
+        }
+        linha.aguardando.push_back(job);
+        ++vivos_;
+    }
+    trabalho_.notify_all();
+    return true;
+}
+
+bool TFilaEtiquetas::iniciarThread(Linha& linha) {
+    QThread* thread = QThread::create([this, &linha] { trabalhar(linha); });
+    // The workers never run an event loop.
+    thread->setEventDispatcher(new DespachoSemEventos);
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        delete thread;
+        return false;
+    }
+    linha.threads.push_back(thread);
+    return true;
+}
+
+void TFilaEtiquetas::trabalhar(Linha& linha) {
+    Conexao conexao;
+    conexaoDaThread = &conexao;
+    while (TGeraEtiquetaTesteira* job = proximo(linha))
+        executar(linha, job);
+    conexaoDaThread = nullptr;
+}
+
+TGeraEtiquetaTesteira* TFilaEtiquetas::proximo(Linha& linha) {
+    std::unique_lock lock(mutex_);
+    trabalho_.wait(lock, [&] { return fechada_ || !linha.aguardando.empty(); });
+    if (linha.aguardando.empty())
+        return nullptr;
+    TGeraEtiquetaTesteira* job = linha.aguardando.front();
+    linha.aguardando.pop_front();
+    ++linha.ocupadas;
+    executando_.insert(job);
+    return job;
+}
+
+void TFilaEtiquetas::executar(Linha& linha, TGeraEtiquetaTesteira* job) {
+    if (linha.usaTrava)
+        TFixCriticalSection::etiquetas().Enter();
+    job->Execute();
+    if (linha.usaTrava)
+        TFixCriticalSection::etiquetas().Leave();
+    {
+        std::lock_guard lock(mutex_);
+        --linha.ocupadas;
+        executando_.erase(job);
+    }
+    // The job was created on the main thread and is freed there.
+    QMetaObject::invokeMethod(
+        principal_, [this, job] { liberar(job); }, Qt::QueuedConnection);
+}
+
+void TFilaEtiquetas::liberar(TGeraEtiquetaTesteira* job) {
+    delete job;
+    bool vazia = false;
+    {
+        std::lock_guard lock(mutex_);
+        vazia = --vivos_ == 0;
+    }
+    if (vazia)
+        for (QEventLoop* espera : esperas_)
+            espera->quit();
+}
+
+bool TFilaEtiquetas::Sincronizar(const std::function<void()>& chamada) {
+    if (naThreadPrincipal()) {
+        {
+            std::lock_guard lock(mutex_);
+            if (fechada_)
+                return false;
+        }
+        chamada();
+        return true;
+    }
+    auto pedido = std::make_shared<Chamada>();
+    pedido->funcao = chamada;
+    {
+        std::lock_guard lock(mutex_);
+        if (fechada_)
+            return false;
+        chamadas_.insert(pedido);
+    }
+    QMetaObject::invokeMethod(
+        principal_, [this, pedido] { responder(pedido); }, Qt::QueuedConnection);
+    std::unique_lock lock(mutex_);
+    respondida_.wait(lock, [&] {
+        return pedido->estado == Chamada::Estado::Feita || pedido->estado == Chamada::Estado::Cancelada;
+    });
+    if (pedido->estado == Chamada::Estado::Cancelada)
+        return false;
+    if (pedido->erro)
+        std::rethrow_exception(pedido->erro);
+    return true;
+}
+
+void TFilaEtiquetas::responder(const std::shared_ptr<Chamada>& chamada) {
+    {
+        std::lock_guard lock(mutex_);
+        if (chamada->estado != Chamada::Estado::Pendente)
+            return;
+        chamada->estado = Chamada::Estado::Executando;
+    }
+    try {
+        chamada->funcao();
+    } catch (...) {
+        chamada->erro = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        chamada->estado = Chamada::Estado::Feita;
+        chamadas_.erase(chamada);
+    }
+    respondida_.notify_all();
+}
+
+void TFilaEtiquetas::AguardarTodas() {
+    {
+        std::lock_guard lock(mutex_);
+        if (vivos_ == 0)
+            return;
+    }
+    // Only the freeing of the last job (on this thread) ends the loop.
+    QEventLoop espera;
+    esperas_.push_back(&espera);
+    espera.exec();
+    std::erase(esperas_, &espera);
+}
+
+void TFilaEtiquetas::Encerrar() {
+    std::vector<TGeraEtiquetaTesteira*> descartados;
+    std::vector<QThread*> threads;
+    {
+        std::lock_guard lock(mutex_);
+        fechada_ = true;
+        for (Linha* linha : {&portas_, &spool_}) {
+            descartados.insert(descartados.end(), linha->aguardando.begin(), linha->aguardando.end());
+            linha->aguardando.clear();
+            threads.insert(threads.end(), linha->threads.begin(), linha->threads.end());
+            linha->threads.clear();
+        }
+        for (TGeraEtiquetaTesteira* job : executando_)
+            job->Terminated = true;
+        // The main thread is here: the calls it has not run yet never will.
+        for (auto it = chamadas_.begin(); it != chamadas_.end();)
+            if ((*it)->estado == Chamada::Estado::Pendente) {
+                (*it)->estado = Chamada::Estado::Cancelada;
+                it = chamadas_.erase(it);
+            } else {
+                ++it;
+            }
+    }
+    trabalho_.notify_all();
+    respondida_.notify_all();
+    if (!descartados.empty())
+        qCWarning(lcFila).noquote()
+            << QStringLiteral("Módulo encerrado com %1 trabalho(s) de etiqueta na fila, não impressos:")
+                   .arg(descartados.size());
+    for (TGeraEtiquetaTesteira* job : descartados) {
+        qCWarning(lcFila).noquote() << QStringLiteral("  produto %1, %2 etiqueta(s), porta %3")
+                                           .arg(job->etiqueta.codigoProduto)
+                                           .arg(job->etiqueta.qtdEtiquetas)
+                                           .arg(job->etiqueta.portaImpressora);
+        liberar(job);
+    }
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    // The jobs that ended meanwhile are freed now; nothing else of the host runs.
+    QCoreApplication::sendPostedEvents(principal_, QEvent::MetaCall);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+class QEventLoop;
+class QObject;
+class QThread;
+class TGeraEtiquetaTesteira;
+
+namespace platform::db {
+class Database;
+} // namespace platform::db
+
+// The module's label queue. One worker prints the jobs that write to ports,
+// one after the other in the order they were queued; jobs that spool run on a
+// small pool beside it. However many labels are queued, the threads stay
+// these few; each keeps its database connection from job to job.
+//
+// The jobs' calls on the main thread (their messages, the caller's controls)
+// go through Sincronizar; when the module closes the queue, the calls not yet
+// run are answered as cancelled, so that closing never waits for the main
+// thread it runs on.
+class TFilaEtiquetas {
+public:
+    // The queue of the module, created on first use on the main thread.
+    static TFilaEtiquetas& instancia();
+
+    // Queues the job (the queue then owns it and frees it on the main thread
+    // once it has run). False, with the reason, when the queue no longer
+    // takes jobs, is full or has no thread to run it; the job is then the caller's.
+    bool Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo);
+
+    // Runs the call on the main thread and waits until it has run; an
+    // exception of the call is raised here. False, without running it, when
+    // the queue has been closed.
+    bool Sincronizar(const std::function<void()>& chamada);
+
+    // Waits, running the jobs' calls on the main thread, until every queued
+    // job has run and been freed. Sleeps while it waits.
+    void AguardarTodas();
+
+    // Takes no more jobs: the jobs still waiting are reported (the module's
+    // log, "conferencia.labels.queue") and freed unprinted, the running ones
+    // stop after their current label (whose port send is bounded by the
+    // settings' time), calls on the main thread are answered as cancelled.
+    // Returns when the workers have ended, without running the host's events.
+    void Encerrar();
+
+    // The most threads the queue runs.
+    static constexpr int kMaximoThreads = 3;
+    // The most jobs that wait at once: a count typed by mistake fails early
+    // instead of exhausting the memory.
+    static constexpr std::size_t kMaximoAguardando = 100000;
+
+    // The database connection a worker keeps from job to job, under the
+    // alias of the job that opened it; nullptr outside the workers.
+    struct Conexao {
+        QString alias;
+        std::unique_ptr<platform::db::Database> banco;
+    };
+    static Conexao* ConexaoDaThread();
+
+private:
+    struct Chamada;
+    struct Linha {
+        std::deque<TGeraEtiquetaTesteira*> aguardando;
+        std::vector<QThread*> threads;
+        int limite = 1;
+        int ocupadas = 0;      // threads running a job
+        bool usaTrava = false; // port jobs hold the label print lock while they run
+    };
+
+    TFilaEtiquetas();
+    bool iniciarThread(Linha& linha);
+    void trabalhar(Linha& linha);
+    TGeraEtiquetaTesteira* proximo(Linha& linha);
+    void executar(Linha& linha, TGeraEtiquetaTesteira* job);
+    void liberar(TGeraEtiquetaTesteira* job);
+    void responder(const std::shared_ptr<Chamada>& chamada);
+    bool ocupada() const;
+    bool naThreadPrincipal() const;
+
+    QObject* principal_; // receives the posted calls and frees on the main thread
+    mutable std::mutex mutex_;
+    std::condition_variable trabalho_;   // a job was queued, or the queue closed
+    std::condition_variable respondida_; // a call on the main thread has run or was cancelled
+    Linha portas_, spool_;
+    std::set<TGeraEtiquetaTesteira*> executando_;
+    std::set<std::shared_ptr<Chamada>> chamadas_;
+    int vivos_ = 0; // jobs queued and not freed yet
+    bool fechada_ = false;
+    std::vector<QEventLoop*> esperas_; // AguardarTodas's loops, on the main thread
+};

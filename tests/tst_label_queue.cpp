@@ -1,0 +1,317 @@
+// The label queue under load and at its edges: many labels under a memory
+// limit on few threads, the job's message dialog closed at any moment, a port
+// that takes a connection and never reads, and the module closing (LibExit)
+// with labels still queued. Ports are named pipes.
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "support/LabelJobEnvironment.h"
+#include "support/MessageInterceptor.h"
+#include "support/PipePort.h"
+#include "support/Sql.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/times.h>
+#include <unistd.h>
+
+extern "C" void LibExit();
+
+using testsql::execute;
+
+namespace {
+
+const double templateLayout = 9101; // prints "L|product|box"
+const double largeLayout = 9110;    // one label larger than a pipe holds
+const double missingLayout = 999999;
+// One port worker and a small spooling pool, whatever the number of labels.
+const int threadBound = 3;
+// A pipe reader that never reads fails its label after this many seconds.
+const char* sendTimeoutSeconds = "1";
+
+TEtiqueta label(const QString& port, double layout, const QString& product = QStringLiteral("A")) {
+    TEtiqueta etq;
+    etq.portaImpressora = port;
+    etq.idLayoutImpressao = layout;
+    etq.codigoEmpresa = 1;
+    etq.qtdEtiquetas = 1;
+    etq.qtdPC = 3;
+    etq.codigoProduto = product;
+    etq.imprimeTesteira = true;
+    return etq;
+}
+
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A field of /proc/self/status, in kB.
+long statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// A named pipe with a reader that never reads: it takes what fits in the
+// pipe, then holds the writer.
+class StalledPort {
+public:
+    StalledPort() : path_(dir_.filePath(QStringLiteral("parada"))) {
+        ::mkfifo(QFile::encodeName(path_).constData(), 0600);
+        reader_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+    }
+    ~StalledPort() { ::close(reader_); }
+    const QString& path() const { return path_; }
+    // Whether a writer has filled the pipe (and now waits).
+    bool full() const {
+        int waiting = 0;
+        ::ioctl(reader_, FIONREAD, &waiting);
+        return waiting >= 65536;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    int reader_ = -1;
+};
+
+// The messages of the module's log, for what LibExit reports.
+QStringList logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& text) {
+    logged << text;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
+class LabelQueueTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+    MessageInterceptor interceptor;
+    QTemporaryDir temporaryFolder;
+
+private slots:
+    void initTestCase();
+    void init() { interceptor.messages.clear(); }
+    void cleanupTestCase() { db.reset(); }
+
+    void manyLabelsPrintWholeAndInOrderOnFewThreads();
+    void messageDialogClosedAtAnyMoment_data();
+    void messageDialogClosedAtAnyMoment();
+    void portThatNeverReadsFailsItsLabelInTime();
+    // Last: the module is closed afterwards.
+    void libExitReportsQueuedLabelsWithoutPrintingThem();
+};
+
+void LabelQueueTest::initTestCase() {
+    prepareLabelJobs(temporaryFolder, interceptor);
+    const QString settings = temporaryFolder.filePath(QStringLiteral("conferencia.ini"));
+    {
+        QSettings ini(settings, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Etiquetas/TempoEnvio"), sendTimeoutSeconds);
+    }
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("CONFERENCIA_SETTINGS", settings.toLocal8Bit());
+    db = std::make_unique<TestDatabase>();
+    execute(
+        QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
+                       "LAYOUT_ETIQUETA) VALUES (9101, 'TESTE', 1, "
+                       "'SELECT :CODIGO_PRODUTO PRODUTO, :NUMERO_CAIXA CAIXA FROM DUAL', "
+                       "'L|<<PRODUTO>>|<<CAIXA>>'), (9110, 'GRANDE', 1, 'SELECT 1 UM FROM DUAL', :GRANDE)"),
+        {{"GRANDE", QString(300000, u'x')}});
+}
+
+void LabelQueueTest::manyLabelsPrintWholeAndInOrderOnFewThreads() {
+    const int count = 10000;
+    qputenv("CONFERENCIA_LABEL_PAUSE_MS", "0");
+    const auto restorePause = qScopeGuard([] { qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5"); });
+    // Room for the program and its few workers, not for a thread per label.
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = rlim_t(statusKb("VmSize:") + 1024 * 1024) * 1024;
+    QCOMPARE(setrlimit(RLIMIT_AS, &limit), 0);
+    const auto restoreLimit = qScopeGuard([&] { setrlimit(RLIMIT_AS, &unlimited); });
+
+    PipePort port;
+    const int idleThreads = threadCount();
+    const long idleKb = statusKb("VmRSS:");
+    for (int i = 0; i < count; ++i)
+        TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, QString::number(i)), false);
+    const long queuedKb = statusKb("VmRSS:");
+    int mostThreads = threadCount();
+    const bool printed = QTest::qWaitFor(
+        [&] {
+            mostThreads = std::max(mostThreads, threadCount());
+            return port.labels().size() >= count;
+        },
+        600000);
+    TGeraEtiquetaTesteira::AguardarTodas();
+    qInfo("%d labels: %d threads idle, at most %d while printing; %ld kB resident idle, %ld kB with all "
+          "queued",
+          count, idleThreads, mostThreads, idleKb, queuedKb);
+
+    QVERIFY(printed);
+    QStringList products;
+    for (const QString& printedLabel : port.labels())
+        products << printedLabel.section(u'|', 0, 1);
+    QStringList expected;
+    for (int i = 0; i < count; ++i)
+        expected << QStringLiteral("L|%1").arg(i);
+    QCOMPARE(products, expected);
+    QVERIFY2(mostThreads <= idleThreads + threadBound, qPrintable(QString::number(mostThreads)));
+    QCOMPARE(interceptor.messages, QStringList());
+}
+
+void LabelQueueTest::messageDialogClosedAtAnyMoment_data() {
+    QTest::addColumn<bool>("whileShowing");
+    QTest::addColumn<int>("key"); // 0: a click on "Ok"
+    QTest::newRow("Return while it is shown") << true << int(Qt::Key_Return);
+    QTest::newRow("Esc while it is shown") << true << int(Qt::Key_Escape);
+    QTest::newRow("a click while it is shown") << true << 0;
+    QTest::newRow("Return once shown") << false << int(Qt::Key_Return);
+    QTest::newRow("Esc once shown") << false << int(Qt::Key_Escape);
+    QTest::newRow("a click once shown") << false << 0;
+}
+
+namespace {
+
+// Closes the job's message dialog, with a key or a click on "Ok", either as
+// input already waiting when it is shown or once it is up.
+class DialogCloser : public QObject {
+public:
+    DialogCloser(bool whileShowing, int key) : whileShowing_(whileShowing), key_(key) {}
+    int closed = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Show || !dialog ||
+            dialog->objectName() != QLatin1String("F_MensagemPadrao"))
+            return false;
+        ++closed;
+        if (whileShowing_)
+            post(dialog);
+        else
+            // Well after the show: the dialog then waits in its own loop.
+            QTimer::singleShot(200, dialog, [this, dialog] { post(dialog); });
+        return false;
+    }
+
+private:
+    void post(QWidget* dialog) {
+        if (key_) {
+            QCoreApplication::postEvent(dialog, new QKeyEvent(QEvent::KeyPress, key_, Qt::NoModifier));
+            return;
+        }
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOk"));
+        const QPointF centre = QRectF(ok->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                ok, new QMouseEvent(type, centre, ok->mapToGlobal(centre), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                    Qt::NoModifier));
+    }
+
+    bool whileShowing_;
+    int key_;
+};
+
+} // namespace
+
+void LabelQueueTest::messageDialogClosedAtAnyMoment() {
+    QFETCH(bool, whileShowing);
+    QFETCH(int, key);
+    qApp->setProperty("conferencia_messageInterceptor", QVariant());
+    const auto restore = qScopeGuard([&] {
+        qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
+    });
+    DialogCloser closer(whileShowing, key);
+    qApp->installEventFilter(&closer);
+    // A dialog left open for ever would hold the queue: that is the failure.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout,
+            [] { qFatal("the job's message dialog kept the label queue waiting"); });
+    watchdog.start(60000);
+
+    PipePort port;
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), missingLayout), false);
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, QStringLiteral("B")), false);
+    TGeraEtiquetaTesteira::AguardarTodas();
+    qApp->removeEventFilter(&closer);
+
+    QCOMPARE(closer.closed, 1);
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() == 1; }, 30000));
+    QCOMPARE(port.labels().first().section(u'|', 0, 1), QStringLiteral("L|B"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(w->objectName() != QLatin1String("F_MensagemPadrao") || !w->isVisible());
+}
+
+void LabelQueueTest::portThatNeverReadsFailsItsLabelInTime() {
+    StalledPort stalled;
+    PipePort port;
+    TGeraEtiquetaTesteira::CriarEtq(label(stalled.path(), largeLayout), false);
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, QStringLiteral("B")), false);
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() == 1; }, 60000));
+    QCOMPARE(port.labels().first().section(u'|', 0, 1), QStringLiteral("L|B"));
+    QCOMPARE(interceptor.messages,
+             QStringList{QStringLiteral("standard:20:sound|Problemas ao abrir conexão com a "
+                                        "porta %1 da impressora !")
+                             .arg(stalled.path())});
+}
+
+void LabelQueueTest::libExitReportsQueuedLabelsWithoutPrintingThem() {
+    StalledPort stalled;
+    PipePort port;
+    TGeraEtiquetaTesteira::CriarEtq(label(stalled.path(), largeLayout), false);
+    for (const QString product : {"B", "C", "D"})
+        TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, product), false);
+    // The first label is being written to the port that never reads.
+    QVERIFY(QTest::qWaitFor([&] { return stalled.full(); }, 30000));
+    // The host unloads the module now; should LibExit hang, the alarm ends the program.
+    alarm(60);
+    qInstallMessageHandler(keepLog);
+    tms before{};
+    const clock_t wallBefore = times(&before);
+    LibExit();
+    tms after{};
+    const clock_t wallAfter = times(&after);
+    qInstallMessageHandler(nullptr);
+    alarm(0);
+    qInfo("LibExit: %ld ticks of CPU in %ld ticks",
+          long(after.tms_utime + after.tms_stime - before.tms_utime - before.tms_stime),
+          long(wallAfter - wallBefore));
+
+    QCOMPARE(port.labels(), QStringList());
+    const QString log = logged.join(u'\n');
+    // The running label failed at its time; its message, with no screen left to show it, is in the log.
+    QVERIFY2(
+        log.contains(
+            QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(stalled.path())),
+        qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("3 trabalho(s) de etiqueta na fila, não impressos")),
+             qPrintable(log));
+    for (const QString product : {"B", "C", "D"})
+        QVERIFY2(
+            log.contains(QStringLiteral("produto %1, 1 etiqueta(s), porta %2").arg(product, port.path())),
+            qPrintable(log));
+    // Nothing was left to run on the main thread after the module was gone.
+    QTest::qWait(100);
+    QCOMPARE(port.labels(), QStringList());
+}
+
+QTEST_MAIN(LabelQueueTest)
+#include "tst_label_queue.moc"
