@@ -196,6 +196,37 @@ void TranslationTest::returnsWhatOracleReturns_data() {
     row("date parameter only tested for NULL", "SELECT 'x' A FROM DUAL WHERE :D IS NOT NULL",
         {{"D", dec15at0800}}, {"x"});
     row("quoted text and comments are not scanned", "SELECT ':NAO' A /* :B */ FROM DUAL -- :C", {}, {":NAO"});
+
+    // The escape that stands in for Oracle's LIKE without one goes right after
+    // the pattern, whatever clause follows it.
+    row("LIKE in ON before another JOIN",
+        "SELECT X.T FROM (SELECT 'a\\b' T FROM DUAL) X JOIN (SELECT 'a\\b' P FROM DUAL) Y ON X.T LIKE Y.P "
+        "JOIN FIXTURE.A A ON A.ID = 1",
+        {}, {"a\\b"});
+    row("LIKE in LEFT JOIN ON before another",
+        "SELECT A.ID, B.DESCRICAO, C.VALOR FROM FIXTURE.A A LEFT JOIN FIXTURE.B B ON B.DESCRICAO LIKE A.NOME "
+        "|| '%' LEFT JOIN FIXTURE.C C ON C.B_ID = B.ID ORDER BY A.ID",
+        {}, {"1\tum\t100", "2\t\t"});
+    row("LIKE before ORDER BY", "SELECT NOME FROM FIXTURE.A WHERE NOME LIKE '_%' ORDER BY NOME DESC", {},
+        {"um", "dois"});
+    row("LIKE before GROUP BY",
+        "SELECT NOME, COUNT(*) N FROM FIXTURE.A WHERE NOME LIKE :P GROUP BY NOME HAVING COUNT(*) > 0",
+        {{"P", "d%"}}, {"dois\t1"});
+    row("LIKE before FETCH FIRST", "SELECT NOME FROM FIXTURE.A WHERE NOME LIKE '%o%' FETCH FIRST 1 ROWS ONLY",
+        {}, {"dois"});
+    row("LIKE inside CASE",
+        "SELECT CASE WHEN NOME LIKE 'u%' THEN 'sim' ELSE 'não' END A FROM FIXTURE.A ORDER BY ID", {},
+        {"sim", "não"});
+    row("NOT LIKE before AND", "SELECT NOME FROM FIXTURE.A WHERE NOME NOT LIKE 'u%' AND ID > 0", {},
+        {"dois"});
+    row("LIKE with its own ESCAPE before ORDER BY",
+        "SELECT T FROM (SELECT 'a_b' T FROM DUAL UNION ALL SELECT 'axb' FROM DUAL) WHERE T LIKE 'a!_%' "
+        "ESCAPE '!' ORDER BY T",
+        {}, {"a_b"});
+    row("LIKE in a subquery before FETCH FIRST",
+        "SELECT NOME FROM FIXTURE.A WHERE ID IN (SELECT A_ID FROM FIXTURE.B WHERE DESCRICAO LIKE 'u%' "
+        "FETCH FIRST 1 ROWS ONLY)",
+        {}, {"um"});
 }
 
 void TranslationTest::returnsWhatOracleReturns() {
