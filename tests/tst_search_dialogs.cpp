@@ -113,6 +113,7 @@ private slots:
     void multipleSelectionReturnsEveryMarkedRow();
     void activeFilterFromAFlagInsideALongerWord();
     void parametersAreOneShot();
+    void unaliasedExpressionIsSearchable();
 };
 
 void SearchDialogsTest::initTestCase() {
@@ -672,6 +673,32 @@ void SearchDialogsTest::parametersAreOneShot() {
     QCOMPARE(p.nomeCampoAtivo, QString());
     QCOMPARE(p.Style, pgWordSearch);
     QVERIFY(!p.utilizaMultiplasSelecao);
+}
+
+// A column without an alias is searched by the name Oracle gives it.
+void SearchDialogsTest::unaliasedExpressionIsSearchable() {
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    QStringList offered;
+    const auto searchFor = [&](const QString& columnName, const QString& word) {
+        dialog->panel->Word_Search->clear();
+        dialog->parametrosPesquisa.Sql =
+            QStringLiteral("SELECT CODIGO, CODIGO * 10 + 1, NVL(NOME, 'sem nome') FROM FIXTURE.PRODUTO");
+        dialog->parametrosPesquisa.DefaultOperator = 1; // "Iniciado"
+        offered.clear();
+        whileShown(dialog, [&] {
+            for (int i = 0; i < dialog->panel->ComboBox1->count(); ++i)
+                offered << dialog->panel->ComboBox1->itemText(i);
+            choose(dialog->panel->ComboBox1, columnName);
+            dialog->panel->RadioMaiuscula->click();
+            type(dialog->panel->Word_Search, word);
+            dialog->B_Localiza->click(); // one row: confirmed
+        });
+        return dialog->Open();
+    };
+    QCOMPARE(searchFor("CODIGO*10+1", "31"), std::optional<QStringList>(QStringList{"3"}));
+    QCOMPARE(offered, (QStringList{"CODIGO", "CODIGO*10+1", "NVL(NOME,'SEMNOME')"}));
+    QCOMPARE(searchFor("NVL(NOME,'SEMNOME')", "SEM NOME"), std::optional<QStringList>(QStringList{"7"}));
+    QCOMPARE(displayed, QStringList{});
 }
 
 QTEST_MAIN(SearchDialogsTest)

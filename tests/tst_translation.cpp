@@ -1,6 +1,7 @@
 // Oracle text run on PostgreSQL: each statement must return what Oracle returns.
 #include "platform/Error.h"
 #include "platform/db/SqlStatement.h"
+#include "platform/db/TempQuery.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
@@ -30,6 +31,8 @@ private slots:
     void cleanupTestCase() { db.reset(); }
     void returnsWhatOracleReturns_data();
     void returnsWhatOracleReturns();
+    void unaliasedColumnsAreNamedAsOracleNamesThem_data();
+    void unaliasedColumnsAreNamedAsOracleNamesThem();
     void quotedTextAndCommentsHoldNoParameters();
     void blockWithBindParameters();
     void blockAssignsPackageVariable();
@@ -239,6 +242,42 @@ void TranslationTest::returnsWhatOracleReturns() {
         const auto parsed = SqlStatement::parse(sql);
         QFAIL(qPrintable(e.message() + "\ntranslation: " + parsed->postgres().text(parsed->paramNames())));
     }
+}
+
+// Oracle names an expression by its text in upper case without blanks, a
+// column by its name; a search over the statement refers to these names.
+void TranslationTest::unaliasedColumnsAreNamedAsOracleNamesThem_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    auto row = [](const char* name, const char* sql, QStringList names) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << names;
+    };
+    row("columns", "SELECT A.ID, nome, \"NOME\" FROM FIXTURE.A A", {"ID", "NOME", "NOME_1"});
+    row("arithmetic", "select a.id + 1, A.ID*2, -A.ID FROM FIXTURE.A A", {"A.ID+1", "A.ID*2", "-A.ID"});
+    row("calls and literals", "SELECT NVL(A.NOME, 'sem nome'), 1, 'Abc', COUNT(*) OVER () FROM FIXTURE.A A",
+        {"NVL(A.NOME,'SEMNOME')", "1", "'ABC'", "COUNT(*)OVER()"});
+    row("concatenation and CASE",
+        "SELECT A.NOME || '-' || A.ID, CASE WHEN A.ID = 1 THEN 'um' END FROM FIXTURE.A A",
+        {"A.NOME||'-'||A.ID", "CASEWHENA.ID=1THEN'UM'END"});
+    row("words the layer rewrites", "SELECT USER, SYSDATE, DECODE(1, 1, 'a') FROM DUAL",
+        {"USER", "SYSDATE", "DECODE(1,1,'A')"});
+    row("aliases stay", "SELECT A.ID + 1 N, A.ID + 2 AS \"Dois\", A.ID \"Id\" FROM FIXTURE.A A",
+        {"N", "Dois", "Id"});
+    row("DISTINCT, star and a subquery",
+        "SELECT DISTINCT X.*, (SELECT MAX(ID) FROM FIXTURE.A) FROM (SELECT ID + 0 FROM FIXTURE.A) X",
+        {"ID+0", "(SELECTMAX(ID)FROMFIXTURE.A)"});
+}
+
+void TranslationTest::unaliasedColumnsAreNamedAsOracleNamesThem() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    platform::db::TempQuery q;
+    q->setSql({sql});
+    q->open();
+    QStringList fields;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        fields << q->fieldName(i);
+    QCOMPARE(fields, names);
 }
 
 void TranslationTest::quotedTextAndCommentsHoldNoParameters() {
