@@ -113,6 +113,8 @@ private slots:
     void multipleSelectionReturnsEveryMarkedRow();
     void activeFilterFromAFlagInsideALongerWord();
     void parametersAreOneShot();
+    void resultsAreTheTextTheGridShows_data();
+    void resultsAreTheTextTheGridShows();
     void unaliasedExpressionIsSearchable();
 };
 
@@ -127,7 +129,11 @@ void SearchDialogsTest::initTestCase() {
         INSERT INTO fixture.produto VALUES
           (1, 'água mineral', 1), (2, 'ÁGUA TÔNICA', 1), (3, 'Açúcar cristal', 0),
           (4, 'O''Brien \ -- /* $$ ; :X fim', 1), (5, 'cem_por%cento', 1), (6, 'cemXporYcento', 0),
-          (7, NULL, 1);)"));
+          (7, NULL, 1);
+        CREATE TABLE fixture.lote (codigo numeric, validade timestamp, peso numeric);
+        INSERT INTO fixture.lote VALUES (1, '2024-02-01', 2.5), (2, '2023-12-15', 10), (9, '2024-01-03', 0.75),
+          (10, '2024-03-02', 1), (11, '2023-11-20', 100.25);
+        GRANT SELECT ON fixture.lote TO zemta_user;)"));
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
     platform::ui::ExceptionDispatch::setHook(
         [this](const std::exception& e) { displayed << platform::ui::ExceptionDispatch::messageOf(e); });
@@ -673,6 +679,49 @@ void SearchDialogsTest::parametersAreOneShot() {
     QCOMPARE(p.nomeCampoAtivo, QString());
     QCOMPARE(p.Style, pgWordSearch);
     QVERIFY(!p.utilizaMultiplasSelecao);
+}
+
+// Dates and decimals come back as the grid shows them, in the user's
+// formats, on each way a value is returned.
+void SearchDialogsTest::resultsAreTheTextTheGridShows_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("multiple");
+    QTest::addColumn<int>("resultField");
+    QTest::addColumn<QStringList>("pointDecimals");
+    QTest::addColumn<QStringList>("commaDecimals");
+    const char* one = "SELECT 0 SEL, VALIDADE, PESO FROM FIXTURE.LOTE WHERE CODIGO = 1";
+    const char* two = "SELECT 0 SEL, VALIDADE, PESO FROM FIXTURE.LOTE WHERE CODIGO IN (1, 9) ORDER BY CODIGO";
+    QTest::newRow("one row: date") << one << true << 1 << QStringList{"01/02/2024"}
+                                   << QStringList{"01/02/2024"};
+    QTest::newRow("one row: decimal") << one << true << 2 << QStringList{"2.5"} << QStringList{"2,5"};
+    QTest::newRow("marked rows: date") << two << true << 1 << QStringList{"01/02/2024", "03/01/2024"}
+                                       << QStringList{"01/02/2024", "03/01/2024"};
+    QTest::newRow("marked rows: decimal")
+        << two << true << 2 << QStringList{"2.5", "0.75"} << QStringList{"2,5", "0,75"};
+    QTest::newRow("single selection: date")
+        << one << false << 2 << QStringList{"01/02/2024"} << QStringList{"01/02/2024"};
+    QTest::newRow("single selection: decimal")
+        << one << false << 3 << QStringList{"2.5"} << QStringList{"2,5"};
+}
+
+void SearchDialogsTest::resultsAreTheTextTheGridShows() {
+    QFETCH(QString, sql);
+    QFETCH(bool, multiple);
+    QFETCH(int, resultField);
+    QFETCH(QStringList, pointDecimals);
+    QFETCH(QStringList, commaDecimals);
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    dialog->panel->Word_Search->clear();
+    dialog->parametrosPesquisa.Sql = sql;
+    dialog->parametrosPesquisa.utilizaMultiplasSelecao = multiple;
+    dialog->parametrosPesquisa.ResultField = resultField;
+    whileShown(dialog, [&] {
+        if (multiple)
+            dialog->b_SelecionarTodos->click();
+        dialog->B_OK->click();
+    });
+    const bool commaLocale = QLocale().decimalPoint() == QLatin1String(",");
+    QCOMPARE(dialog->Open(), std::optional<QStringList>(commaLocale ? commaDecimals : pointDecimals));
 }
 
 // A column without an alias is searched by the name Oracle gives it.

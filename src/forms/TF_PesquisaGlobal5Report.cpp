@@ -188,20 +188,21 @@ void TF_PesquisaGlobal5Report::prepareColumns() {
     arrangeColumns();
 }
 
+// Values as the grid shows them.
 QStringList TF_PesquisaGlobal5Report::result() {
     QStringList list;
     if (!parametrosPesquisa.utilizaMultiplasSelecao) {
         const int row = sourceRow(cxGrid1->view()->currentIndex().row());
         if (row >= 0)
-            list << Query->value(row, resultField_ - 1).toString();
+            list << DataSource1->displayText(row, resultField_ - 1);
         return list;
     }
     // With SEL first the count starts at the column after it.
     if (Query->recordCount() == 1)
-        return {Query->value(0, resultField_).toString()};
+        return {DataSource1->displayText(0, resultField_)};
     for (int row = 0; row < Query->recordCount(); ++row)
         if (Query->value(row, selColumn_).toString() == QLatin1String("1"))
-            list << Query->value(row, resultField_).toString();
+            list << DataSource1->displayText(row, resultField_);
     return list;
 }
 
