@@ -115,6 +115,8 @@ private slots:
     void parametersAreOneShot();
     void resultsAreTheTextTheGridShows_data();
     void resultsAreTheTextTheGridShows();
+    void headingSortsByValue_data();
+    void headingSortsByValue();
     void unaliasedExpressionIsSearchable();
 };
 
@@ -722,6 +724,38 @@ void SearchDialogsTest::resultsAreTheTextTheGridShows() {
     });
     const bool commaLocale = QLocale().decimalPoint() == QLatin1String(",");
     QCOMPARE(dialog->Open(), std::optional<QStringList>(commaLocale ? commaDecimals : pointDecimals));
+}
+
+// A click on a heading orders the rows by the column's values: numbers as
+// numbers, dates by the calendar.
+void SearchDialogsTest::headingSortsByValue_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("codes") << 0 << QStringList{"1", "2", "9", "10", "11"};
+    QTest::newRow("dates") << 1 << QStringList{"11", "2", "9", "1", "10"};
+    QTest::newRow("decimals") << 2 << QStringList{"9", "10", "1", "2", "11"};
+}
+
+void SearchDialogsTest::headingSortsByValue() {
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    dialog->panel->Word_Search->clear();
+    dialog->parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, VALIDADE, PESO FROM FIXTURE.LOTE");
+    dialog->parametrosPesquisa.DefaultField = 1;
+    QStringList shown;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    whileShown(dialog, [&] {
+        QTableView* view = dialog->cxGrid1->view();
+        clickTitle(view, column);
+        order = view->horizontalHeader()->sortIndicatorOrder();
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            shown << view->model()->index(row, 0).data().toString();
+    });
+    dialog->Open();
+    if (order == Qt::DescendingOrder)
+        std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(shown, ascending);
 }
 
 // A column without an alias is searched by the name Oracle gives it.

@@ -46,6 +46,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     DataSource1->setCheckBox(sel, 1, 0);
     sorted_ = new QSortFilterProxyModel(this);
     sorted_->setSourceModel(DataSource1);
+    sorted_->setSortRole(platform::db::DatasetModel::SortRole);
     cxGrid1 = ui->cxGrid1;
     cxGrid1->setModel(sorted_);
     cxGrid1->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
