@@ -117,6 +117,7 @@ private slots:
     void resultsAreTheTextTheGridShows();
     void headingSortsByValue_data();
     void headingSortsByValue();
+    void singleSelectionNeverSearchesSel();
     void unaliasedExpressionIsSearchable();
 };
 
@@ -756,6 +757,33 @@ void SearchDialogsTest::headingSortsByValue() {
     if (order == Qt::DescendingOrder)
         std::reverse(ascending.begin(), ascending.end());
     QCOMPARE(shown, ascending);
+}
+
+// In single selection SEL is a data column like any other, never searched:
+// DefaultField counts the searchable columns. Confirming an empty result
+// gives one empty text, as the chosen row's value of a NULL reads.
+void SearchDialogsTest::singleSelectionNeverSearchesSel() {
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    dialog->panel->Word_Search->clear();
+    dialog->parametrosPesquisa.Sql =
+        QStringLiteral("SELECT 0 SEL, CODIGO, NOME FROM FIXTURE.PRODUTO WHERE CODIGO <= 3 ORDER BY CODIGO");
+    dialog->parametrosPesquisa.ResultField = 2;
+    dialog->parametrosPesquisa.DefaultField = 2;
+    QStringList offered, found;
+    QString preselected;
+    whileShown(dialog, [&] {
+        for (int i = 0; i < dialog->panel->ComboBox1->count(); ++i)
+            offered << dialog->panel->ComboBox1->itemText(i);
+        preselected = dialog->panel->ComboBox1->currentText();
+        type(dialog->panel->Word_Search, "nada disso");
+        dialog->B_Localiza->click();
+        found = column(dialog->Query, 1);
+        dialog->B_OK->click();
+    });
+    QCOMPARE(dialog->Open(), std::optional<QStringList>(QStringList{QString()}));
+    QCOMPARE(offered, (QStringList{"CODIGO", "NOME"}));
+    QCOMPARE(preselected, QStringLiteral("NOME"));
+    QCOMPARE(found, QStringList{});
 }
 
 // A column without an alias is searched by the name Oracle gives it.
