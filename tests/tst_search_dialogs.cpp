@@ -135,7 +135,7 @@ void SearchDialogsTest::initTestCase() {
           (7, NULL, 1);
         CREATE TABLE fixture.lote (codigo numeric, validade timestamp, peso numeric);
         INSERT INTO fixture.lote VALUES (1, '2024-02-01', 2.5), (2, '2023-12-15', 10), (9, '2024-01-03', 0.75),
-          (10, '2024-03-02', 1), (11, '2023-11-20', 100.25);
+          (10, '2024-03-02', 1), (11, '2023-11-20', 100.25), (12, NULL, NULL);
         GRANT SELECT ON fixture.lote TO zemta_user;)"));
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
     platform::ui::ExceptionDispatch::setHook(
@@ -728,13 +728,13 @@ void SearchDialogsTest::resultsAreTheTextTheGridShows() {
 }
 
 // A click on a heading orders the rows by the column's values: numbers as
-// numbers, dates by the calendar.
+// numbers, dates by the calendar, NULL first as the component pack orders it.
 void SearchDialogsTest::headingSortsByValue_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("ascending");
-    QTest::newRow("codes") << 0 << QStringList{"1", "2", "9", "10", "11"};
-    QTest::newRow("dates") << 1 << QStringList{"11", "2", "9", "1", "10"};
-    QTest::newRow("decimals") << 2 << QStringList{"9", "10", "1", "2", "11"};
+    QTest::newRow("codes") << 0 << QStringList{"1", "2", "9", "10", "11", "12"};
+    QTest::newRow("dates") << 1 << QStringList{"12", "11", "2", "9", "1", "10"};
+    QTest::newRow("decimals") << 2 << QStringList{"12", "9", "10", "1", "2", "11"};
 }
 
 void SearchDialogsTest::headingSortsByValue() {

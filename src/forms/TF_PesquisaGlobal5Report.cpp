@@ -9,6 +9,7 @@
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ValueSortModel.h"
 #include "ui_TF_PesquisaGlobal5Report.h"
 
 #include <QApplication>
@@ -44,9 +45,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     DataSource1 = new platform::db::DatasetModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setCheckBox(sel, 1, 0);
-    sorted_ = new QSortFilterProxyModel(this);
+    sorted_ = new platform::ui::ValueSortModel(this);
     sorted_->setSourceModel(DataSource1);
-    sorted_->setSortRole(platform::db::DatasetModel::SortRole);
     cxGrid1 = ui->cxGrid1;
     cxGrid1->setModel(sorted_);
     cxGrid1->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));

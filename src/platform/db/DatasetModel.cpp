@@ -99,8 +99,6 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole)
         return displayText(index.row(), field);
-    if (role == SortRole)
-        return v.isNull() ? QVariant() : v;
     if (role == Qt::BackgroundRole && backgrounds_.contains(name))
         return backgrounds_[name];
     if (role == Qt::EditRole)

@@ -18,9 +18,6 @@ class Query;
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The value to order rows by: a NULL is no value, so it sorts last.
-    static constexpr int SortRole = Qt::UserRole;
-
     explicit DatasetModel(Query* dataset, QObject* parent = nullptr);
 
     // The fields shown, in order; all fields when empty.
