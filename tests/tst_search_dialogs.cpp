@@ -113,6 +113,12 @@ private slots:
     void multipleSelectionReturnsEveryMarkedRow();
     void activeFilterFromAFlagInsideALongerWord();
     void parametersAreOneShot();
+    void resultsAreTheTextTheGridShows_data();
+    void resultsAreTheTextTheGridShows();
+    void headingSortsByValue_data();
+    void headingSortsByValue();
+    void singleSelectionNeverSearchesSel();
+    void unaliasedExpressionIsSearchable();
 };
 
 void SearchDialogsTest::initTestCase() {
@@ -126,7 +132,11 @@ void SearchDialogsTest::initTestCase() {
         INSERT INTO fixture.produto VALUES
           (1, 'água mineral', 1), (2, 'ÁGUA TÔNICA', 1), (3, 'Açúcar cristal', 0),
           (4, 'O''Brien \ -- /* $$ ; :X fim', 1), (5, 'cem_por%cento', 1), (6, 'cemXporYcento', 0),
-          (7, NULL, 1);)"));
+          (7, NULL, 1);
+        CREATE TABLE fixture.lote (codigo numeric, validade timestamp, peso numeric);
+        INSERT INTO fixture.lote VALUES (1, '2024-02-01', 2.5), (2, '2023-12-15', 10), (9, '2024-01-03', 0.75),
+          (10, '2024-03-02', 1), (11, '2023-11-20', 100.25), (12, NULL, NULL);
+        GRANT SELECT ON fixture.lote TO zemta_user;)"));
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
     platform::ui::ExceptionDispatch::setHook(
         [this](const std::exception& e) { displayed << platform::ui::ExceptionDispatch::messageOf(e); });
@@ -672,6 +682,134 @@ void SearchDialogsTest::parametersAreOneShot() {
     QCOMPARE(p.nomeCampoAtivo, QString());
     QCOMPARE(p.Style, pgWordSearch);
     QVERIFY(!p.utilizaMultiplasSelecao);
+}
+
+// Dates and decimals come back as the grid shows them, in the user's
+// formats, on each way a value is returned.
+void SearchDialogsTest::resultsAreTheTextTheGridShows_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("multiple");
+    QTest::addColumn<int>("resultField");
+    QTest::addColumn<QStringList>("pointDecimals");
+    QTest::addColumn<QStringList>("commaDecimals");
+    const char* one = "SELECT 0 SEL, VALIDADE, PESO FROM FIXTURE.LOTE WHERE CODIGO = 1";
+    const char* two = "SELECT 0 SEL, VALIDADE, PESO FROM FIXTURE.LOTE WHERE CODIGO IN (1, 9) ORDER BY CODIGO";
+    QTest::newRow("one row: date") << one << true << 1 << QStringList{"01/02/2024"}
+                                   << QStringList{"01/02/2024"};
+    QTest::newRow("one row: decimal") << one << true << 2 << QStringList{"2.5"} << QStringList{"2,5"};
+    QTest::newRow("marked rows: date") << two << true << 1 << QStringList{"01/02/2024", "03/01/2024"}
+                                       << QStringList{"01/02/2024", "03/01/2024"};
+    QTest::newRow("marked rows: decimal")
+        << two << true << 2 << QStringList{"2.5", "0.75"} << QStringList{"2,5", "0,75"};
+    QTest::newRow("single selection: date")
+        << one << false << 2 << QStringList{"01/02/2024"} << QStringList{"01/02/2024"};
+    QTest::newRow("single selection: decimal")
+        << one << false << 3 << QStringList{"2.5"} << QStringList{"2,5"};
+}
+
+void SearchDialogsTest::resultsAreTheTextTheGridShows() {
+    QFETCH(QString, sql);
+    QFETCH(bool, multiple);
+    QFETCH(int, resultField);
+    QFETCH(QStringList, pointDecimals);
+    QFETCH(QStringList, commaDecimals);
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    dialog->panel->Word_Search->clear();
+    dialog->parametrosPesquisa.Sql = sql;
+    dialog->parametrosPesquisa.utilizaMultiplasSelecao = multiple;
+    dialog->parametrosPesquisa.ResultField = resultField;
+    whileShown(dialog, [&] {
+        if (multiple)
+            dialog->b_SelecionarTodos->click();
+        dialog->B_OK->click();
+    });
+    const bool commaLocale = QLocale().decimalPoint() == QLatin1String(",");
+    QCOMPARE(dialog->Open(), std::optional<QStringList>(commaLocale ? commaDecimals : pointDecimals));
+}
+
+// A click on a heading orders the rows by the column's values: numbers as
+// numbers, dates by the calendar, NULL first as the component pack orders it.
+void SearchDialogsTest::headingSortsByValue_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("codes") << 0 << QStringList{"1", "2", "9", "10", "11", "12"};
+    QTest::newRow("dates") << 1 << QStringList{"12", "11", "2", "9", "1", "10"};
+    QTest::newRow("decimals") << 2 << QStringList{"12", "9", "10", "1", "2", "11"};
+}
+
+void SearchDialogsTest::headingSortsByValue() {
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    dialog->panel->Word_Search->clear();
+    dialog->parametrosPesquisa.Sql = QStringLiteral("SELECT CODIGO, VALIDADE, PESO FROM FIXTURE.LOTE");
+    dialog->parametrosPesquisa.DefaultField = 1;
+    QStringList shown;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    whileShown(dialog, [&] {
+        QTableView* view = dialog->cxGrid1->view();
+        clickTitle(view, column);
+        order = view->horizontalHeader()->sortIndicatorOrder();
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            shown << view->model()->index(row, 0).data().toString();
+    });
+    dialog->Open();
+    if (order == Qt::DescendingOrder)
+        std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(shown, ascending);
+}
+
+// In single selection SEL is a data column like any other, never searched:
+// DefaultField counts the searchable columns. Confirming an empty result
+// gives one empty text, as the chosen row's value of a NULL reads.
+void SearchDialogsTest::singleSelectionNeverSearchesSel() {
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    dialog->panel->Word_Search->clear();
+    dialog->parametrosPesquisa.Sql =
+        QStringLiteral("SELECT 0 SEL, CODIGO, NOME FROM FIXTURE.PRODUTO WHERE CODIGO <= 3 ORDER BY CODIGO");
+    dialog->parametrosPesquisa.ResultField = 2;
+    dialog->parametrosPesquisa.DefaultField = 2;
+    QStringList offered, found;
+    QString preselected;
+    whileShown(dialog, [&] {
+        for (int i = 0; i < dialog->panel->ComboBox1->count(); ++i)
+            offered << dialog->panel->ComboBox1->itemText(i);
+        preselected = dialog->panel->ComboBox1->currentText();
+        type(dialog->panel->Word_Search, "nada disso");
+        dialog->B_Localiza->click();
+        found = column(dialog->Query, 1);
+        dialog->B_OK->click();
+    });
+    QCOMPARE(dialog->Open(), std::optional<QStringList>(QStringList{QString()}));
+    QCOMPARE(offered, (QStringList{"CODIGO", "NOME"}));
+    QCOMPARE(preselected, QStringLiteral("NOME"));
+    QCOMPARE(found, QStringList{});
+}
+
+// A column without an alias is searched by the name Oracle gives it.
+void SearchDialogsTest::unaliasedExpressionIsSearchable() {
+    TF_PesquisaGlobal5Report* dialog = F_PesquisaGlobal5Report;
+    QStringList offered;
+    const auto searchFor = [&](const QString& columnName, const QString& word) {
+        dialog->panel->Word_Search->clear();
+        dialog->parametrosPesquisa.Sql =
+            QStringLiteral("SELECT CODIGO, CODIGO * 10 + 1, NVL(NOME, 'sem nome') FROM FIXTURE.PRODUTO");
+        dialog->parametrosPesquisa.DefaultOperator = 1; // "Iniciado"
+        offered.clear();
+        whileShown(dialog, [&] {
+            for (int i = 0; i < dialog->panel->ComboBox1->count(); ++i)
+                offered << dialog->panel->ComboBox1->itemText(i);
+            choose(dialog->panel->ComboBox1, columnName);
+            dialog->panel->RadioMaiuscula->click();
+            type(dialog->panel->Word_Search, word);
+            dialog->B_Localiza->click(); // one row: confirmed
+        });
+        return dialog->Open();
+    };
+    QCOMPARE(searchFor("CODIGO*10+1", "31"), std::optional<QStringList>(QStringList{"3"}));
+    QCOMPARE(offered, (QStringList{"CODIGO", "CODIGO*10+1", "NVL(NOME,'SEMNOME')"}));
+    QCOMPARE(searchFor("NVL(NOME,'SEMNOME')", "SEM NOME"), std::optional<QStringList>(QStringList{"7"}));
+    QCOMPARE(displayed, QStringList{});
 }
 
 QTEST_MAIN(SearchDialogsTest)

@@ -1,6 +1,7 @@
 // Oracle text run on PostgreSQL: each statement must return what Oracle returns.
 #include "platform/Error.h"
 #include "platform/db/SqlStatement.h"
+#include "platform/db/TempQuery.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
@@ -30,6 +31,8 @@ private slots:
     void cleanupTestCase() { db.reset(); }
     void returnsWhatOracleReturns_data();
     void returnsWhatOracleReturns();
+    void unaliasedColumnsAreNamedAsOracleNamesThem_data();
+    void unaliasedColumnsAreNamedAsOracleNamesThem();
     void quotedTextAndCommentsHoldNoParameters();
     void blockWithBindParameters();
     void blockAssignsPackageVariable();
@@ -196,6 +199,37 @@ void TranslationTest::returnsWhatOracleReturns_data() {
     row("date parameter only tested for NULL", "SELECT 'x' A FROM DUAL WHERE :D IS NOT NULL",
         {{"D", dec15at0800}}, {"x"});
     row("quoted text and comments are not scanned", "SELECT ':NAO' A /* :B */ FROM DUAL -- :C", {}, {":NAO"});
+
+    // The escape that stands in for Oracle's LIKE without one goes right after
+    // the pattern, whatever clause follows it.
+    row("LIKE in ON before another JOIN",
+        "SELECT X.T FROM (SELECT 'a\\b' T FROM DUAL) X JOIN (SELECT 'a\\b' P FROM DUAL) Y ON X.T LIKE Y.P "
+        "JOIN FIXTURE.A A ON A.ID = 1",
+        {}, {"a\\b"});
+    row("LIKE in LEFT JOIN ON before another",
+        "SELECT A.ID, B.DESCRICAO, C.VALOR FROM FIXTURE.A A LEFT JOIN FIXTURE.B B ON B.DESCRICAO LIKE A.NOME "
+        "|| '%' LEFT JOIN FIXTURE.C C ON C.B_ID = B.ID ORDER BY A.ID",
+        {}, {"1\tum\t100", "2\t\t"});
+    row("LIKE before ORDER BY", "SELECT NOME FROM FIXTURE.A WHERE NOME LIKE '_%' ORDER BY NOME DESC", {},
+        {"um", "dois"});
+    row("LIKE before GROUP BY",
+        "SELECT NOME, COUNT(*) N FROM FIXTURE.A WHERE NOME LIKE :P GROUP BY NOME HAVING COUNT(*) > 0",
+        {{"P", "d%"}}, {"dois\t1"});
+    row("LIKE before FETCH FIRST", "SELECT NOME FROM FIXTURE.A WHERE NOME LIKE '%o%' FETCH FIRST 1 ROWS ONLY",
+        {}, {"dois"});
+    row("LIKE inside CASE",
+        "SELECT CASE WHEN NOME LIKE 'u%' THEN 'sim' ELSE 'não' END A FROM FIXTURE.A ORDER BY ID", {},
+        {"sim", "não"});
+    row("NOT LIKE before AND", "SELECT NOME FROM FIXTURE.A WHERE NOME NOT LIKE 'u%' AND ID > 0", {},
+        {"dois"});
+    row("LIKE with its own ESCAPE before ORDER BY",
+        "SELECT T FROM (SELECT 'a_b' T FROM DUAL UNION ALL SELECT 'axb' FROM DUAL) WHERE T LIKE 'a!_%' "
+        "ESCAPE '!' ORDER BY T",
+        {}, {"a_b"});
+    row("LIKE in a subquery before FETCH FIRST",
+        "SELECT NOME FROM FIXTURE.A WHERE ID IN (SELECT A_ID FROM FIXTURE.B WHERE DESCRICAO LIKE 'u%' "
+        "FETCH FIRST 1 ROWS ONLY)",
+        {}, {"um"});
 }
 
 void TranslationTest::returnsWhatOracleReturns() {
@@ -208,6 +242,42 @@ void TranslationTest::returnsWhatOracleReturns() {
         const auto parsed = SqlStatement::parse(sql);
         QFAIL(qPrintable(e.message() + "\ntranslation: " + parsed->postgres().text(parsed->paramNames())));
     }
+}
+
+// Oracle names an expression by its text in upper case without blanks, a
+// column by its name; a search over the statement refers to these names.
+void TranslationTest::unaliasedColumnsAreNamedAsOracleNamesThem_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    auto row = [](const char* name, const char* sql, QStringList names) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << names;
+    };
+    row("columns", "SELECT A.ID, nome, \"NOME\" FROM FIXTURE.A A", {"ID", "NOME", "NOME_1"});
+    row("arithmetic", "select a.id + 1, A.ID*2, -A.ID FROM FIXTURE.A A", {"A.ID+1", "A.ID*2", "-A.ID"});
+    row("calls and literals", "SELECT NVL(A.NOME, 'sem nome'), 1, 'Abc', COUNT(*) OVER () FROM FIXTURE.A A",
+        {"NVL(A.NOME,'SEMNOME')", "1", "'ABC'", "COUNT(*)OVER()"});
+    row("concatenation and CASE",
+        "SELECT A.NOME || '-' || A.ID, CASE WHEN A.ID = 1 THEN 'um' END FROM FIXTURE.A A",
+        {"A.NOME||'-'||A.ID", "CASEWHENA.ID=1THEN'UM'END"});
+    row("words the layer rewrites", "SELECT USER, SYSDATE, DECODE(1, 1, 'a') FROM DUAL",
+        {"USER", "SYSDATE", "DECODE(1,1,'A')"});
+    row("aliases stay", "SELECT A.ID + 1 N, A.ID + 2 AS \"Dois\", A.ID \"Id\" FROM FIXTURE.A A",
+        {"N", "Dois", "Id"});
+    row("DISTINCT, star and a subquery",
+        "SELECT DISTINCT X.*, (SELECT MAX(ID) FROM FIXTURE.A) FROM (SELECT ID + 0 FROM FIXTURE.A) X",
+        {"ID+0", "(SELECTMAX(ID)FROMFIXTURE.A)"});
+}
+
+void TranslationTest::unaliasedColumnsAreNamedAsOracleNamesThem() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    platform::db::TempQuery q;
+    q->setSql({sql});
+    q->open();
+    QStringList fields;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        fields << q->fieldName(i);
+    QCOMPARE(fields, names);
 }
 
 void TranslationTest::quotedTextAndCommentsHoldNoParameters() {

@@ -9,6 +9,7 @@
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ValueSortModel.h"
 #include "ui_TF_PesquisaGlobal5Report.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     DataSource1 = new platform::db::DatasetModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setCheckBox(sel, 1, 0);
-    sorted_ = new QSortFilterProxyModel(this);
+    sorted_ = new platform::ui::ValueSortModel(this);
     sorted_->setSourceModel(DataSource1);
     cxGrid1 = ui->cxGrid1;
     cxGrid1->setModel(sorted_);
@@ -174,34 +175,34 @@ void TF_PesquisaGlobal5Report::prepareColumns() {
         const QString name = Query->fieldName(i);
         if (name.toUpper() == p.nomeCampoAtivo.toUpper() && !p.nomeCampoAtivo.isEmpty())
             flagColumn_ = i;
-        else if (p.utilizaMultiplasSelecao && name.toUpper() == sel)
-            selColumn_ = i;
-        else
+        else if (name.toUpper() != sel)
             columns->addItem(name);
+        else if (p.utilizaMultiplasSelecao)
+            selColumn_ = i;
         captions << (i == selColumn_ ? QString() : name);
     }
     DataSource1->setColumns({}, captions);
     // Many columns fit their content; a few stretch to the grid's width.
-    fitColumns_ = columns->count() + (p.utilizaMultiplasSelecao ? 1 : 0) > 3;
+    fitColumns_ = Query->fieldCount() - (flagColumn_ >= 0 ? 1 : 0) > 3;
     cxGrid1->view()->horizontalHeader()->setSectionResizeMode(fitColumns_ ? QHeaderView::Interactive
                                                                           : QHeaderView::Stretch);
     arrangeColumns();
 }
 
+// Values as the grid shows them. Single selection always gives one text: on
+// an empty result it is empty, as the value of a NULL reads.
 QStringList TF_PesquisaGlobal5Report::result() {
-    QStringList list;
     if (!parametrosPesquisa.utilizaMultiplasSelecao) {
         const int row = sourceRow(cxGrid1->view()->currentIndex().row());
-        if (row >= 0)
-            list << Query->value(row, resultField_ - 1).toString();
-        return list;
+        return {row >= 0 ? DataSource1->displayText(row, resultField_ - 1) : QString()};
     }
     // With SEL first the count starts at the column after it.
     if (Query->recordCount() == 1)
-        return {Query->value(0, resultField_).toString()};
+        return {DataSource1->displayText(0, resultField_)};
+    QStringList list;
     for (int row = 0; row < Query->recordCount(); ++row)
         if (Query->value(row, selColumn_).toString() == QLatin1String("1"))
-            list << Query->value(row, resultField_).toString();
+            list << DataSource1->displayText(row, resultField_);
     return list;
 }
 

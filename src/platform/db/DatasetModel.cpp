@@ -65,6 +65,12 @@ QString DatasetModel::fieldNameAt(int column) const {
     return column < dataset_->fieldCount() ? dataset_->fieldName(column) : QString();
 }
 
+QString DatasetModel::displayText(int row, int field) const {
+    const QVariant v = dataset_->value(row, field);
+    const QString name = dataset_->fieldName(field).toUpper();
+    return formats_.contains(name) ? formats_[name](v) : Field::formatValue(v);
+}
+
 int DatasetModel::fieldIndex(int column) const {
     return dataset_->fieldIndex(fieldNameAt(column));
 }
@@ -92,7 +98,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
             return {};
     }
     if (role == Qt::DisplayRole)
-        return formats_.contains(name) ? formats_[name](v) : Field::formatValue(v);
+        return displayText(index.row(), field);
     if (role == Qt::BackgroundRole && backgrounds_.contains(name))
         return backgrounds_[name];
     if (role == Qt::EditRole)

@@ -32,6 +32,8 @@ public:
     // `checked` or `unchecked` and posts the row at once.
     void setCheckBox(const QString& fieldName, const QVariant& checked, const QVariant& unchecked);
     QString fieldNameAt(int column) const;
+    // The text a row's field shows in the view.
+    QString displayText(int row, int field) const;
     Query* dataset() const { return dataset_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -153,22 +153,15 @@ void ExpressionRewriter::rewrite(SqlNodes& nodes) {
     addLikeEscape(nodes);
 }
 
+// The escape goes right after the pattern operand, whatever follows it: a
+// join, another clause, the end of a CASE or of a subquery.
 void ExpressionRewriter::addLikeEscape(SqlNodes& nodes) {
-    static const QSet<QString> operandEnds = {"AND",   "OR",     "THEN",      "ELSE",  "WHEN",  "END",
-                                              "ORDER", "GROUP",  "HAVING",    "UNION", "MINUS", "INTERSECT",
-                                              "FROM",  "WHERE",  "CONNECT",   "START", "FOR",   "INTO",
-                                              "AS",    "ESCAPE", "RETURNING", "LOOP",  "IS"};
     for (int i = 0; i < int(nodes.size()); ++i) {
-        if (!nodes[i].isWord("LIKE"))
+        if (!nodes[i].isWord("LIKE") || sqltree::nextSignificant(nodes, i + 1) < 0)
             continue;
-        int end = sqltree::nextSignificant(nodes, i + 1);
-        if (end < 0)
-            return;
-        while (end < int(nodes.size()) &&
-               !(nodes[end].isKind(Kind::Word) && operandEnds.contains(nodes[end].token.text.toUpper())) &&
-               !nodes[end].isSymbol(",") && !nodes[end].isSymbol(";"))
-            ++end;
-        if (end < int(nodes.size()) && nodes[end].isWord("ESCAPE"))
+        const int end = operandEnd(nodes, i);
+        const int next = sqltree::nextSignificant(nodes, end);
+        if (next >= 0 && nodes[next].isWord("ESCAPE"))
             continue;
         nodes.insert(nodes.begin() + end, {SqlNode::space(), SqlNode::word("ESCAPE ''"), SqlNode::space()});
         i = end + 2;

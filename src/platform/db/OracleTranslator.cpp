@@ -2,6 +2,7 @@
 
 #include "platform/db/ExpressionRewriter.h"
 #include "platform/db/FromClauseRewriter.h"
+#include "platform/db/SelectListNamer.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -65,6 +66,7 @@ Translation OracleTranslator::translate(const std::vector<SqlToken>& tokens, con
     } else if (first >= 0 && nodes[first].isWord("SET")) {
         dropRolePassword(nodes);
     }
+    SelectListNamer::rewrite(nodes);
     FromClauseRewriter::rewrite(nodes);
     ExpressionRewriter::rewrite(nodes);
     // DECODE repeats its first argument per value, so the result may outgrow the
