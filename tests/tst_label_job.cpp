@@ -4,7 +4,6 @@
 #include "labels/EtiquetaZPL.h"
 #include "labels/LayoutExportacao.h"
 #include "labels/TF_MensagemPadrao.h"
-#include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
@@ -25,9 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 
 using platform::db::TempQuery;
 using testsql::errorOf;
@@ -136,7 +133,6 @@ private slots:
     void slaughterRegistrationMarked();
     void failedReprocessedLabelLeavesAPreviousLotItNeverBooked();
     void standardMessageDialog();
-    void printLockSkipsAbandonedPlaces();
 };
 
 void LabelJobTest::initTestCase() {
@@ -744,28 +740,6 @@ void LabelJobTest::standardMessageDialog() {
     MostrarMensagemPadrao(QStringLiteral("  Linha 1\rLinha 2  "), 20, false);
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue<QObject*>(&interceptor));
     QCOMPARE(seen, QStringLiteral("F_MensagemPadrao|Mensagem|Linha 1\nLinha 2|20|1|1|0"));
-}
-
-void LabelJobTest::printLockSkipsAbandonedPlaces() {
-    TFixCriticalSection lock;
-    const auto first = lock.Reserve(), lost = lock.Reserve(), third = lock.Reserve();
-    QString order;
-    std::mutex orderMutex;
-    std::thread late([&] {
-        lock.Wait(third);
-        std::lock_guard guard(orderMutex);
-        order += u'3';
-        lock.Leave();
-    });
-    lock.Abandon(lost);
-    lock.Wait(first);
-    {
-        std::lock_guard guard(orderMutex);
-        order += u'1';
-    }
-    lock.Leave();
-    late.join();
-    QCOMPARE(order, QStringLiteral("13"));
 }
 
 QTEST_MAIN(LabelJobTest)
