@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::print::PrinterList;
 
@@ -105,6 +109,7 @@ private slots:
     void failingPorts_data();
     void failingPorts();
     void genericPrinterFailing();
+    void readerGoneInTheMiddleOfALabel();
     void spooler_data();
     void spooler();
     void ansiCodePage();
@@ -319,6 +324,27 @@ void PrinterOutputTest::failingPorts() {
     const QStringList dosNames{QStringLiteral("LPT*"), QStringLiteral("COM*")};
     QCOMPARE(QDir::current().entryList(dosNames, QDir::Files | QDir::CaseSensitive), QStringList());
     QVERIFY(!QFile::exists(work.filePath(QStringLiteral("no-such-device"))));
+}
+
+// A printer that stops reading in the middle of a label, as a pipe whose
+// reader has gone: the label fails with the port's message and the process
+// that loaded the module goes on.
+void PrinterOutputTest::readerGoneInTheMiddleOfALabel() {
+    const QString pipe = work.filePath(QStringLiteral("leitor-que-sai"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::thread reader([&] {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY);
+        char first = 0;
+        QCOMPARE(::read(fd, &first, 1), ssize_t(1));
+        ::close(fd);
+    });
+    const QString label(1 << 20, u'x'); // more than the pipe holds
+    // A host that leaves SIGPIPE as it comes, ending the process.
+    const auto hostsHandler = std::signal(SIGPIPE, SIG_DFL);
+    const QString error = testsql::errorOf([&] { saida().EnviarTextoPorta(label, pipe); });
+    std::signal(SIGPIPE, hostsHandler);
+    reader.join();
+    QCOMPARE(error, portMessage(QStringLiteral("Problemas ao abrir conexão com a porta "), pipe));
 }
 
 // The raw document itself reports nothing, but the label is not taken for

@@ -5,13 +5,43 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::print {
+
+namespace {
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending
+// the host's process with SIGPIPE: the signal is blocked on this thread for
+// the write, and one it raised is taken before the thread's mask comes back.
+ssize_t writeWithoutSigpipe(int fd, const char* data, size_t size) {
+    sigset_t pipe, previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    const ssize_t n = ::write(fd, data, size);
+    const int error = errno;
+    if (n < 0 && error == EPIPE && !alreadyPending) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return n;
+}
+
+} // namespace
 
 FilePort::FilePort(const QString& path, Creation creation) : path_(path), creation_(creation) {}
 
@@ -55,7 +85,7 @@ bool FilePort::create() {
 bool FilePort::write(const QByteArray& data) {
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd_, data.constData() + done, size_t(data.size() - done));
+        const ssize_t n = writeWithoutSigpipe(fd_, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN && waitWritable())
