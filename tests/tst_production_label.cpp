@@ -867,8 +867,10 @@ void ProductionLabelTest::databaseSessionLostBetweenLabels() {
                                                   "current_database() AND backend_type = 'client backend' "
                                                   "AND pid NOT IN (pg_backend_pid(), " +
                                                   own + ")");
-    QCOMPARE(jobSessions.size(), 1);
-    db->terminateBackend(jobSessions[0]);
+    // The label workers keep their sessions: ending them all ends the job's.
+    QVERIFY(!jobSessions.isEmpty());
+    for (const QString& session : jobSessions)
+        db->terminateBackend(session);
     QVERIFY(QTest::qWaitFor([&] { return freed; }, 30000));
     qputenv("CONFERENCIA_LABEL_PAUSE_MS", "5");
     QCOMPARE(interceptor.messages, QStringList());

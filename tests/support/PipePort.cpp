@@ -2,25 +2,29 @@
 
 #include <QFile>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 PipePort::PipePort() : path_(dir_.filePath(QStringLiteral("porta"))) {
     ::mkfifo(QFile::encodeName(path_).constData(), 0600);
+    // Opened for reading and writing, the pipe always has its reader and
+    // never reaches its end between two writers: a writer can never find it
+    // closing under its feet.
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CLOEXEC);
+    if (::pipe2(wake_, O_CLOEXEC) != 0)
+        wake_[0] = wake_[1] = -1;
     reader_ = std::thread([this] { read(); });
 }
 
 PipePort::~PipePort() {
-    stop_ = true;
-    // A writer that comes and goes wakes the reader up; it may not have
-    // reached its open yet, so knock until it has seen the stop.
-    while (!finished_) {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const char stop = 0;
+    while (::write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
     }
     reader_.join();
+    ::close(fd_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
 }
 
 QByteArray PipePort::bytes() const {
@@ -35,14 +39,17 @@ QStringList PipePort::labels() const {
 }
 
 void PipePort::read() {
-    while (!stop_) {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
+    pollfd ready[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    while (::poll(ready, 2, -1) >= 0 || errno == EINTR) {
+        if (ready[1].revents != 0)
+            return;
+        if ((ready[0].revents & POLLIN) == 0)
+            continue;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
             std::lock_guard lock(mutex_);
             received_.append(buffer, n);
         }
-        ::close(fd);
     }
-    finished_ = true;
 }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -24,9 +23,9 @@ private:
 
     QTemporaryDir dir_;
     QString path_;
+    int fd_ = -1;
+    int wake_[2] = {-1, -1}; // written to when the reader is to stop
     std::thread reader_;
-    std::atomic<bool> stop_ = false;
-    std::atomic<bool> finished_ = false;
     mutable std::mutex mutex_;
     QByteArray received_;
 };
