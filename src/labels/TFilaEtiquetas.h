@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/Database.h"
+
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,10 +16,6 @@ class QEventLoop;
 class QObject;
 class QThread;
 class TGeraEtiquetaTesteira;
-
-namespace platform::db {
-class Database;
-} // namespace platform::db
 
 // The module's label queue. One worker prints the jobs that write to ports,
 // one after the other in the order they were queued; jobs that spool run on a
@@ -63,6 +62,8 @@ public:
     // alias of the job that opened it; nullptr outside the workers.
     struct Conexao {
         QString alias;
+        platform::db::Database::Session sessao;
+        QStringList parametros;
         std::unique_ptr<platform::db::Database> banco;
     };
     static Conexao* ConexaoDaThread();

@@ -156,29 +156,35 @@ void TGeraEtiquetaTesteira::Execute() {
 
 // The worker's connection, equal to the module's: same server, user, role and
 // company, under the job's alias (and the module's name) on this thread. It is
-// opened by the first job of an alias and kept; a lost one sets itself up again.
+// kept for the next jobs while the module's connection and session stay the
+// same; a lost one sets itself up again.
 void TGeraEtiquetaTesteira::abrirBanco() {
     TFilaEtiquetas::Conexao* conexao = TFilaEtiquetas::ConexaoDaThread();
-    // A job that ended inside a transaction leaves nothing open for the next
-    // one: its connection goes, and the server undoes what was not committed.
-    if (conexao->banco && conexao->banco->inTransaction())
-        conexao->banco.reset();
-    if (conexao->banco && conexao->alias == dataBaseNameThread)
-        return;
     Database* modulo = nullptr;
     Database::Session sessao;
+    QStringList parametros;
     try {
         Synchronize([&] {
             modulo = Database::find(dataBaseNameThread);
-            if (modulo)
+            if (modulo) {
                 sessao = modulo->captureSession();
+                parametros = modulo->params();
+            }
         });
         if (!modulo)
             throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(dataBaseNameThread));
-        // One connection per thread: another alias replaces the kept one.
+        // A job that ended inside a transaction leaves nothing open for the
+        // next one: its connection goes, and the server undoes what was not
+        // committed.
+        if (conexao->banco && conexao->alias == dataBaseNameThread && conexao->sessao == sessao &&
+            conexao->parametros == parametros && !conexao->banco->inTransaction())
+            return;
+        // One connection per thread: another alias or session replaces the kept one.
         conexao->banco.reset();
         conexao->banco = modulo->openCopy(dataBaseNameThread, sessao);
         conexao->alias = dataBaseNameThread;
+        conexao->sessao = sessao;
+        conexao->parametros = parametros;
         // The shared routines and the template layouts use the module's name:
         // on this thread that is the job's connection.
         if (dataBaseNameThread.compare(QLatin1String("Data_Base"), Qt::CaseInsensitive) != 0)
@@ -617,8 +623,9 @@ void TGeraEtiquetaTesteira::CancelarEtiqueta(const QString& motivo) {
 void TGeraEtiquetaTesteira::falhaNoRegistro(const std::exception& erro, const QString& codigo) {
     const QString mensagem =
         QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r") + QString::fromUtf8(erro.what());
-    mostrar(mensagem, 12);
+    // Undone before the message: a module closed meanwhile never shows it.
     CancelarEtiqueta(codigo + mensagem);
+    mostrar(mensagem, 12);
     throw FimDoTrabalho();
 }
 
@@ -645,6 +652,11 @@ void TGeraEtiquetaTesteira::GravarLoteEntrada() {
         registros_->gravarLote(rastreada ? std::function<bool()>(permitida) : nullptr);
     } catch (const std::exception& e) {
         falhaNoRegistro(e, QStringLiteral("05-"));
+    } catch (const FimDoTrabalho&) {
+        // The module closed while the caller's datasets were being refreshed:
+        // the lot written has no label.
+        CancelarEtiqueta(QStringLiteral("05-Módulo encerrado antes da impressão"));
+        throw;
     }
     if (!recusa)
         return;

@@ -42,6 +42,7 @@ public:
     struct Session {
         QString role;
         QVariant company;
+        bool operator==(const Session&) const = default;
     };
 
     explicit Database(const QString& databaseName, QObject* parent = nullptr);
