@@ -64,24 +64,47 @@ run_on_exit() {
 trap run_on_exit EXIT
 on_exit() { ON_EXIT+=("$1"); }
 
-# Starts the private instance unless it runs already (then it is left
-# running), and loads the host database.
-start_private_database() {
-  if ! "$ROOT/scripts/pgctl" status >/dev/null 2>&1; then
-    "$ROOT/scripts/pgctl" start >/dev/null
-    on_exit '"$ROOT/scripts/pgctl" stop'
+# A private server for the calling script's run. Every run that uses it
+# holds a shared lock on its users file while it runs; a server that was
+# running before any run (started by hand) is left running. The last run to
+# leave, the one that can take the lock alone, stops a server that runs
+# started.
+use_private_server() {
+  local ctl="$1" name="$2" users start
+  mkdir -p "$BUILD_DIR"
+  exec {users}>>"$BUILD_DIR/.$name.users"
+  flock -s "$users"
+  exec {start}>>"$BUILD_DIR/.$name.start"
+  flock -x "$start"
+  if ! "$ROOT/scripts/$ctl" status >/dev/null 2>&1; then
+    # The server must not inherit the locks: it would hold them for ever.
+    eval '"$ROOT/scripts/$ctl" start >/dev/null '"$users"'>&- '"$start"'>&-'
+    touch "$BUILD_DIR/.$name.started"
   fi
-  "$ROOT/scripts/pgctl" load
+  exec {start}>&-
+  on_exit "stop_private_server $ctl $name $users"
+}
+
+stop_private_server() {
+  local ctl="$1" name="$2" users="$3"
+  flock -x -n "$users" || return 0
+  if [ -f "$BUILD_DIR/.$name.started" ]; then
+    "$ROOT/scripts/$ctl" stop
+    rm -f "$BUILD_DIR/.$name.started"
+  fi
+}
+
+# Starts the private PostgreSQL instance and makes the host database current
+# (the template the tests copy, and the demo database).
+start_private_database() {
+  use_private_server pgctl pg
+  "$ROOT/scripts/pgctl" "${PGCTL_LOAD:-prepare}"
   export CONFERENCIA_DB="$("$ROOT/scripts/pgctl" conninfo)"
   export CONFERENCIA_ADMIN_DB="$("$ROOT/scripts/pgctl" conninfo --admin)"
 }
 
-# Starts the private CUPS scheduler that label output goes through, for the
-# calling script's run only, unless it runs already (then it is left running).
+# Starts the private CUPS scheduler that label output goes through.
 start_private_cups() {
-  if ! "$ROOT/scripts/cupsctl" status >/dev/null 2>&1; then
-    "$ROOT/scripts/cupsctl" start >/dev/null
-    on_exit '"$ROOT/scripts/cupsctl" stop'
-  fi
+  use_private_server cupsctl cups
   export CUPS_SERVER="$("$ROOT/scripts/cupsctl" server)"
 }
