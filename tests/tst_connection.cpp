@@ -30,6 +30,13 @@ QString backendPid(const QString& databaseName = QStringLiteral("Data_Base")) {
     return rows(QStringLiteral("SELECT PG_BACKEND_PID() PID FROM DUAL"), {}, databaseName).value(0);
 }
 
+void insertItem(const QString& databaseName, int id) {
+    TempQuery q(databaseName);
+    q->setSql({QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (:ID, 'novo')")});
+    q->paramByName(QStringLiteral("ID")).setAsFloat(id);
+    q->execSql();
+}
+
 QString company(const QString& databaseName = QStringLiteral("Data_Base")) {
     return rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa E FROM DUAL"), {}, databaseName).value(0);
 }
@@ -72,6 +79,7 @@ private slots:
     void ownConnectionReconnectsWithItsSession();
     void transactionLostWithItsConnectionIsNeverCommitted_data();
     void transactionLostWithItsConnectionIsNeverCommitted();
+    void lostInnerTransactionLeavesTheOuterOneLost();
     void commitCutShortIsNotReportedAsSaved();
     void failedCommitLeavesNoTransactionBehind();
     void hostTransactionSurvivesTheModule();
@@ -203,12 +211,7 @@ void ConnectionTest::transactionLostWithItsConnectionIsNeverCommitted() {
     const auto own = bound ? nullptr : ownDatabase();
     Database& database = bound ? db->database() : *own;
     const QString name = database.databaseName();
-    auto insert = [&](int id) {
-        TempQuery q(name);
-        q->setSql({QStringLiteral("INSERT INTO FIXTURE.ITEM (ID, NOME) VALUES (:ID, 'novo')")});
-        q->paramByName(QStringLiteral("ID")).setAsFloat(id);
-        q->execSql();
-    };
+    const auto insert = [&](int id) { insertItem(name, id); };
     database.startTransaction();
     for (int id = 10; id < 15; ++id)
         insert(id);
@@ -224,6 +227,24 @@ void ConnectionTest::transactionLostWithItsConnectionIsNeverCommitted() {
     else
         database.rollback();
     insert(30);
+    QCOMPARE(rows(QStringLiteral("SELECT ID FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")), QStringList{"30"});
+}
+
+// A transaction inside another when the session ends: rolling back the inner
+// one does not let the outer one commit as if nothing had happened.
+void ConnectionTest::lostInnerTransactionLeavesTheOuterOneLost() {
+    const auto own = ownDatabase();
+    const QString name = own->databaseName();
+    own->startTransaction();
+    insertItem(name, 10);
+    own->startTransaction();
+    insertItem(name, 11);
+    db->terminateBackend(backendPid(name));
+    verifyLost(errorOf([&] { insertItem(name, 12); }));
+    own->rollback();
+    verifyLost(errorOf([&] { own->commit(); }));
+    own->rollback();
+    insertItem(name, 30);
     QCOMPARE(rows(QStringLiteral("SELECT ID FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")), QStringList{"30"});
 }
 

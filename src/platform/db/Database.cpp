@@ -282,12 +282,12 @@ PGconn* Database::livePostgres() {
 
 // The server ended the session's transaction with it.
 void Database::connectionLost(const QString& serverText) {
+    // The levels stay: each is ended by its caller's rollback.
     if (!levels_.isEmpty()) {
         lostTransaction_ = serverText;
         PGconn* conn = currentPostgres();
         lostBackend_ = conn ? PQbackendPID(conn) : 0;
     }
-    levels_.clear();
     throw lostError(QStringLiteral("O que ainda não foi gravado continua na tela: tente de novo quando a "
                                    "conexão voltar."),
                     serverText);
@@ -302,6 +302,7 @@ void Database::refuseLostTransaction() {
     PGconn* conn = currentPostgres();
     if (bound_ && isConnected() && (!conn || PQbackendPID(conn) != lostBackend_)) {
         lostTransaction_.reset();
+        levels_.clear();
         return;
     }
     throw lostError(QStringLiteral("A transação em andamento foi desfeita pelo servidor: nada do que ela "
@@ -382,20 +383,22 @@ void Database::commitTransaction(PGconn* conn) {
 }
 
 // After a lost connection there is nothing left to undo: the server did it.
+// Each rollback ends one level, and the loss is still reported to the outer
+// levels until the outermost one is rolled back too.
 void Database::rollback() {
-    if (lostTransaction_) {
+    if (levels_.isEmpty()) {
         lostTransaction_.reset();
-        levels_.clear();
         return;
     }
-    if (levels_.isEmpty())
-        return;
     const QString level = levels_.takeLast();
-    PGconn* conn = currentPostgres();
-    if (conn && PQstatus(conn) != CONNECTION_OK) {
-        levels_.clear();
+    if (lostTransaction_) {
+        if (levels_.isEmpty())
+            lostTransaction_.reset();
         return;
     }
+    PGconn* conn = currentPostgres();
+    if (conn && PQstatus(conn) != CONNECTION_OK)
+        return;
     if (!conn) {
         QSqlDatabase db = connection();
         if (!db.rollback())
