@@ -640,6 +640,10 @@ void TestSoapMessages::hostileDocumentsAreRefused_data() {
     QTest::newRow("an element with 100,000 attributes")
         << envelopeWith("<NS1:ConsultaCep><pHashAut" + attributes + ">x</pHashAut></NS1:ConsultaCep>")
         << QStringLiteral("Mensagem SOAP inválida: elemento com mais de 64 atributos");
+    QTest::newRow("a million empty elements")
+        << envelopeWith("<NS1:ConsultaCep><pHashAut>" + QByteArray("<a/>").repeated(1000000) +
+                        "</pHashAut></NS1:ConsultaCep>")
+        << QStringLiteral("Mensagem SOAP inválida: mais de ");
 }
 
 // A message comes from outside: what would exhaust memory or the stack is refused.

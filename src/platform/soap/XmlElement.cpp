@@ -73,6 +73,8 @@ std::unique_ptr<XmlElement> XmlElement::parse(const QByteArray& document) {
     QXmlStreamReader xml(document);
     std::unique_ptr<XmlElement> root;
     std::vector<XmlElement*> open;
+    const qsizetype maxElements = 1000 + document.size() / bytesPerElement;
+    qsizetype elements = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isDTD())
@@ -80,6 +82,10 @@ std::unique_ptr<XmlElement> XmlElement::parse(const QByteArray& document) {
         if (xml.isStartElement()) {
             if (open.size() >= size_t(maxDepth))
                 throw refused(xml, QStringLiteral("elementos aninhados em mais de %1 níveis").arg(maxDepth));
+            if (++elements > maxElements)
+                throw refused(xml, QStringLiteral("mais de %1 elementos numa mensagem de %2 bytes")
+                                       .arg(maxElements)
+                                       .arg(document.size()));
             auto element = std::make_unique<XmlElement>();
             element->name_ = xml.name().toString();
             element->nameSpace_ = xml.namespaceUri().toString();

@@ -11,12 +11,15 @@ namespace platform::soap {
 // A received XML document as a tree, enough to find a message's parts and
 // elements by their local names. A message comes from outside: a DTD (which
 // SOAP forbids, and whose entities could expand it without bound), elements
-// nested deeper than maxDepth and elements with more than maxAttributes
-// attributes (namespace declarations included) are refused.
+// nested deeper than maxDepth, elements with more than maxAttributes
+// attributes (namespace declarations included) and more elements than one per
+// bytesPerElement bytes of the message (a tree of tiny elements takes many
+// times the message's size) are refused.
 class XmlElement {
 public:
     static constexpr int maxDepth = 256;
     static constexpr int maxAttributes = 64;
+    static constexpr int bytesPerElement = 8;
 
     XmlElement() = default;
     ~XmlElement();
