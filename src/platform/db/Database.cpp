@@ -79,15 +79,15 @@ bool giveFallbackType(BoundStatement& statement, const PGresult* result) {
     return true;
 }
 
-PGresult* execParams(PGconn* conn, const BoundStatement& statement) {
+OwnedPgResult execParams(PGconn* conn, const BoundStatement& statement) {
     std::vector<Oid> types;
     std::vector<const char*> values;
     for (const BoundValue& v : statement.values) {
         types.push_back(v.type);
         values.push_back(v.isNull ? nullptr : v.text.constData());
     }
-    return PQexecParams(conn, statement.text.constData(), int(values.size()), types.data(), values.data(),
-                        nullptr, nullptr, 0);
+    return OwnedPgResult(PQexecParams(conn, statement.text.constData(), int(values.size()), types.data(),
+                                      values.data(), nullptr, nullptr, 0));
 }
 
 const QString statementSavepoint = QStringLiteral("conferencia_statement");
@@ -311,11 +311,10 @@ void Database::refuseLostTransaction() {
 }
 
 std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
-    PGresult* result = PQexec(conn, sql.toUtf8().constData());
-    if (succeeded(result))
-        return std::make_unique<PgResult>(result);
-    const QString message = errorMessage(conn, result);
-    PQclear(result);
+    OwnedPgResult result(PQexec(conn, sql.toUtf8().constData()));
+    if (succeeded(result.get()))
+        return std::make_unique<PgResult>(std::move(result));
+    const QString message = errorMessage(conn, result.get());
     if (PQstatus(conn) != CONNECTION_OK)
         connectionLost(message);
     throw DatabaseError(message);
@@ -366,11 +365,10 @@ void Database::commit() {
 // A COMMIT of a failed transaction reports success and rolls back; one whose
 // answer never came may or may not have been carried out.
 void Database::commitTransaction(PGconn* conn) {
-    PGresult* result = PQexec(conn, "COMMIT");
-    const bool committed = succeeded(result) && qstrcmp(PQcmdStatus(result), "COMMIT") == 0;
-    const bool rolledBack = succeeded(result) && !committed;
-    const QString message = errorMessage(conn, result);
-    PQclear(result);
+    const OwnedPgResult result(PQexec(conn, "COMMIT"));
+    const bool committed = succeeded(result.get()) && qstrcmp(PQcmdStatus(result.get()), "COMMIT") == 0;
+    const bool rolledBack = succeeded(result.get()) && !committed;
+    const QString message = errorMessage(conn, result.get());
     if (committed)
         return;
     if (rolledBack)
@@ -444,15 +442,15 @@ std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& sta
     for (;;) {
         if (guarded)
             exec(conn, "SAVEPOINT " + statementSavepoint);
-        PGresult* result = execParams(conn, statement);
-        if (succeeded(result)) {
+        OwnedPgResult result = execParams(conn, statement);
+        if (succeeded(result.get())) {
             if (guarded)
                 exec(conn, "RELEASE SAVEPOINT " + statementSavepoint);
-            return std::make_unique<PgResult>(result);
+            return std::make_unique<PgResult>(std::move(result));
         }
-        const QString message = errorMessage(conn, result);
-        const bool retry = PQstatus(conn) == CONNECTION_OK && giveFallbackType(statement, result);
-        PQclear(result);
+        const QString message = errorMessage(conn, result.get());
+        const bool retry = PQstatus(conn) == CONNECTION_OK && giveFallbackType(statement, result.get());
+        result.reset();
         if (PQstatus(conn) != CONNECTION_OK)
             connectionLost(message);
         if (guarded)

@@ -53,26 +53,26 @@ QDateTime dateTimeOf(const char* text) {
 
 } // namespace
 
-PgResult::PgResult(pg_result* result) : result_(result), rows_(PQntuples(result)) {
-    const int columns = PQnfields(result);
-    types_.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        types_.push_back(typeOf(PQftype(result, c)));
+void PgResultFree::operator()(pg_result* result) const {
+    PQclear(result);
 }
 
-PgResult::~PgResult() {
-    PQclear(result_);
+PgResult::PgResult(OwnedPgResult result) : result_(std::move(result)), rows_(PQntuples(result_.get())) {
+    const int columns = PQnfields(result_.get());
+    types_.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        types_.push_back(typeOf(PQftype(result_.get(), c)));
 }
 
 QString PgResult::columnName(int column) const {
-    return QString::fromUtf8(PQfname(result_, column));
+    return QString::fromUtf8(PQfname(result_.get(), column));
 }
 
 QVariant PgResult::value(int row, int column) const {
     const QMetaType::Type type = types_.at(column);
-    if (PQgetisnull(result_, row, column))
+    if (PQgetisnull(result_.get(), row, column))
         return QVariant(QMetaType(type));
-    const char* text = PQgetvalue(result_, row, column);
+    const char* text = PQgetvalue(result_.get(), row, column);
     switch (type) {
     case QMetaType::Bool:
         return text[0] == 't';
@@ -96,12 +96,12 @@ QVariant PgResult::value(int row, int column) const {
         return value;
     }
     default:
-        return QString::fromUtf8(text, PQgetlength(result_, row, column));
+        return QString::fromUtf8(text, PQgetlength(result_.get(), row, column));
     }
 }
 
 QByteArray PgResult::commandStatus() const {
-    return QByteArray(PQcmdStatus(result_));
+    return QByteArray(PQcmdStatus(result_.get()));
 }
 
 QDateTime PgResult::dateTime(const char* text) const {
@@ -113,7 +113,7 @@ QDateTime PgResult::dateTime(const char* text) const {
 }
 
 int PgResult::rowsAffected() const {
-    const char* count = PQcmdTuples(result_);
+    const char* count = PQcmdTuples(result_.get());
     return count[0] ? QByteArray(count).toInt() : -1;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/QueryResult.h"
 
 #include <QDateTime>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -11,12 +12,17 @@ struct pg_result;
 
 namespace platform::db {
 
+// A libpq result with its owner: freed whatever path leaves its scope.
+struct PgResultFree {
+    void operator()(pg_result* result) const;
+};
+using OwnedPgResult = std::unique_ptr<pg_result, PgResultFree>;
+
 // A libpq result in text format: numbers read as double or integer, dates
 // and times as Qt's, text as UTF-8 (the client encoding Qt sets).
 class PgResult : public QueryResult {
 public:
-    explicit PgResult(pg_result* result);
-    ~PgResult() override;
+    explicit PgResult(OwnedPgResult result);
     PgResult(const PgResult&) = delete;
     PgResult& operator=(const PgResult&) = delete;
 
@@ -32,7 +38,7 @@ public:
 private:
     QDateTime dateTime(const char* text) const;
 
-    pg_result* result_;
+    OwnedPgResult result_;
     int rows_;
     std::vector<QMetaType::Type> types_;
     // Local date-times cost a time zone look-up each; a result repeats few
