@@ -144,8 +144,15 @@ void TGeraEtiquetaTesteira::Execute() {
         iniciar();
         for (int i = 1; i <= etiqueta.qtdEtiquetas && !Terminated; ++i)
             imprimirEtiqueta(i);
+    } catch (const FimDoTrabalho&) {
+        // The step that ended the job has shown its message.
+    } catch (const std::exception& e) {
+        // Each step shows its own messages; one that escaped them is traced.
+        qCWarning(lcJob).noquote() << "Etiqueta" << etiqueta.iteracaoEtiquetas
+                                   << "encerrou o trabalho:" << e.what();
     } catch (...) {
-        // Each step has shown its own message; the job just ends.
+        qCWarning(lcJob).noquote() << "Etiqueta" << etiqueta.iteracaoEtiquetas
+                                   << "encerrou o trabalho por um erro desconhecido";
     }
     try {
         saida_.reset();
