@@ -736,9 +736,9 @@ void ProductionLabelTest::automaticProductionRow() {
 void ProductionLabelTest::slaughterLotSharesAddUp() {
     TEtiqueta etq = pic01();
     etq.atualizaLoteAbate = 1;
-    etq.listaLoteAbate = new TListaLoteAbate{{QStringLiteral("1"), new TLoteAbate{1, 2}},
-                                             {QStringLiteral("2"), new TLoteAbate{2, 1}},
-                                             {QStringLiteral("1"), new TLoteAbate{1, 3}}};
+    etq.listaLoteAbate = TListaLoteAbate{{QStringLiteral("1"), TLoteAbate{1, 2}},
+                                         {QStringLiteral("2"), TLoteAbate{2, 1}},
+                                         {QStringLiteral("1"), TLoteAbate{1, 3}}};
     QVERIFY(runJob(etq));
     QCOMPARE(interceptor.messages, QStringList());
     QCOMPARE(rows(QStringLiteral(
@@ -903,7 +903,7 @@ void ProductionLabelTest::labelEndedAfterItsLotIsUndone_data() {
     const QString problems = QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r");
     QTest::newRow("a slaughter lot that does not exist") << Change([](TEtiqueta& e) {
         e.atualizaLoteAbate = 1;
-        e.listaLoteAbate = new TListaLoteAbate{{QStringLiteral("999"), new TLoteAbate{999, 2}}};
+        e.listaLoteAbate = TListaLoteAbate{{QStringLiteral("999"), TLoteAbate{999, 2}}};
     }) << "standard:12:sound|" + problems << "06-" + problems;
     QTest::newRow("a layout that does not exist")
         << Change([](TEtiqueta& e) { e.idLayoutImpressao = 999; })

@@ -77,11 +77,11 @@ void lotesDeAbate(TEtiqueta& etq, const QJsonValue& v) {
         if (!item[QStringLiteral("idLoteAbate")].isDouble() ||
             !item[QStringLiteral("quantidadePeca")].isDouble())
             invalido(QStringLiteral("listaLoteAbate"));
-    etq.listaLoteAbate = new TListaLoteAbate;
+    etq.listaLoteAbate.clear();
     for (const QJsonValue& item : entradas) {
         const double id = item[QStringLiteral("idLoteAbate")].toDouble();
-        etq.listaLoteAbate->append({QString::number(id, 'g', 15),
-                                    new TLoteAbate{id, item[QStringLiteral("quantidadePeca")].toDouble()}});
+        etq.listaLoteAbate.append({QString::number(id, 'g', 15),
+                                   TLoteAbate{id, item[QStringLiteral("quantidadePeca")].toDouble()}});
     }
 }
 

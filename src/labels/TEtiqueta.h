@@ -108,7 +108,7 @@ struct TEtiqueta {
     QVariant idGancheira;
     short atualizaLoteAbate = 0;
     QString nomeTerminal;
-    TListaLoteAbate* listaLoteAbate = nullptr;
+    TListaLoteAbate listaLoteAbate;
     double pesoPadraoReal = 0;
     bool utilizaProcessoProducao = false;
     double idProcesso = 0;

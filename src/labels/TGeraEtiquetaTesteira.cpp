@@ -95,16 +95,7 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
         etiqueta, dataBaseNameThread, [this](const std::function<void()>& chamada) { Synchronize(chamada); });
 }
 
-TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() {
-    liberarLotesAbate();
-}
-
-void TGeraEtiquetaTesteira::liberarLotesAbate() {
-    std::unique_ptr<TListaLoteAbate> lista(std::exchange(etiqueta.listaLoteAbate, nullptr));
-    if (lista)
-        for (auto& entrada : *lista)
-            delete std::exchange(entrada.second, nullptr);
-}
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
 
 void TGeraEtiquetaTesteira::AguardarTodas() {
     TFilaEtiquetas::instancia().AguardarTodas();
@@ -688,15 +679,14 @@ bool TGeraEtiquetaTesteira::AtualizarPrateleira() {
 }
 
 void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
-    if (!validouEtq || !etiqueta.listaLoteAbate)
+    if (!validouEtq || etiqueta.listaLoteAbate.isEmpty())
         return;
+    // The shares are booked once, with the job's first valid label.
+    const TListaLoteAbate lotes = std::exchange(etiqueta.listaLoteAbate, {});
     try {
-        for (const auto& entrada : *etiqueta.listaLoteAbate)
-            if (entrada.second)
-                registros_->atualizarLoteAbate(entrada.second->idLoteAbate, entrada.second->quantidadePeca);
+        for (const auto& [texto, lote] : lotes)
+            registros_->atualizarLoteAbate(lote.idLoteAbate, lote.quantidadePeca);
     } catch (const std::exception& e) {
-        liberarLotesAbate();
         falhaNoRegistro(e, QStringLiteral("06-"));
     }
-    liberarLotesAbate();
 }

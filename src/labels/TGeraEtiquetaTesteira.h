@@ -73,8 +73,6 @@ private:
     bool gravarExportacao(platform::db::Query& layout, const QString& id, ArquivoEtiqueta& arquivo,
                           bool& semLinhas, bool& gravado);
     void AtualizarClassificacao(const TEtiqueta& etq);
-    // The job owns the record's slaughter-lot shares: booked or not, it frees them.
-    void liberarLotesAbate();
     [[noreturn]] void falhaNoRegistro(const std::exception& erro, const QString& codigo);
 
     // Production checks and records of the labelling stations (the label

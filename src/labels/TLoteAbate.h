@@ -11,7 +11,6 @@ struct TLoteAbate {
     QVariant quantidadePeca;
 };
 
-// Slaughter-lot shares of a label: a text per entry with its share. The job
-// started with the record takes ownership of the list and its shares (so a
-// record with a list starts one job).
-using TListaLoteAbate = QList<std::pair<QString, TLoteAbate*>>;
+// Slaughter-lot shares of a label: a text per entry with its share, part of
+// the record's value (each job has its own copy).
+using TListaLoteAbate = QList<std::pair<QString, TLoteAbate>>;
