@@ -7,6 +7,7 @@ BUILD_DIR="$ROOT/build"
 PACKAGES=(
   build-essential cmake ninja-build clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
+  libqt6sql6-sqlite # tests: a host connection that is not PostgreSQL
   postgresql-15 postgresql-15-orafce postgresql-contrib
   libcups2-dev poppler-utils locales cups
   libzint-dev fonts-dejavu-core libzbar-dev libdmtx-dev

@@ -51,6 +51,7 @@ private slots:
     void connectsByItselfFromItsParameters();
     void wrongPasswordFailsWithTheServersMessage();
     void unbindingKeepsTheHostConnectionOpen();
+    void hostConnectionOfAnotherKindIsRefused();
     void closingTheDatabaseClosesItsDatasets();
     void copyForAnotherThreadRepeatsTheSession();
     void sameNameOnTwoThreadsIsTwoDatabases();
@@ -313,6 +314,20 @@ void DatasetTest::unbindingKeepsTheHostConnectionOpen() {
     QVERIFY(QSqlDatabase::database(host, false).isOpen());
     QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
                              Database(QStringLiteral("X")).bindToConnection("nao-existe"));
+}
+
+// The statements are translated for PostgreSQL: a host connection of another
+// kind is refused when bound, not half-used later.
+void DatasetTest::hostConnectionOfAnotherKindIsRefused() {
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sqlite"));
+        other.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(other.open());
+    }
+    const QString message = errorOf([] { Database(QStringLiteral("X")).bindToConnection("sqlite"); });
+    QCOMPARE(message,
+             QStringLiteral("Conexão 'sqlite' do programa hospedeiro não é do PostgreSQL (QSQLITE)."));
+    QSqlDatabase::removeDatabase(QStringLiteral("sqlite"));
 }
 
 void DatasetTest::closingTheDatabaseClosesItsDatasets() {

@@ -5,7 +5,6 @@
 #include "platform/db/PgResult.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
-#include "platform/db/SqlQueryResult.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
 
@@ -15,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 #include <libpq-fe.h>
 
@@ -145,6 +143,10 @@ void Database::bindToConnection(const QString& qtConnectionName) {
         throw DatabaseError(
             QStringLiteral("Conexão '%1' do programa hospedeiro não existe ou não está aberta.")
                 .arg(qtConnectionName));
+    // The statements are translated for PostgreSQL and run through its client library.
+    if (!postgresHandle(host))
+        throw DatabaseError(QStringLiteral("Conexão '%1' do programa hospedeiro não é do PostgreSQL (%2).")
+                                .arg(qtConnectionName, host.driverName()));
     closeOwnConnection();
     connectionName_ = qtConnectionName;
     bound_ = true;
@@ -188,11 +190,8 @@ void Database::connectByItself() {
         beforeConnect(*this);
     const QString name = uniqueConnectionName(databaseName_);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driverName_, name);
-        if (driverName_ == u"QPSQL")
-            ConnectionString::apply(param(QStringLiteral("SERVER NAME")), db);
-        else
-            db.setDatabaseName(param(QStringLiteral("SERVER NAME")));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        ConnectionString::apply(param(QStringLiteral("SERVER NAME")), db);
         db.setUserName(param(QStringLiteral("USER NAME")));
         db.setPassword(param(QStringLiteral("PASSWORD")));
         if (!db.open()) {
@@ -261,10 +260,6 @@ QSqlDatabase Database::connection() {
     return QSqlDatabase::database(connectionName_, false);
 }
 
-bool Database::isPostgres() {
-    return connection().driverName() == u"QPSQL";
-}
-
 PGconn* Database::currentPostgres() const {
     if (connectionName_.isEmpty())
         return nullptr;
@@ -322,14 +317,7 @@ std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
 
 void Database::startTransaction() {
     refuseLostTransaction();
-    QSqlDatabase db = connection();
-    PGconn* conn = currentPostgres();
-    if (!conn) {
-        if (!db.transaction())
-            throw DatabaseError(db.lastError().databaseText().trimmed());
-        levels_ << QString();
-        return;
-    }
+    PGconn* conn = openPostgres();
     if (serverInTransaction(conn)) {
         const QString savepoint = QStringLiteral("conferencia_transaction_%1").arg(levels_.size());
         exec(conn, "SAVEPOINT " + savepoint);
@@ -346,12 +334,8 @@ void Database::commit() {
         return;
     const QString level = levels_.takeLast();
     PGconn* conn = livePostgres();
-    if (!conn) {
-        QSqlDatabase db = connection();
-        if (!db.commit())
-            throw DatabaseError(db.lastError().databaseText().trimmed());
-        return;
-    }
+    if (!conn)
+        throw DatabaseError(QStringLiteral("A conexão da transação foi fechada: nada foi gravado."));
     if (!level.isEmpty()) {
         exec(conn, "RELEASE SAVEPOINT " + level);
         return;
@@ -394,15 +378,10 @@ void Database::rollback() {
             lostTransaction_.reset();
         return;
     }
+    // A closed or broken connection has nothing left to undo.
     PGconn* conn = currentPostgres();
-    if (conn && PQstatus(conn) != CONNECTION_OK)
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
         return;
-    if (!conn) {
-        QSqlDatabase db = connection();
-        if (!db.rollback())
-            throw DatabaseError(db.lastError().databaseText().trimmed());
-        return;
-    }
     if (level.isEmpty()) {
         levels_.clear();
         exec(conn, QStringLiteral("ROLLBACK"));
@@ -413,9 +392,8 @@ void Database::rollback() {
 
 // Asked of the server's session, so that a transaction the host began counts too.
 bool Database::inTransaction() {
-    if (PGconn* conn = currentPostgres())
-        return PQstatus(conn) == CONNECTION_OK && serverInTransaction(conn);
-    return !levels_.isEmpty();
+    PGconn* conn = currentPostgres();
+    return conn && PQstatus(conn) == CONNECTION_OK && serverInTransaction(conn);
 }
 
 std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, const ParamList& params) {
@@ -423,10 +401,8 @@ std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, co
     for (int i = 0; i < params.count(); ++i)
         if (!params.at(i).isSet())
             throw Error(QStringLiteral("O parâmetro '%1' não recebeu valor.").arg(params.at(i).name()));
-    if (!isPostgres())
-        return executeOther(statement, params);
     std::vector<BoundStatement> statements = statement.postgres().bind(params);
-    PGconn* conn = currentPostgres();
+    PGconn* conn = openPostgres();
     std::unique_ptr<PgResult> result;
     for (BoundStatement& s : statements)
         result = runGuarded(conn, s);
@@ -461,30 +437,18 @@ std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& sta
     }
 }
 
-std::unique_ptr<QueryResult> Database::executeOther(const SqlStatement& statement, const ParamList& params) {
-    QSqlQuery q(connection());
-    q.setForwardOnly(false);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    q.prepare(statement.oracleText());
-    for (const QString& name : statement.paramNames())
-        q.bindValue(":" + name, params.at(int(statement.paramNames().indexOf(name))).value());
-    if (!q.exec()) {
-        const QString text = q.lastError().databaseText().trimmed();
-        throw DatabaseError(text.isEmpty() ? q.lastError().text().trimmed() : text);
-    }
-    return std::make_unique<SqlQueryResult>(std::move(q));
-}
-
 void Database::executeNative(const QString& sql) {
     refuseLostTransaction();
-    QSqlDatabase db = connection();
-    if (PGconn* conn = currentPostgres()) {
-        exec(conn, sql);
-        return;
-    }
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DatabaseError(q.lastError().databaseText().trimmed());
+    exec(openPostgres(), sql);
+}
+
+// The connection, opened (or connected again) when it is not.
+PGconn* Database::openPostgres() {
+    connection();
+    PGconn* conn = currentPostgres();
+    if (!conn)
+        throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
+    return conn;
 }
 
 QVariant Database::currentCompany() {

@@ -59,9 +59,6 @@ public:
     // The value of a parameter, its name matched in any case; empty when missing.
     QString param(const QString& name) const;
 
-    // Connecting by itself uses this Qt driver ("QPSQL" unless told otherwise).
-    void setDriverName(const QString& driver) { driverName_ = driver; }
-
     // Uses the host's open connection of that Qt connection name.
     void bindToConnection(const QString& qtConnectionName);
     // Lets go of a bound connection without closing it.
@@ -78,7 +75,6 @@ public:
 
     // The Qt connection, opening it when needed.
     QSqlDatabase connection();
-    bool isPostgres();
 
     // A transaction of the module's own; inside a transaction that is
     // already open (the host's) it is a savepoint, so that commit and
@@ -125,13 +121,12 @@ private:
     [[noreturn]] void connectionLost(const QString& serverText);
     void refuseLostTransaction();
     void commitTransaction(pg_conn* conn);
-    std::unique_ptr<QueryResult> executeOther(const SqlStatement& statement, const ParamList& params);
+    pg_conn* openPostgres();
 
     QString databaseName_;
     const QThread* creatorThread_;
     QStringList aliases_;
     QStringList params_;
-    QString driverName_ = QStringLiteral("QPSQL");
     QString connectionName_;
     bool bound_ = false;
     bool ownConnection_ = false;

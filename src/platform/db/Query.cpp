@@ -26,11 +26,11 @@ QMetaType::Type fieldTypeOf(QMetaType::Type valueType) {
 
 // Oracle names unquoted columns in upper case; a repeated name gets a suffix
 // (X, X_1, X_2) as the dataset layer has always named them.
-QStringList columnNames(const QueryResult& result, bool foldToUpper) {
+QStringList columnNames(const QueryResult& result) {
     QStringList names;
     for (int i = 0; i < result.columnCount(); ++i) {
         QString name = result.columnName(i);
-        if (foldToUpper && name == name.toLower())
+        if (name == name.toLower())
             name = name.toUpper();
         const QString base = name;
         for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
@@ -96,7 +96,7 @@ void Query::open() {
 // The rows stay in the result, which holds them compactly as the server sent
 // them; a row's values are converted when it is read.
 void Query::readRows(const QueryResult& result) {
-    const QStringList names = columnNames(result, database().isPostgres());
+    const QStringList names = columnNames(result);
     fields_.clear();
     for (int i = 0; i < result.columnCount(); ++i)
         fields_.push_back({names.at(i), fieldTypeOf(result.columnType(i))});

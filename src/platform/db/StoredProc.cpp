@@ -17,24 +17,12 @@ void StoredProc::prepare() {
         throw Error(QStringLiteral("Nome de procedimento inválido: '%1'").arg(name_));
     TempQuery q(databaseName_);
     const bool inPackage = parts.size() == 3;
-    if (q->database().isPostgres()) {
-        // Packages are schemas named schema$package.
-        q->setSql({QStringLiteral("SELECT UPPER(ARRAY_TO_STRING(P.PROARGNAMES, ',')) ARGUMENTOS"),
-                   QStringLiteral(
-                       "FROM PG_CATALOG.PG_PROC P JOIN PG_CATALOG.PG_NAMESPACE N ON N.OID = P.PRONAMESPACE"),
-                   QStringLiteral("WHERE N.NSPNAME = LOWER(:ESQUEMA) AND P.PRONAME = LOWER(:NOME)")});
-        q->paramByName(QStringLiteral("ESQUEMA"))
-            .setAsString(inPackage ? parts[0] + "$" + parts[1] : parts[0]);
-    } else {
-        q->setSql(
-            {QStringLiteral("SELECT LISTAGG(ARGUMENT_NAME, ',') WITHIN GROUP (ORDER BY POSITION) ARGUMENTOS"),
-             QStringLiteral(
-                 "FROM ALL_ARGUMENTS WHERE OWNER = UPPER(:ESQUEMA) AND OBJECT_NAME = UPPER(:NOME)"),
-             QStringLiteral(
-                 "AND NVL(PACKAGE_NAME, '-') = NVL(UPPER(:PACOTE), '-') AND ARGUMENT_NAME IS NOT NULL")});
-        q->paramByName(QStringLiteral("ESQUEMA")).setAsString(parts[0]);
-        q->paramByName(QStringLiteral("PACOTE")).setAsString(inPackage ? parts[1] : QString());
-    }
+    // Packages are schemas named schema$package.
+    q->setSql(
+        {QStringLiteral("SELECT UPPER(ARRAY_TO_STRING(P.PROARGNAMES, ',')) ARGUMENTOS"),
+         QStringLiteral("FROM PG_CATALOG.PG_PROC P JOIN PG_CATALOG.PG_NAMESPACE N ON N.OID = P.PRONAMESPACE"),
+         QStringLiteral("WHERE N.NSPNAME = LOWER(:ESQUEMA) AND P.PRONAME = LOWER(:NOME)")});
+    q->paramByName(QStringLiteral("ESQUEMA")).setAsString(inPackage ? parts[0] + "$" + parts[1] : parts[0]);
     q->paramByName(QStringLiteral("NOME")).setAsString(parts.last());
     q->open();
     if (q->isEmpty())
