@@ -11,7 +11,7 @@ PipePort::PipePort() : path_(dir_.filePath(QStringLiteral("porta"))) {
     // Opened for reading and writing, the pipe always has its reader and
     // never reaches its end between two writers: a writer can never find it
     // closing under its feet.
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CLOEXEC);
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (::pipe2(wake_, O_CLOEXEC) != 0)
         wake_[0] = wake_[1] = -1;
     reader_ = std::thread([this] { read(); });
@@ -27,9 +27,19 @@ PipePort::~PipePort() {
     ::close(wake_[1]);
 }
 
+// What was written before the call is either read already or still in the
+// pipe: it is taken from there too.
 QByteArray PipePort::bytes() const {
     std::lock_guard lock(mutex_);
+    drain();
     return received_;
+}
+
+// Reads are made under the lock only, so they append in the pipe's order.
+void PipePort::drain() const {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+        received_.append(buffer, n);
 }
 
 QStringList PipePort::labels() const {
@@ -45,11 +55,7 @@ void PipePort::read() {
             return;
         if ((ready[0].revents & POLLIN) == 0)
             continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n > 0) {
-            std::lock_guard lock(mutex_);
-            received_.append(buffer, n);
-        }
+        std::lock_guard lock(mutex_);
+        drain();
     }
 }

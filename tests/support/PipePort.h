@@ -20,6 +20,7 @@ public:
 
 private:
     void read();
+    void drain() const;
 
     QTemporaryDir dir_;
     QString path_;
@@ -27,5 +28,5 @@ private:
     int wake_[2] = {-1, -1}; // written to when the reader is to stop
     std::thread reader_;
     mutable std::mutex mutex_;
-    QByteArray received_;
+    mutable QByteArray received_;
 };
