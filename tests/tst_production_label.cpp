@@ -151,6 +151,13 @@ class ProductionLabelTest : public QObject {
     MessageInterceptor interceptor;
     QTemporaryDir temporaryFolder;
 
+    // The job showed one message, starting so, and left no lot of its own.
+    void verifyEndedWithoutLot(const QString& message) {
+        QCOMPARE(interceptor.messages.size(), 1);
+        QVERIFY2(interceptor.messages[0].startsWith(message), qPrintable(interceptor.messages[0]));
+        QCOMPARE(newLots(), QStringList());
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -634,11 +641,9 @@ void ProductionLabelTest::reprocessedLabelUndoneAfterItsLotIsCommitted() {
     etq.idLoteAnteriorRep = 1002;
     etq.Q_EtiquetaInterna = &internas;
     QVERIFY(runJob(etq));
-    QCOMPARE(interceptor.messages.size(), 1);
-    QVERIFY2(interceptor.messages[0].startsWith(
-                 QStringLiteral("standard:12:sound|Problemas ao gerar Etiqueta Testeira! \r")),
-             qPrintable(interceptor.messages[0]));
-    QCOMPARE(newLots(), QStringList());
+    verifyEndedWithoutLot(QStringLiteral("standard:12:sound|Problemas ao gerar Etiqueta Testeira! \r"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(rows(previous), before);
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_PCP.CONTA_CORRENTE_LOTE")), QStringList{"0"});
 
@@ -675,11 +680,9 @@ void ProductionLabelTest::failedLotWriteLeavesNothingAndFreesThePrinter() {
     etq.numeroCaixa = box;             // longer than a box number, or
     etq.PreEtiquetasLeitura = reading; // longer than the row's reading
     QVERIFY(runJob(etq));
-    QCOMPARE(interceptor.messages.size(), 1);
-    QVERIFY2(interceptor.messages[0].startsWith(
-                 QStringLiteral("standard:12:sound|Problemas ao gerar Etiqueta Testeira! \r")),
-             qPrintable(interceptor.messages[0]));
-    QCOMPARE(newLots(), QStringList());
+    verifyEndedWithoutLot(QStringLiteral("standard:12:sound|Problemas ao gerar Etiqueta Testeira! \r"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ZEMTA_PCP.PRODUCAO_AUTOMATICA")), QStringList{"0"});
     QCOMPARE(
         rows(QStringLiteral(
@@ -919,9 +922,9 @@ void ProductionLabelTest::labelEndedAfterItsLotIsUndone() {
     QFETCH(QString, reason);
     PipePort port;
     QVERIFY(runChanged(change, port));
-    QCOMPARE(interceptor.messages.size(), 1);
-    QVERIFY2(interceptor.messages[0].startsWith(message), qPrintable(interceptor.messages[0]));
-    QCOMPARE(newLots(), QStringList());
+    verifyEndedWithoutLot(message);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList reasons =
         rows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
     QCOMPARE(reasons.size(), 1);
