@@ -1,7 +1,7 @@
 // Opening and walking a 100,000-row result through the dataset layer,
 // against a plain QSqlQuery walk of the same translated statement, in the
 // same run; and the cost of translating a statement of the list screen's size.
-#include "check/Statements.h"
+#include "module/Statements.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlStatement.h"
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         median(layer), median(streamed), median(layer) / median(streamed), median(whole),
         median(layer) / median(whole));
 
-    const QString listSql = statementLines(QStringLiteral("Qr_Compras")).join(u'\n');
+    const QString listSql = statementLines(QStringLiteral("Qr_Compras"), QStringLiteral("check")).join(u'\n');
     const int translations = 200;
     const double first = timeMs([&] { SqlStatement::parseUncached(listSql); });
     const double uncached = timeMs([&] {

@@ -6,12 +6,12 @@
 #include "ResidentMemory.h"
 #include "ServerPlan.h"
 #include "VolumeDatabase.h"
-#include "check/Statements.h"
+#include "module/Statements.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/GridView.h"
 
 #include <QApplication>
@@ -25,11 +25,12 @@
 #include <malloc.h>
 
 using namespace platform::db;
+using platform::ui::DatasetModel;
 
 namespace {
 
 QString listStatement() {
-    return statementLines(QStringLiteral("Qr_Compras")).join(u'\n');
+    return statementLines(QStringLiteral("Qr_Compras"), QStringLiteral("check")).join(u'\n');
 }
 
 void setListParams(ParamList& params, const QDate& from, const QDate& to) {

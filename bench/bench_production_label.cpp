@@ -4,8 +4,8 @@
 // of the statements that read the lots.
 #include "ServerPlan.h"
 #include "VolumeDatabase.h"
-#include "check/Statements.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "module/Statements.h"
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
 

@@ -1,12 +1,12 @@
 // The dataset layer on a real PostgreSQL: fields, cursor, states, cached
 // updates, transactions, stored procedures, connections and views.
-#include "check/Statements.h"
+#include "module/Statements.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/TempQuery.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/ui/DatasetModel.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
@@ -19,6 +19,7 @@
 #include <QThread>
 
 using namespace platform::db;
+using platform::ui::DatasetModel;
 using namespace testsql;
 
 namespace {
@@ -232,7 +233,8 @@ void DatasetTest::parameterNeverSetIsAnError() {
 // A statement kept as a resource is refused at once when it is missing, not
 // sent to the server as an empty statement.
 void DatasetTest::statementResourceThatCannotBeReadIsAnErrorNamingIt() {
-    const QString message = errorOf([] { statementLines(QStringLiteral("Q_Inexistente")); });
+    const QString message =
+        errorOf([] { statementLines(QStringLiteral("Q_Inexistente"), QStringLiteral("check")); });
     QVERIFY2(message.contains(QStringLiteral(":/check/sql/Q_Inexistente.sql")), qPrintable(message));
 }
 

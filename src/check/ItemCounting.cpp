@@ -70,7 +70,7 @@ private:
 
 ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::GridView* grid,
                            QObject* parent)
-    : QObject(parent), model(new platform::db::DatasetModel(items, this)), items_(items), keyField_(keyField),
+    : QObject(parent), model(new platform::ui::DatasetModel(items, this)), items_(items), keyField_(keyField),
       grid_(grid) {
     items_->setCachedUpdates(true);
     items_->setUpdateObject(&update);

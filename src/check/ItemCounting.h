@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/GridView.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ public:
                  QObject* parent);
 
     platform::db::UpdateSql update;
-    platform::db::DatasetModel* model;
+    platform::ui::DatasetModel* model;
 
     // The quantity column editable (style cxStyle24) or read only (cxStyle10).
     void setQuantityEditable(bool editable);

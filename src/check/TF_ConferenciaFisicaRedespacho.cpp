@@ -1,17 +1,16 @@
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 
-#include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 #include "labels/TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 #include "module/SharedRoutines.h"
+#include "module/Statements.h"
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
-#include "ui_TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -28,7 +27,7 @@ QString flag(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
 }
 
-void setUpGrid(platform::ui::GridView* grid, platform::db::DatasetModel* model, Query* dataset,
+void setUpGrid(platform::ui::GridView* grid, platform::ui::DatasetModel* model, Query* dataset,
                const QStringList& fields, const QStringList& captions,
                const QList<QPair<QString, int>>& bands) {
     model->setColumns(fields, captions);
@@ -54,9 +53,9 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
     : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespacho>()),
       Q_Empresa(new Query(QStringLiteral("Data_Base"), this)),
       Qr_Compras(new Query(QStringLiteral("Data_Base"), this)),
-      DS_Compras(new platform::db::DatasetModel(Qr_Compras, this)),
+      DS_Compras(new platform::ui::DatasetModel(Qr_Compras, this)),
       Q_Redespacho(new Query(QStringLiteral("Data_Base"), this)),
-      DS_Redespacho(new platform::db::DatasetModel(Q_Redespacho, this)) {
+      DS_Redespacho(new platform::ui::DatasetModel(Q_Redespacho, this)) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespacho"));
     setUpContent(*ui);
     setWindowTitle(QStringLiteral("Conferência Física de Suprimentos"));
@@ -74,11 +73,11 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
                                   QStringLiteral("RAZAO_SOCIAL"));
 
     Qr_Compras->setObjectName(QStringLiteral("Qr_Compras"));
-    Qr_Compras->setSql(statementLines(QStringLiteral("Qr_Compras")));
+    Qr_Compras->setSql(statementLines(QStringLiteral("Qr_Compras"), QStringLiteral("check")));
     Qr_Compras->beforeOpen = [this](Query& q) { Qr_ComprasBeforeOpen(q); };
     Qr_Compras->afterOpen = [this](Query& q) { Qr_ComprasAfterOpen(q); };
     Q_Redespacho->setObjectName(QStringLiteral("Q_Redespacho"));
-    Q_Redespacho->setSql(statementLines(QStringLiteral("Q_Redespacho")));
+    Q_Redespacho->setSql(statementLines(QStringLiteral("Q_Redespacho"), QStringLiteral("check")));
     Q_Redespacho->beforeOpen = [this](Query& q) { Q_RedespachoBeforeOpen(q); };
     Q_Redespacho->afterOpen = [this](Query& q) { Q_RedespachoAfterOpen(q); };
     DS_Compras->setObjectName(QStringLiteral("DS_Compras"));
@@ -213,7 +212,7 @@ void TF_ConferenciaFisicaRedespacho::B_ConferirClick() {
 TF_ConferenciaFisicaRedespacho::CheckShown TF_ConferenciaFisicaRedespacho::checkInProgress(double ano,
                                                                                            double numero) {
     TempQuery q;
-    q->setSql(statementLines(QStringLiteral("Q_ConferenciaEmAndamento")));
+    q->setSql(statementLines(QStringLiteral("Q_ConferenciaEmAndamento"), QStringLiteral("check")));
     q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
     q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
     q->open();
@@ -305,18 +304,28 @@ void TF_ConferenciaFisicaRedespacho::openRedispatchCheck() {
     detail->exec();
 }
 
+double TF_ConferenciaFisicaRedespacho::company() const {
+    return ui->cmbEmpresa->keyValue().toDouble();
+}
+
+LabelScreenOrigin::PurchaseRow TF_ConferenciaFisicaRedespacho::purchaseRow() const {
+    const auto value = [this](const char* name) {
+        return Qr_Compras->field(QString::fromLatin1(name)).asFloat();
+    };
+    return {value("ID_CONFERENCIA_FISICA_OC"), value("NUMERO_ORDEM_COMPRA"), value("ANO_ORDEM_COMPRA")};
+}
+
 // The label screen prints from the current purchase row; the fields handed
 // over record the row it was opened from.
 void TF_ConferenciaFisicaRedespacho::B_ImprimirEtiquetaClick() {
     std::unique_ptr<TF_ConferenciaFisicaRedespachoImprimeEtiqueta> etiquetas(
-        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoImprimeEtiqueta>(this));
+        TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoImprimeEtiqueta>(
+            this, static_cast<const LabelScreenOrigin&>(*this)));
     if (onPurchaseTab()) {
-        etiquetas->ui->pnlDocumento->hide();
         etiquetas->Redespacho = 0;
         etiquetas->Numero_Nota_Entrada = Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat();
         etiquetas->Serie = Qr_Compras->field(QStringLiteral("SERIE")).asString();
     } else {
-        etiquetas->ui->pnlDocumento->show();
         etiquetas->Redespacho = 1;
         etiquetas->ano_ordem_compra = Q_Redespacho->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
         etiquetas->numero_ordem_compra = Q_Redespacho->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();

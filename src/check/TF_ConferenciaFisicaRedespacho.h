@@ -1,9 +1,10 @@
 #pragma once
 
 #include "forms/TF_Single_Form5.h"
-#include "platform/db/DatasetModel.h"
+#include "labels/LabelScreenOrigin.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/DatasetModel.h"
 
 namespace Ui {
 class TF_ConferenciaFisicaRedespacho;
@@ -12,7 +13,7 @@ class TF_ConferenciaFisicaRedespacho;
 // The supplies check list screen, the module's exported screen: purchase
 // orders due for a physical check and redispatch orders, by receiving
 // company, forecast date and situation.
-class TF_ConferenciaFisicaRedespacho : public forms::TF_Single_Form5 {
+class TF_ConferenciaFisicaRedespacho : public forms::TF_Single_Form5, private LabelScreenOrigin {
     Q_OBJECT
 public:
     explicit TF_ConferenciaFisicaRedespacho(QWidget* parent = nullptr);
@@ -21,9 +22,9 @@ public:
     std::unique_ptr<Ui::TF_ConferenciaFisicaRedespacho> ui;
     platform::db::Query* Q_Empresa;
     platform::db::Query* Qr_Compras;
-    platform::db::DatasetModel* DS_Compras;
+    platform::ui::DatasetModel* DS_Compras;
     platform::db::Query* Q_Redespacho;
-    platform::db::DatasetModel* DS_Redespacho;
+    platform::ui::DatasetModel* DS_Redespacho;
     platform::db::StoredProc SP_Gera_Conferencia_Fisica_Oc;
     platform::db::StoredProc SP_Gera_ordem_Compra_Redespacho;
 
@@ -40,6 +41,8 @@ public:
     void Q_RedespachoAfterOpen(platform::db::Query& dataset);
 
 private:
+    double company() const override;
+    PurchaseRow purchaseRow() const override;
     bool onPurchaseTab() const;
     void setListParams(platform::db::Query& dataset);
     void setUpGrids();

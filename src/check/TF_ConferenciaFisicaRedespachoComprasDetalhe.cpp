@@ -1,10 +1,10 @@
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
 #include "check/ChangedSituation.h"
-#include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
 #include "module/SharedRoutines.h"
+#include "module/Statements.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
@@ -37,7 +37,8 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     resize(900, 560);
 
     Q_CabecalhoDetalhes->setObjectName(QStringLiteral("Q_CabecalhoDetalhes"));
-    Q_CabecalhoDetalhes->setSql(statementLines(QStringLiteral("Q_CabecalhoDetalhes_Compras")));
+    Q_CabecalhoDetalhes->setSql(
+        statementLines(QStringLiteral("Q_CabecalhoDetalhes_Compras"), QStringLiteral("check")));
     Q_CabecalhoDetalhes->setCachedUpdates(true);
     Q_CabecalhoDetalhes->setUpdateObject(&UPD_CabecalhoDetalhes);
     UPD_CabecalhoDetalhes.modifySql = {

@@ -1,9 +1,9 @@
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 
 #include "check/ChangedSituation.h"
-#include "check/Statements.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
+#include "module/Statements.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "ui_TF_ConferenciaFisicaRedespachoDetalhe.h"
@@ -23,7 +23,8 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
     resize(820, 480);
 
     Q_CabecalhoDetalhes->setObjectName(QStringLiteral("Q_CabecalhoDetalhes"));
-    Q_CabecalhoDetalhes->setSql(statementLines(QStringLiteral("Q_CabecalhoDetalhes_Redespacho")));
+    Q_CabecalhoDetalhes->setSql(
+        statementLines(QStringLiteral("Q_CabecalhoDetalhes_Redespacho"), QStringLiteral("check")));
     Q_CabecalhoDetalhes->beforeOpen = [this](Query& q) { Q_CabecalhoDetalhesBeforeOpen(q); };
 
     Q_ItemOrdemCompra->setObjectName(QStringLiteral("Q_ItemOrdemCompra"));

@@ -2,9 +2,9 @@
 
 #include "forms/SearchStatement.h"
 #include "platform/Error.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "ui_TF_PesquisaGlobal.h"
@@ -52,7 +52,7 @@ SplitStatement split(const QString& text) {
 } // namespace
 
 void OrdenaGrid(QTableView* grid, int column) {
-    auto* model = qobject_cast<platform::db::DatasetModel*>(grid->model());
+    auto* model = qobject_cast<platform::ui::DatasetModel*>(grid->model());
     if (!model)
         return;
     platform::db::Query* query = model->dataset();

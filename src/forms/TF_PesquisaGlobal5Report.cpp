@@ -3,9 +3,9 @@
 #include "forms/ContextMenuKeys.h"
 #include "forms/SearchStatement.h"
 #include "forms/WordSearchPanel.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageService.h"
@@ -42,7 +42,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     UPD_Query = updates_.get();
     Query->setCachedUpdates(true);
     Query->setUpdateObject(UPD_Query);
-    DataSource1 = new platform::db::DatasetModel(Query, this);
+    DataSource1 = new platform::ui::DatasetModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setCheckBox(sel, 1, 0);
     sorted_ = new platform::ui::ValueSortModel(this);

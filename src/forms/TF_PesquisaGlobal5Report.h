@@ -13,13 +13,13 @@ namespace Ui {
 class TF_PesquisaGlobal5Report;
 }
 namespace platform::db {
-class DatasetModel;
 class Query;
 class UpdateSql;
 } // namespace platform::db
 namespace platform::ui {
+class DatasetModel;
 class GridView;
-}
+} // namespace platform::ui
 class QAction;
 class QCheckBox;
 class QSortFilterProxyModel;
@@ -50,7 +50,7 @@ public:
     platform::db::Query* Query;
     // Holds no statements: marks are never written.
     platform::db::UpdateSql* UPD_Query;
-    platform::db::DatasetModel* DataSource1;
+    platform::ui::DatasetModel* DataSource1;
     platform::ui::GridView* cxGrid1;
     WordSearchPanel* panel;
     QToolButton* B_OK;

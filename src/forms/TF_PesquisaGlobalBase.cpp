@@ -1,9 +1,9 @@
 #include "forms/TF_PesquisaGlobalBase.h"
 
 #include "forms/ContextMenuKeys.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "ui_TF_PesquisaGlobalBase.h"
 
@@ -22,7 +22,7 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(const QString& name, QWidget* paren
     setObjectName(name);
     Query = new platform::db::Query(QStringLiteral("Data_Base"), this);
     Query->setObjectName(QStringLiteral("Query"));
-    DataSource1 = new platform::db::DatasetModel(Query, this);
+    DataSource1 = new platform::ui::DatasetModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBGrid1 = ui->DBGrid1;
     DBGrid1->setModel(DataSource1);

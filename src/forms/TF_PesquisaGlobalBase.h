@@ -9,12 +9,12 @@ namespace Ui {
 class TF_PesquisaGlobalBase;
 }
 namespace platform::db {
-class DatasetModel;
 class Query;
 } // namespace platform::db
 namespace platform::ui {
+class DatasetModel;
 class DBGrid;
-}
+} // namespace platform::ui
 class QAction;
 class QFrame;
 class QLineEdit;
@@ -33,7 +33,7 @@ public:
     ~TF_PesquisaGlobalBase() override;
 
     platform::db::Query* Query;
-    platform::db::DatasetModel* DataSource1;
+    platform::ui::DatasetModel* DataSource1;
     platform::ui::DBGrid* DBGrid1;
     QToolButton* B_OK;
     QToolButton* B_Cancela;

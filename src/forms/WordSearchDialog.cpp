@@ -1,9 +1,9 @@
 #include "forms/WordSearchDialog.h"
 
 #include "forms/WordSearchPanel.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/ExceptionDispatch.h"
 
 #include <QComboBox>

@@ -1,11 +1,10 @@
 #include "labels/TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 
-#include "check/Statements.h"
-#include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "labels/EtiquetaZPL.h"
 #include "labels/ParametrosLayout.h"
 #include "labels/TF_VisualizarEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "module/Statements.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/ColorHLS.h"
@@ -13,7 +12,6 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WholeNumberDelegate.h"
 #include "platform/zpl/ZplRenderizador.h"
-#include "ui_TF_ConferenciaFisicaRedespacho.h"
 #include "ui_TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 
 #include <QDir>
@@ -44,12 +42,12 @@ int QuantidadeEtiquetas(double quociente) {
 } // namespace
 
 TF_ConferenciaFisicaRedespachoImprimeEtiqueta::TF_ConferenciaFisicaRedespachoImprimeEtiqueta(
-    TF_ConferenciaFisicaRedespacho* lista)
-    : TF_Single_Form5(lista), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoImprimeEtiqueta>()),
+    QWidget* parent, const LabelScreenOrigin& origin)
+    : TF_Single_Form5(parent), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoImprimeEtiqueta>()),
       Q_ItemConferenciaFisica(new Query(QStringLiteral("Data_Base"), this)),
-      DS_ItemConferenciaFisica(new platform::db::DatasetModel(Q_ItemConferenciaFisica, this)),
+      DS_ItemConferenciaFisica(new platform::ui::DatasetModel(Q_ItemConferenciaFisica, this)),
       Q_CabecalhoDetalhes(new Query(QStringLiteral("data_base"), this)),
-      Q_Layout(new Query(QStringLiteral("Data_Base"), this)), lista_(lista) {
+      Q_Layout(new Query(QStringLiteral("Data_Base"), this)), origin_(origin) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoImprimeEtiqueta"));
     setUpContent(*ui);
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
@@ -98,7 +96,7 @@ TF_ConferenciaFisicaRedespachoImprimeEtiqueta::TF_ConferenciaFisicaRedespachoImp
 TF_ConferenciaFisicaRedespachoImprimeEtiqueta::~TF_ConferenciaFisicaRedespachoImprimeEtiqueta() = default;
 
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::setUpGrid() {
-    platform::db::DatasetModel* model = DS_ItemConferenciaFisica;
+    platform::ui::DatasetModel* model = DS_ItemConferenciaFisica;
     model->setColumns({"CODIGO_MATERIAL", "MATERIAL", "CODIGO_UNIDADE_MEDIDA", "QUANTIDADE_CONFERIDA",
                        "ID_ITEM_CONFERENCIA_FISICA_OC", "PECAS", "TIPO_CODIGO_BARRA_DESCRICAO",
                        "TIPO_CODIGO_BARRA", "QTDE_IMPRESSAO", "IMPRIMIR"},
@@ -147,12 +145,11 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::setUpGrid() {
         }));
 }
 
-double TF_ConferenciaFisicaRedespachoImprimeEtiqueta::empresa() const {
-    return lista_->ui->cmbEmpresa->keyValue().toDouble();
-}
-
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::FormShow() {
     TF_Single_Form5::FormShow();
+    company_ = origin_.company();
+    purchaseRow_ = origin_.purchaseRow();
+    ui->pnlDocumento->setVisible(Redespacho == 1);
     QFile portIni(QDir::current().filePath(QStringLiteral("PORT.INI")));
     if (portIni.open(QIODevice::ReadOnly | QIODevice::Text))
         ui->cbPorta->setCurrentText(QString::fromUtf8(portIni.readLine()).mid(7).trimmed());
@@ -163,9 +160,10 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::FormShow() {
 }
 
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::Q_CabecalhoDetalhesBeforeOpen(Query& dataset) {
-    for (const char* name : {"ID_CONFERENCIA_FISICA_OC", "NUMERO_ORDEM_COMPRA", "ANO_ORDEM_COMPRA"})
-        dataset.paramByName(QString::fromLatin1(name))
-            .setAsFloat(lista_->Qr_Compras->field(QString::fromLatin1(name)).asFloat());
+    dataset.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC"))
+        .setAsFloat(purchaseRow_.idConferenciaFisicaOc);
+    dataset.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(purchaseRow_.numeroOrdemCompra);
+    dataset.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(purchaseRow_.anoOrdemCompra);
     dataset.paramByName(QStringLiteral("REDESPACHO")).setAsFloat(Redespacho);
 }
 
@@ -173,7 +171,7 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::Q_ItemConferenciaFisicaBefor
     for (const char* name : {"NUMERO_ORDEM_COMPRA", "ANO_ORDEM_COMPRA", "ID_CONFERENCIA_FISICA_OC"})
         dataset.paramByName(QString::fromLatin1(name))
             .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
-    dataset.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa());
+    dataset.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(company_);
 }
 
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::
@@ -283,7 +281,7 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_VisualizarClick() {
 
 void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::abrirLayout() {
     Q_Layout->close();
-    Q_Layout->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa());
+    Q_Layout->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(company_);
     Q_Layout->open();
     if (Q_Layout->isEmpty())
         interromper(layoutVerifique(QStringLiteral("ele não foi encontrado.")));
@@ -363,7 +361,7 @@ TEtiqueta TF_ConferenciaFisicaRedespachoImprimeEtiqueta::etiquetaDoItem() const 
     etq.portaImpressora = ui->cbPorta->currentText().trimmed();
     etq.idLayoutImpressao = Q_Layout->field(QStringLiteral("id_Layout_exp")).asFloat();
     etq.idIdioma = Q_Layout->field(QStringLiteral("id_idioma")).asFloat();
-    etq.codigoEmpresa = empresa();
+    etq.codigoEmpresa = company_;
     etq.qtdEtiquetas = 1;
     etq.qtdPC = Q_ItemConferenciaFisica->field(QStringLiteral("PECAS")).asInteger();
     etq.codigoProduto = Q_ItemConferenciaFisica->field(QStringLiteral("CODIGO_MATERIAL")).asString();

@@ -1,28 +1,30 @@
 #pragma once
 
 #include "forms/TF_Single_Form5.h"
+#include "labels/LabelScreenOrigin.h"
 #include "labels/TEtiqueta.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DatasetModel.h"
 
 #include <QStyleOptionViewItem>
 
 namespace Ui {
 class TF_ConferenciaFisicaRedespachoImprimeEtiqueta;
 }
-class TF_ConferenciaFisicaRedespacho;
 
 // Prints identification labels for the counted material of a check: the
 // clerk picks the port, marks items, sets pieces per label and the number of
 // labels; each label is a job of its own that prints in the background.
-// Shows the order of the purchase row of the list screen that opened it.
+// Shows the order of the purchase row of the list screen that opened it, as
+// the list stood when the screen opened.
 class TF_ConferenciaFisicaRedespachoImprimeEtiqueta : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
-    explicit TF_ConferenciaFisicaRedespachoImprimeEtiqueta(TF_ConferenciaFisicaRedespacho* lista);
+    TF_ConferenciaFisicaRedespachoImprimeEtiqueta(QWidget* parent, const LabelScreenOrigin& origin);
     ~TF_ConferenciaFisicaRedespachoImprimeEtiqueta() override;
 
-    // Filled by the list screen; only Redespacho is read here (1: opened from the redispatch tab).
+    // Filled by the list screen; only Redespacho is read here (1: opened from
+    // the redispatch tab, which shows the document panel).
     int Redespacho = 0;
     double Numero_Nota_Entrada = 0;
     QString Serie;
@@ -32,7 +34,7 @@ public:
 
     std::unique_ptr<Ui::TF_ConferenciaFisicaRedespachoImprimeEtiqueta> ui;
     platform::db::Query* Q_ItemConferenciaFisica;
-    platform::db::DatasetModel* DS_ItemConferenciaFisica;
+    platform::ui::DatasetModel* DS_ItemConferenciaFisica;
     platform::db::Query* Q_CabecalhoDetalhes;
     platform::db::Query* Q_Layout;
 
@@ -49,7 +51,6 @@ public:
 
 private:
     void setUpGrid();
-    double empresa() const;
     int QuantidadeMarcados() const;
     void ImprimirItem();
     void abrirLayout();
@@ -60,5 +61,7 @@ private:
     [[noreturn]] void interromper(const QString& mensagem);
     QString layoutVerifique(const QString& problema);
 
-    TF_ConferenciaFisicaRedespacho* lista_;
+    const LabelScreenOrigin& origin_;
+    double company_ = 0;
+    LabelScreenOrigin::PurchaseRow purchaseRow_;
 };

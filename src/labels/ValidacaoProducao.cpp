@@ -1,8 +1,8 @@
 #include "labels/ValidacaoProducao.h"
 
-#include "check/Statements.h"
 #include "labels/TRastreioOrigem.h"
 #include "module/SharedRoutines.h"
+#include "module/Statements.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/db/TempQuery.h"

@@ -15,7 +15,7 @@ TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistenci
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent), Q_Inconsistencia(new platform::db::Query(QStringLiteral("Data_Base"), this)),
-      DS_Inconsistencia(new platform::db::DatasetModel(Q_Inconsistencia, this)),
+      DS_Inconsistencia(new platform::ui::DatasetModel(Q_Inconsistencia, this)),
       ui(std::make_unique<Ui::TF_ProcessarContabilizacaoInconsistencia>()) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setUpContent(*ui);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "forms/TF_Single_Form5.h"
-#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/TableReport.h"
 
 namespace Ui {
@@ -20,7 +20,7 @@ public:
     QString sEmpresaContabil;
     QString sPeriodoContabil;
     platform::db::Query* Q_Inconsistencia;
-    platform::db::DatasetModel* DS_Inconsistencia;
+    platform::ui::DatasetModel* DS_Inconsistencia;
     platform::ui::TableReport Relatorio;
     std::unique_ptr<Ui::TF_ProcessarContabilizacaoInconsistencia> ui;
 

@@ -1,8 +1,12 @@
-#include "platform/db/DatasetModel.h"
+#include "platform/ui/DatasetModel.h"
 
 #include "platform/db/Query.h"
 
-namespace platform::db {
+namespace platform::ui {
+
+using db::Field;
+using db::Query;
+
 namespace {
 
 bool isNumber(QMetaType::Type type) {
@@ -147,4 +151,4 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-} // namespace platform::db
+} // namespace platform::ui

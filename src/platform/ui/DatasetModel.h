@@ -10,15 +10,17 @@
 #include <functional>
 
 namespace platform::db {
-
 class Query;
+}
+
+namespace platform::ui {
 
 // Shows a dataset in Qt item views: the chosen fields as columns, the rows
 // as read, edits of editable columns going through the dataset's edit state.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit DatasetModel(Query* dataset, QObject* parent = nullptr);
+    explicit DatasetModel(db::Query* dataset, QObject* parent = nullptr);
 
     // The fields shown, in order; all fields when empty.
     void setColumns(const QStringList& fieldNames, const QStringList& captions = {});
@@ -34,7 +36,7 @@ public:
     QString fieldNameAt(int column) const;
     // The text a row's field shows in the view.
     QString displayText(int row, int field) const;
-    Query* dataset() const { return dataset_; }
+    db::Query* dataset() const { return dataset_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +48,7 @@ public:
 private:
     int fieldIndex(int column) const;
 
-    Query* dataset_;
+    db::Query* dataset_;
     QStringList columns_;
     QStringList captions_;
     QSet<QString> editable_;
@@ -56,4 +58,4 @@ private:
     QHash<QString, QPair<QVariant, QVariant>> checkBoxes_;
 };
 
-} // namespace platform::db
+} // namespace platform::ui

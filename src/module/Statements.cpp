@@ -1,4 +1,4 @@
-#include "check/Statements.h"
+#include "module/Statements.h"
 
 #include "platform/Error.h"
 
