@@ -8,7 +8,7 @@
 #include "labels/ParametrosLayout.h"
 #include "labels/TF_VisualizarEtiqueta.h"
 #include "platform/Error.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>

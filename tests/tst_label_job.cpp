@@ -7,7 +7,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
 #include "support/PipePort.h"

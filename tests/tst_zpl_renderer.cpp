@@ -2,7 +2,7 @@
 // drawn at the printers' resolutions; positions checked in dots on the
 // picture, bar codes read back by real readers.
 #include "platform/Error.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "support/CodeReader.h"
 
 #include <QTest>

@@ -12,7 +12,7 @@
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WholeNumberDelegate.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
 #include "ui_TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 

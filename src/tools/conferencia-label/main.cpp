@@ -22,7 +22,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "tools/ToolSession.h"
 
 #include <QApplication>

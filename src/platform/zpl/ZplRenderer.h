@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/zpl/ZplEtiqueta.h"
+#include "platform/zpl/ZplLabel.h"
 
 namespace platform::zpl {
 

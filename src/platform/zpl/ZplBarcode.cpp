@@ -1,4 +1,4 @@
-#include "platform/zpl/ZplCodigoBarras.h"
+#include "platform/zpl/ZplBarcode.h"
 
 #include "platform/Error.h"
 

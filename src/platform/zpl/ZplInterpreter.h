@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/zpl/ZplCodigoBarras.h"
-#include "platform/zpl/ZplComando.h"
-#include "platform/zpl/ZplEtiqueta.h"
+#include "platform/zpl/ZplBarcode.h"
+#include "platform/zpl/ZplCommand.h"
+#include "platform/zpl/ZplLabel.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/zpl/Gs1Elementos.h"
+#include "platform/zpl/Gs1Elements.h"
 
 #include "platform/Error.h"
 

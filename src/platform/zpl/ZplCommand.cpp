@@ -1,4 +1,4 @@
-#include "platform/zpl/ZplComando.h"
+#include "platform/zpl/ZplCommand.h"
 
 #include <algorithm>
 

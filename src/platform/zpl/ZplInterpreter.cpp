@@ -1,8 +1,8 @@
-#include "platform/zpl/ZplInterpretador.h"
+#include "platform/zpl/ZplInterpreter.h"
 
 #include "platform/AnsiCodePage.h"
 #include "platform/Error.h"
-#include "platform/zpl/Gs1Elementos.h"
+#include "platform/zpl/Gs1Elements.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

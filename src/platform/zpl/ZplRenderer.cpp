@@ -1,6 +1,6 @@
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 
-#include "platform/zpl/ZplInterpretador.h"
+#include "platform/zpl/ZplInterpreter.h"
 
 #include <QPainter>
 #include <algorithm>
