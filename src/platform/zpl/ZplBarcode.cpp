@@ -11,13 +11,13 @@ namespace platform::zpl {
 namespace {
 
 struct Zint {
-    int simbologia;
-    int modoEntrada;
+    int symbology;
+    int inputMode;
     bool linear;
 };
 
-Zint zint(ZplCodigoBarras::Simbologia s) {
-    using S = ZplCodigoBarras::Simbologia;
+Zint zint(ZplBarcode::Symbology s) {
+    using S = ZplBarcode::Symbology;
     switch (s) {
     case S::Code128:
         return {BARCODE_CODE128, DATA_MODE, true};
@@ -35,52 +35,52 @@ Zint zint(ZplCodigoBarras::Simbologia s) {
     return {};
 }
 
-using Simbolo = std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)>;
+using Symbol = std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)>;
 
 } // namespace
 
-ZplCodigoBarras ZplCodigoBarras::gerar(Simbologia simbologia, const QByteArray& dados, const Opcoes& opcoes) {
-    const Zint z = zint(simbologia);
-    Simbolo simbolo(ZBarcode_Create(), &ZBarcode_Delete);
-    simbolo->symbology = z.simbologia;
-    simbolo->input_mode = z.modoEntrada;
-    simbolo->show_hrt = 0;
-    simbolo->guard_descent = 0;
-    if (simbologia == Simbologia::Code39 && opcoes.digitoVerificador)
-        simbolo->option_2 = 1;
-    if (simbologia == Simbologia::Qr && opcoes.correcaoErros > 0)
-        simbolo->option_1 = opcoes.correcaoErros;
+ZplBarcode ZplBarcode::encode(Symbology symbology, const QByteArray& data, const Options& options) {
+    const Zint z = zint(symbology);
+    Symbol symbol(ZBarcode_Create(), &ZBarcode_Delete);
+    symbol->symbology = z.symbology;
+    symbol->input_mode = z.inputMode;
+    symbol->show_hrt = 0;
+    symbol->guard_descent = 0;
+    if (symbology == Symbology::Code39 && options.checkDigit)
+        symbol->option_2 = 1;
+    if (symbology == Symbology::Qr && options.errorCorrection > 0)
+        symbol->option_1 = options.errorCorrection;
     // Readers take QR bytes for Latin-1 or Shift JIS unless told otherwise.
-    const bool ascii = std::all_of(dados.cbegin(), dados.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (simbologia == Simbologia::Qr && opcoes.utf8 && !ascii)
-        simbolo->eci = 26;
+    const bool ascii = std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (symbology == Symbology::Qr && options.utf8 && !ascii)
+        symbol->eci = 26;
     // The human-readable text is filled while encoding: EAN check digit, GS1 parentheses.
-    const int codigo = ZBarcode_Encode(
-        simbolo.get(), reinterpret_cast<const unsigned char*>(dados.constData()), int(dados.size()));
-    if (codigo >= ZINT_ERROR)
-        throw Error(QString::fromUtf8(simbolo->errtxt));
-    ZplCodigoBarras codigoBarras;
-    codigoBarras.texto_ = QString::fromUtf8(reinterpret_cast<const char*>(simbolo->text));
-    if (simbologia == Simbologia::Code39)
-        codigoBarras.texto_ = u'*' + codigoBarras.texto_.remove(u'*') + u'*';
-    if (ZBarcode_Buffer_Vector(simbolo.get(), 0) >= ZINT_ERROR)
-        throw Error(QString::fromUtf8(simbolo->errtxt));
-    const zint_vector* vetor = simbolo->vector;
-    if (!vetor->rectangles)
+    const int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                       int(data.size()));
+    if (status >= ZINT_ERROR)
+        throw Error(QString::fromUtf8(symbol->errtxt));
+    ZplBarcode barcode;
+    barcode.text_ = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+    if (symbology == Symbology::Code39)
+        barcode.text_ = u'*' + barcode.text_.remove(u'*') + u'*';
+    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR)
+        throw Error(QString::fromUtf8(symbol->errtxt));
+    const zint_vector* vector = symbol->vector;
+    if (!vector->rectangles)
         throw Error(QStringLiteral("símbolo vazio"));
-    codigoBarras.linear_ = z.linear;
-    codigoBarras.tamanho_ = QSizeF(simbolo->width, z.linear ? 1 : simbolo->rows);
+    barcode.linear_ = z.linear;
+    barcode.size_ = QSizeF(symbol->width, z.linear ? 1 : symbol->rows);
     // The vector's units are two per module; some symbologies keep a quiet
     // zone on the left, which the label's own margins stand for.
-    const double unidade = 2.0 * simbolo->scale;
-    QRectF ocupado;
-    for (const zint_vector_rect* r = vetor->rectangles; r; r = r->next)
-        ocupado |= QRectF(r->x, r->y, r->width, r->height);
-    const double alturaY = z.linear ? ocupado.height() : unidade;
-    for (const zint_vector_rect* r = vetor->rectangles; r; r = r->next)
-        codigoBarras.modulos_.append(QRectF((r->x - ocupado.x()) / unidade, (r->y - ocupado.y()) / alturaY,
-                                            r->width / unidade, r->height / alturaY));
-    return codigoBarras;
+    const double unit = 2.0 * symbol->scale;
+    QRectF extent;
+    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next)
+        extent |= QRectF(r->x, r->y, r->width, r->height);
+    const double yUnit = z.linear ? extent.height() : unit;
+    for (const zint_vector_rect* r = vector->rectangles; r; r = r->next)
+        barcode.modules_.append(QRectF((r->x - extent.x()) / unit, (r->y - extent.y()) / yUnit,
+                                       r->width / unit, r->height / yUnit));
+    return barcode;
 }
 
 } // namespace platform::zpl

@@ -6,55 +6,55 @@ namespace platform::zpl {
 
 namespace {
 
-bool prefixo(char c) {
+bool isPrefix(char c) {
     return c == '^' || c == '~';
 }
 
 // Field data may hold a tilde; only a caret ends it.
 // Field data and comments run to the next '^': a '~' inside them is text.
-bool dadosDeCampo(const QByteArray& nome) {
-    return nome == "FD" || nome == "FV" || nome == "FX";
+bool isFieldData(const QByteArray& name) {
+    return name == "FD" || name == "FV" || name == "FX";
 }
 
 } // namespace
 
-QByteArray ZplComando::parametro(int posicao) const {
-    const QList<QByteArray> partes = parametros.split(',');
-    return posicao < partes.size() ? partes.at(posicao).trimmed() : QByteArray();
+QByteArray ZplCommand::parameter(int position) const {
+    const QList<QByteArray> parts = parameters.split(',');
+    return position < parts.size() ? parts.at(position).trimmed() : QByteArray();
 }
 
-int ZplComando::numero(int posicao, int padrao) const {
+int ZplCommand::number(int position, int fallback) const {
     // Printers take no dimension beyond 32000 dots; nothing larger may reach the arithmetic.
-    constexpr int limite = 32000;
+    constexpr int limit = 32000;
     bool ok = false;
-    const int valor = parametro(posicao).toInt(&ok);
-    return ok ? std::clamp(valor, -limite, limite) : padrao;
+    const int value = parameter(position).toInt(&ok);
+    return ok ? std::clamp(value, -limit, limit) : fallback;
 }
 
-char ZplComando::letra(int posicao, char padrao) const {
-    const QByteArray p = parametro(posicao);
-    return p.isEmpty() ? padrao : char(toupper(p.at(0)));
+char ZplCommand::letter(int position, char fallback) const {
+    const QByteArray p = parameter(position);
+    return p.isEmpty() ? fallback : char(toupper(p.at(0)));
 }
 
-QList<ZplComando> ZplComando::ler(const QByteArray& zpl) {
-    QByteArray texto = zpl;
-    texto.replace('\r', "").replace('\n', "");
-    QList<ZplComando> comandos;
-    qsizetype i = std::find_if(texto.cbegin(), texto.cend(), prefixo) - texto.cbegin();
-    while (i < texto.size()) {
-        const char marca = texto.at(i);
+QList<ZplCommand> ZplCommand::parse(const QByteArray& zpl) {
+    QByteArray text = zpl;
+    text.replace('\r', "").replace('\n', "");
+    QList<ZplCommand> commands;
+    qsizetype i = std::find_if(text.cbegin(), text.cend(), isPrefix) - text.cbegin();
+    while (i < text.size()) {
+        const char mark = text.at(i);
         // The font command takes one letter for its name; the others take two.
-        const qsizetype tamanhoNome = (i + 1 < texto.size() && toupper(texto.at(i + 1)) == 'A') ? 1 : 2;
-        QByteArray nome = texto.mid(i + 1, tamanhoNome).toUpper();
-        if (marca == '~')
-            nome.prepend('~');
-        qsizetype fim = i + 1 + tamanhoNome;
-        while (fim < texto.size() && texto.at(fim) != '^' && (dadosDeCampo(nome) || texto.at(fim) != '~'))
-            ++fim;
-        comandos.append({nome, texto.mid(i + 1 + tamanhoNome, fim - i - 1 - tamanhoNome)});
-        i = fim;
+        const qsizetype nameLength = (i + 1 < text.size() && toupper(text.at(i + 1)) == 'A') ? 1 : 2;
+        QByteArray name = text.mid(i + 1, nameLength).toUpper();
+        if (mark == '~')
+            name.prepend('~');
+        qsizetype end = i + 1 + nameLength;
+        while (end < text.size() && text.at(end) != '^' && (isFieldData(name) || text.at(end) != '~'))
+            ++end;
+        commands.append({name, text.mid(i + 1 + nameLength, end - i - 1 - nameLength)});
+        i = end;
     }
-    return comandos;
+    return commands;
 }
 
 } // namespace platform::zpl

@@ -16,82 +16,81 @@ class QPainter;
 namespace platform::zpl {
 
 // What a field draws, in its own frame, placed on the label by its transform.
-struct ZplDesenho {
-    QTransform posicao;
-    QSizeF tamanho;
-    bool reverso = false;
-    QColor cor = Qt::black;
+struct ZplDrawing {
+    QTransform placement;
+    QSizeF size;
+    bool reversed = false;
+    QColor color = Qt::black;
     // Draws in the given colour (white, exclusive-or, for a reversed field).
-    std::function<void(QPainter&, const QColor&)> pintar;
+    std::function<void(QPainter&, const QColor&)> paint;
 };
 
 // Walks the commands of the first label, keeping the label's and the
 // current field's settings, and turns each field into a drawing.
-class ZplInterpretador {
+class ZplInterpreter {
 public:
-    explicit ZplInterpretador(int dpi) : dpi_(dpi) {}
-    void interpretar(const QList<ZplComando>& comandos);
+    explicit ZplInterpreter(int dpi) : dpi_(dpi) {}
+    void interpret(const QList<ZplCommand>& commands);
 
     // Ends the preview of a label beyond its limits, saying why.
-    [[noreturn]] static void recusar(const QString& motivo);
+    [[noreturn]] static void refuse(const QString& reason);
 
-    const QList<ZplDesenho>& desenhos() const { return desenhos_; }
-    ZplEtiqueta& etiqueta() { return etiqueta_; }
-    int larguraEtiqueta() const { return largura_; }
-    int comprimentoEtiqueta() const { return comprimento_; }
+    const QList<ZplDrawing>& drawings() const { return drawings_; }
+    ZplLabel& label() { return label_; }
+    int labelWidth() const { return width_; }
+    int labelLength() const { return length_; }
 
 private:
-    struct Fonte {
-        char nome = 'A';
-        char orientacao = 'N';
-        int altura = 9;
-        int largura = 5;
+    struct Font {
+        char name = 'A';
+        char orientation = 'N';
+        int height = 9;
+        int width = 5;
     };
-    struct Campo {
-        QPoint origem;
-        bool pelaBase = false;
-        std::optional<Fonte> fonte;
-        std::optional<ZplComando> bloco;
-        std::optional<ZplComando> desenho;
-        bool reverso = false;
-        std::optional<char> hexadecimal;
-        QByteArray dados;
+    struct Field {
+        QPoint origin;
+        bool atBaseline = false;
+        std::optional<Font> font;
+        std::optional<ZplCommand> block;
+        std::optional<ZplCommand> drawing;
+        bool reversed = false;
+        std::optional<char> hexIndicator;
+        QByteArray data;
     };
 
-    bool comandoDaEtiqueta(const ZplComando& c);
-    bool comandoDoCampo(const ZplComando& c);
-    void fonte(const ZplComando& c, Fonte& destino) const;
-    void concluirCampo();
-    QByteArray dadosDoCampo() const;
-    QString textoDoCampo() const;
-    void texto();
-    void caixa(const ZplComando& c);
-    void codigoBarras(const ZplComando& c);
-    void codigoLinear(const ZplComando& c, const ZplCodigoBarras& simbolo, int altura, char linha,
-                      char acima);
-    void codigo2D(const ZplComando& c, const ZplCodigoBarras& simbolo, int modulo);
-    ZplCodigoBarras simbolo(const ZplComando& c) const;
-    ZplCodigoBarras code128(const ZplComando& c) const;
-    ZplCodigoBarras qr(const ZplComando& c) const;
-    int ampliacaoQrPadrao() const;
-    QFont fonteQt(const Fonte& f) const;
-    void adicionar(ZplCampo::Tipo tipo, const QByteArray& comando, const QString& texto, char orientacao,
-                   QSizeF tamanho, double base, std::function<void(QPainter&, const QColor&)> pintar,
-                   QColor cor = Qt::black);
-    void desconhecido(const ZplComando& c);
+    bool labelCommand(const ZplCommand& c);
+    bool fieldCommand(const ZplCommand& c);
+    void readFont(const ZplCommand& c, Font& target) const;
+    void finishField();
+    QByteArray fieldData() const;
+    QString fieldText() const;
+    void text();
+    void box(const ZplCommand& c);
+    void barcode(const ZplCommand& c);
+    void linearBarcode(const ZplCommand& c, const ZplBarcode& symbol, int height, char line, char above);
+    void barcode2D(const ZplCommand& c, const ZplBarcode& symbol, int module);
+    ZplBarcode symbol(const ZplCommand& c) const;
+    ZplBarcode code128(const ZplCommand& c) const;
+    ZplBarcode qr(const ZplCommand& c) const;
+    int defaultQrMagnification() const;
+    QFont qtFont(const Font& f) const;
+    void add(ZplField::Type type, const QByteArray& command, const QString& text, char orientation,
+             QSizeF size, double baseline, std::function<void(QPainter&, const QColor&)> paint,
+             QColor color = Qt::black);
+    void unknown(const ZplCommand& c);
 
     int dpi_;
-    ZplEtiqueta etiqueta_;
-    QList<ZplDesenho> desenhos_;
-    QPoint origemEtiqueta_;
-    int largura_ = 0;
-    int comprimento_ = 0;
-    int paginaCodigo_ = 0;
-    qsizetype dadosTotais_ = 0;
-    Fonte fontePadrao_;
-    int moduloBarras_ = 2;
-    int alturaBarras_ = 10;
-    Campo campo_;
+    ZplLabel label_;
+    QList<ZplDrawing> drawings_;
+    QPoint labelHome_;
+    int width_ = 0;
+    int length_ = 0;
+    int codePage_ = 0;
+    qsizetype totalData_ = 0;
+    Font defaultFont_;
+    int barModule_ = 2;
+    int barHeight_ = 10;
+    Field field_;
 };
 
 } // namespace platform::zpl
