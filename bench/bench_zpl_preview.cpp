@@ -8,7 +8,7 @@
 #include "labels/ParametrosLayout.h"
 #include "labels/TF_VisualizarEtiqueta.h"
 #include "platform/Error.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -67,10 +67,10 @@ double medianMs(int vezes, const std::function<void()>& trabalho) {
 void rendering() {
     for (int dpi : {203, 600}) {
         const QByteArray zpl = demoLabel(dpi);
-        const platform::zpl::ZplRenderizador renderizador(dpi);
+        const platform::zpl::ZplRenderer renderizador(dpi);
         const int altura = dpi == 203 ? 70 : 210;
         const int vezes = dpi == 203 ? 200 : 50;
-        const double preview = medianMs(vezes, [&] { renderizador.renderizar(zpl); });
+        const double preview = medianMs(vezes, [&] { renderizador.render(zpl); });
         const double zint = medianMs(vezes, [&] { zintAlone(altura); });
         std::printf("Demo label at %d dpi: %.3f ms per label, libzint alone %.3f ms: ratio %.1f\n", dpi,
                     preview, zint, preview / zint);
@@ -103,7 +103,7 @@ void buttonToPicture() {
             return false;
         });
         auto* janela = new TF_VisualizarEtiqueta(
-            nullptr, platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8()));
+            nullptr, platform::zpl::ZplRenderer(DpiDaResolucao(resolucao)).render(zpl.toUtf8()));
         janela->show();
         if (!QTest::qWaitForWindowExposed(janela))
             qFatal("the preview was not shown");
@@ -167,9 +167,9 @@ void boundedInputs() {
         clock.start();
         QString resultado;
         try {
-            const auto etiqueta = platform::zpl::ZplRenderizador(caso.dpi).renderizar(caso.zpl);
+            const auto etiqueta = platform::zpl::ZplRenderer(caso.dpi).render(caso.zpl);
             resultado =
-                QStringLiteral("drawn %1x%2").arg(etiqueta.imagem.width()).arg(etiqueta.imagem.height());
+                QStringLiteral("drawn %1x%2").arg(etiqueta.image.width()).arg(etiqueta.image.height());
         } catch (const platform::Error& e) {
             resultado = QStringLiteral("refused: ") + e.message();
         }

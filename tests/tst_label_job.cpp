@@ -7,7 +7,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/db/TempQuery.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
 #include "support/PipePort.h"
@@ -398,8 +398,8 @@ void LabelJobTest::databaseValuesPrintAsText() {
     expected.removeAll(QStringLiteral("^FH"));
     QCOMPARE(commands, expected);
     QStringList texts;
-    for (const auto& field : platform::zpl::ZplRenderizador(203).renderizar(printed).campos)
-        texts << field.texto;
+    for (const auto& field : platform::zpl::ZplRenderer(203).render(printed).fields)
+        texts << field.text;
     QCOMPARE(texts, (QStringList{value, "XA" + value, value + "~", value + "_41" + value}));
 }
 

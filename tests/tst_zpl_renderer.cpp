@@ -2,21 +2,21 @@
 // drawn at the printers' resolutions; positions checked in dots on the
 // picture, bar codes read back by real readers.
 #include "platform/Error.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "support/CodeReader.h"
 
 #include <QTest>
 
-using platform::zpl::ZplCampo;
-using platform::zpl::ZplEtiqueta;
-using platform::zpl::ZplRenderizador;
+using platform::zpl::ZplField;
+using platform::zpl::ZplLabel;
+using platform::zpl::ZplRenderer;
 
 Q_DECLARE_METATYPE(QList<QRect>)
 
 namespace {
 
-ZplEtiqueta render(const QByteArray& zpl, int dpi = 203) {
-    return ZplRenderizador(dpi).renderizar(zpl);
+ZplLabel render(const QByteArray& zpl, int dpi = 203) {
+    return ZplRenderer(dpi).render(zpl);
 }
 
 // The smallest rectangle holding every dark pixel inside an area of the picture.
@@ -80,18 +80,18 @@ void ZplRendererTest::fieldsSitAtTheirDotsAtEachResolution_data() {
 void ZplRendererTest::fieldsSitAtTheirDotsAtEachResolution() {
     QFETCH(int, dpi);
     QFETCH(QList<QRect>, areas);
-    const ZplEtiqueta label = render(demoLabel(dpi), dpi);
-    QVERIFY2(label.desconhecidos.isEmpty(), qPrintable(label.desconhecidos.join(u' ')));
-    QCOMPARE(label.campos.size(), 3);
-    QCOMPARE(label.imagem.width(), 4 * dpi);
-    QCOMPARE(label.imagem.dotsPerMeterX(), qRound(dpi / 0.0254));
+    const ZplLabel label = render(demoLabel(dpi), dpi);
+    QVERIFY2(label.unknownCommands.isEmpty(), qPrintable(label.unknownCommands.join(u' ')));
+    QCOMPARE(label.fields.size(), 3);
+    QCOMPARE(label.image.width(), 4 * dpi);
+    QCOMPARE(label.image.dotsPerMeterX(), qRound(dpi / 0.0254));
     for (int i = 0; i < 3; ++i) {
-        const QRect area = label.campos.at(i).area;
+        const QRect area = label.fields.at(i).area;
         QCOMPARE(area.topLeft(), areas.at(i).topLeft());
         QCOMPARE(area.height() >= areas.at(i).height(), true);
         // The ink starts at the field's origin (a glyph's side bearing at most)
         // and stays inside the field's line.
-        const QRect ink = inkWithin(label.imagem, area.adjusted(-5, -5, 5, 5));
+        const QRect ink = inkWithin(label.image, area.adjusted(-5, -5, 5, 5));
         QVERIFY2(ink.left() >= area.left() && ink.left() <= area.left() + dpi / 40,
                  qPrintable(QStringLiteral("field %1 ink at %2").arg(i).arg(ink.left())));
         // An accent on a capital may reach a dot above the line.
@@ -100,20 +100,20 @@ void ZplRendererTest::fieldsSitAtTheirDotsAtEachResolution() {
             qPrintable(QStringLiteral("field %1 ink from %2 to %3").arg(i).arg(ink.top()).arg(ink.bottom())));
     }
     // The bar code's bars are exactly as high as asked, from the origin down.
-    const QRect bars = label.campos.at(2).area;
-    const QRect firstBar = inkWithin(label.imagem, QRect(bars.left(), bars.top(), 4, bars.height()));
+    const QRect bars = label.fields.at(2).area;
+    const QRect firstBar = inkWithin(label.image, QRect(bars.left(), bars.top(), 4, bars.height()));
     QCOMPARE(firstBar.top(), areas.at(2).top());
     QCOMPARE(firstBar.height(), areas.at(2).height());
-    QCOMPARE(label.campos.at(0).texto, QStringLiteral("SACO VÁCUO 30X40"));
+    QCOMPARE(label.fields.at(0).text, QStringLiteral("SACO VÁCUO 30X40"));
 }
 
 void ZplRendererTest::labelHomeTypeBaselineAndLabelSize() {
-    const ZplEtiqueta label =
+    const ZplLabel label =
         render("^XA^PW400^LL300^LH10,20^FO30,40^A0N,30,30^FDHOME^FS^FT30,200^A0N,40,40^FDBASE^FS^XZ");
-    QCOMPARE(label.imagem.size(), QSize(400, 300));
-    QCOMPARE(label.campos.at(0).area.topLeft(), QPoint(40, 60));
+    QCOMPARE(label.image.size(), QSize(400, 300));
+    QCOMPARE(label.fields.at(0).area.topLeft(), QPoint(40, 60));
     // Capitals stand on the baseline ^FT names (label home added).
-    const QRect base = inkWithin(label.imagem, QRect(0, 100, 400, 200));
+    const QRect base = inkWithin(label.image, QRect(0, 100, 400, 200));
     QCOMPARE(base.bottom(), 219);
     QVERIFY(base.top() > 180);
     QVERIFY(base.left() >= 40 && base.left() <= 45);
@@ -140,12 +140,12 @@ void ZplRendererTest::fieldBlocksWrapAndAlign() {
     QFETCH(QString, lines);
     QFETCH(int, height);
     QFETCH(int, inkCentre);
-    const ZplEtiqueta label = render("^XA" + zpl + "^XZ");
-    QCOMPARE(label.campos.size(), 1);
-    const ZplCampo& field = label.campos.first();
-    QCOMPARE(field.texto, lines);
+    const ZplLabel label = render("^XA" + zpl + "^XZ");
+    QCOMPARE(label.fields.size(), 1);
+    const ZplField& field = label.fields.first();
+    QCOMPARE(field.text, lines);
     QCOMPARE(field.area, QRect(20, 20, field.area.width(), height));
-    const QRect ink = inkWithin(label.imagem, label.imagem.rect());
+    const QRect ink = inkWithin(label.image, label.image.rect());
     QVERIFY(field.area.contains(ink));
     if (inkCentre >= 0)
         QVERIFY2(qAbs(ink.center().x() - inkCentre) <= 6, qPrintable(QString::number(ink.center().x())));
@@ -169,10 +169,10 @@ void ZplRendererTest::hexEscapesAndCodePages_data() {
 void ZplRendererTest::hexEscapesAndCodePages() {
     QFETCH(QByteArray, zpl);
     QFETCH(QString, text);
-    const ZplEtiqueta label = render("^XA" + zpl + "^XZ");
-    QCOMPARE(label.campos.size(), 1);
-    QCOMPARE(label.campos.first().texto, text);
-    QVERIFY(!inkWithin(label.imagem, label.campos.first().area).isEmpty());
+    const ZplLabel label = render("^XA" + zpl + "^XZ");
+    QCOMPARE(label.fields.size(), 1);
+    QCOMPARE(label.fields.first().text, text);
+    QVERIFY(!inkWithin(label.image, label.fields.first().area).isEmpty());
 }
 
 void ZplRendererTest::barCodesReadBackWithTheirData_data() {
@@ -224,14 +224,14 @@ void ZplRendererTest::barCodesReadBackWithTheirData() {
     QFETCH(bool, gs1);
     QFETCH(QString, printedText);
     for (int dpi : {203, 600}) {
-        const ZplEtiqueta label = render("^XA^PW900^LL400" + zpl + "^XZ", dpi);
-        QVERIFY2(label.erros.isEmpty(), qPrintable(label.erros.join(u' ')));
-        const QList<ReadCode> codes = readCodes(label.imagem);
+        const ZplLabel label = render("^XA^PW900^LL400" + zpl + "^XZ", dpi);
+        QVERIFY2(label.errors.isEmpty(), qPrintable(label.errors.join(u' ')));
+        const QList<ReadCode> codes = readCodes(label.image);
         QCOMPARE(codes.size(), 1);
         QCOMPARE(codes.first().type, type);
         QCOMPARE(codes.first().data, data);
         QCOMPARE(codes.first().gs1, gs1);
-        const QString text = label.campos.first().texto;
+        const QString text = label.fields.first().text;
         if (printedText.endsWith(QStringLiteral("...")))
             QVERIFY(text.startsWith(printedText.chopped(3)));
         else if (!printedText.isEmpty())
@@ -240,54 +240,54 @@ void ZplRendererTest::barCodesReadBackWithTheirData() {
 }
 
 void ZplRendererTest::boxesLinesAndReversedFields() {
-    const ZplEtiqueta label = render("^XA^PW400^LL300"
-                                     "^FO10,10^GB100,50,5^FS"          // a frame
-                                     "^FO10,100^GB300,0,3^FS"          // a line, as thick as asked
-                                     "^FO200,150^GB100,60,60^FS"       // a filled box
-                                     "^FO210,160^FR^A0N,40,40^FDX^FS"  // white on it
-                                     "^FO220,170^GB20,20,20,W^FS^XZ"); // a white box
-    const QImage& picture = label.imagem;
+    const ZplLabel label = render("^XA^PW400^LL300"
+                                  "^FO10,10^GB100,50,5^FS"          // a frame
+                                  "^FO10,100^GB300,0,3^FS"          // a line, as thick as asked
+                                  "^FO200,150^GB100,60,60^FS"       // a filled box
+                                  "^FO210,160^FR^A0N,40,40^FDX^FS"  // white on it
+                                  "^FO220,170^GB20,20,20,W^FS^XZ"); // a white box
+    const QImage& picture = label.image;
     QCOMPARE(qGray(picture.pixel(12, 12)), 0);
     QCOMPARE(qGray(picture.pixel(60, 35)), 255);
     QCOMPARE(inkWithin(picture, QRect(0, 90, 400, 30)), QRect(10, 100, 300, 3));
     QCOMPARE(qGray(picture.pixel(230, 180)), 255);
-    const QRect reversed = label.campos.at(3).area;
+    const QRect reversed = label.fields.at(3).area;
     int white = 0;
     for (int y = reversed.top(); y <= reversed.bottom(); ++y)
         for (int x = reversed.left(); x <= reversed.right(); ++x)
             white += qGray(picture.pixel(x, y)) == 255 && !QRect(220, 170, 20, 20).contains(x, y);
     QVERIFY2(white > 50, qPrintable(QString::number(white)));
-    QCOMPARE(label.campos.at(0).tipo, ZplCampo::Tipo::Caixa);
+    QCOMPARE(label.fields.at(0).type, ZplField::Type::Box);
 }
 
 void ZplRendererTest::rotatedFieldTurnsItsArea() {
-    const ZplEtiqueta label = render("^XA^PW400^LL400^FO50,50^A0R,30,30^FDROTATED^FS^XZ");
-    const QRect area = label.campos.first().area;
+    const ZplLabel label = render("^XA^PW400^LL400^FO50,50^A0R,30,30^FDROTATED^FS^XZ");
+    const QRect area = label.fields.first().area;
     QCOMPARE(area.topLeft(), QPoint(50, 50));
     QCOMPARE(area.width(), 30);
     QVERIFY(area.height() > 60);
-    QVERIFY(area.contains(inkWithin(label.imagem, label.imagem.rect())));
+    QVERIFY(area.contains(inkWithin(label.image, label.image.rect())));
 }
 
 void ZplRendererTest::unknownCommandsAndBadBarCodesAreListed() {
-    const ZplEtiqueta label = render(
+    const ZplLabel label = render(
         "~SD15^XA^FX a comment ~ with a tilde^MMT^FO10,10^A0N,20^FDok^FS^FO10,60^BEN,50^FDABC^FS^PQ2^MMT^XZ");
-    QCOMPARE(label.desconhecidos, QStringList({"~SD", "^MM", "^PQ"}));
-    QCOMPARE(label.campos.size(), 1);
-    QCOMPARE(label.erros.size(), 1);
-    QVERIFY(label.erros.first().startsWith(QStringLiteral("^BE: ")));
+    QCOMPARE(label.unknownCommands, QStringList({"~SD", "^MM", "^PQ"}));
+    QCOMPARE(label.fields.size(), 1);
+    QCOMPARE(label.errors.size(), 1);
+    QVERIFY(label.errors.first().startsWith(QStringLiteral("^BE: ")));
     // Only the first label is drawn.
-    QCOMPARE(render("^XA^FO1,1^A0N,20^FDa^FS^XZ^XA^FO1,1^A0N,20^FDb^FS^XZ").campos.size(), 1);
+    QCOMPARE(render("^XA^FO1,1^A0N,20^FDa^FS^XZ^XA^FO1,1^A0N,20^FDb^FS^XZ").fields.size(), 1);
 }
 
 // A layout's numbers never make the preview allocate without bound: the
 // picture stops at 8.5 x 11 inches and says so.
 void ZplRendererTest::hugeSizesAreBounded() {
-    const ZplEtiqueta label =
+    const ZplLabel label =
         render("^XA^PW20000^LL20000^FO999999,10^A0N,999999999^FDx^FS^FO10,10^BQN,2,10000^FDQA,TESTE^FS^XZ");
-    QCOMPARE(label.imagem.size(), QSize(1725, 2233));
-    QVERIFY2(label.erros.join(u'|').contains(QStringLiteral("mostrada até 1725x2233")),
-             qPrintable(label.erros.join(u'|')));
+    QCOMPARE(label.image.size(), QSize(1725, 2233));
+    QVERIFY2(label.errors.join(u'|').contains(QStringLiteral("mostrada até 1725x2233")),
+             qPrintable(label.errors.join(u'|')));
 }
 
 void ZplRendererTest::inputsBeyondThePrintersLimitsAreRefused_data() {
@@ -330,14 +330,14 @@ void ZplRendererTest::inputsBeyondThePrintersLimitsAreRefused() {
     QFETCH(QString, refusal);
     QFETCH(int, fields);
     QString refused;
-    ZplEtiqueta label;
+    ZplLabel label;
     try {
         label = render(zpl, dpi);
     } catch (const platform::Error& e) {
         refused = e.message();
     }
     QCOMPARE(refused, refusal);
-    QCOMPARE(label.campos.size(), fields);
+    QCOMPARE(label.fields.size(), fields);
 }
 
 QTEST_MAIN(ZplRendererTest)

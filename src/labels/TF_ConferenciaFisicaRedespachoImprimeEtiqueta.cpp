@@ -11,7 +11,7 @@
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WholeNumberDelegate.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "ui_TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
 
 #include <QDir>
@@ -269,9 +269,9 @@ void TF_ConferenciaFisicaRedespachoImprimeEtiqueta::B_VisualizarClick() {
         return;
     }
     // The bytes the printer would get; a label beyond the preview's limits is refused, saying why.
-    platform::zpl::ZplEtiqueta etiqueta;
+    platform::zpl::ZplLabel etiqueta;
     try {
-        etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl.toUtf8());
+        etiqueta = platform::zpl::ZplRenderer(DpiDaResolucao(resolucao)).render(zpl.toUtf8());
     } catch (const platform::Error& e) {
         MessageService::warning(e.message());
         return;

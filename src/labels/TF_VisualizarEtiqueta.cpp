@@ -8,17 +8,17 @@
 
 namespace {
 
-QString avisos(const platform::zpl::ZplEtiqueta& etiqueta) {
+QString avisos(const platform::zpl::ZplLabel& etiqueta) {
     QStringList linhas;
-    if (!etiqueta.desconhecidos.isEmpty())
-        linhas << QStringLiteral("Comandos ZPL não desenhados: %1").arg(etiqueta.desconhecidos.join(", "));
-    linhas << etiqueta.erros;
+    if (!etiqueta.unknownCommands.isEmpty())
+        linhas << QStringLiteral("Comandos ZPL não desenhados: %1").arg(etiqueta.unknownCommands.join(", "));
+    linhas << etiqueta.errors;
     return linhas.join(u'\n');
 }
 
 } // namespace
 
-TF_VisualizarEtiqueta::TF_VisualizarEtiqueta(QWidget* parent, const platform::zpl::ZplEtiqueta& etiqueta)
+TF_VisualizarEtiqueta::TF_VisualizarEtiqueta(QWidget* parent, const platform::zpl::ZplLabel& etiqueta)
     : QDialog(parent) {
     setObjectName(QStringLiteral("F_VisualizarEtiqueta"));
     setWindowTitle(QStringLiteral("Visualizar Etiqueta"));
@@ -26,7 +26,7 @@ TF_VisualizarEtiqueta::TF_VisualizarEtiqueta(QWidget* parent, const platform::zp
 
     auto* imagem = new QLabel(this);
     imagem->setObjectName(QStringLiteral("lblEtiqueta"));
-    imagem->setPixmap(QPixmap::fromImage(etiqueta.imagem));
+    imagem->setPixmap(QPixmap::fromImage(etiqueta.image));
     auto* rolagem = new QScrollArea(this);
     rolagem->setWidget(imagem);
     rolagem->setAlignment(Qt::AlignCenter);
@@ -34,8 +34,8 @@ TF_VisualizarEtiqueta::TF_VisualizarEtiqueta(QWidget* parent, const platform::zp
 
     auto* tamanho = new QLabel(QStringLiteral("%1 dpi - %2 x %3 pontos")
                                    .arg(etiqueta.dpi)
-                                   .arg(etiqueta.imagem.width())
-                                   .arg(etiqueta.imagem.height()),
+                                   .arg(etiqueta.image.width())
+                                   .arg(etiqueta.image.height()),
                                this);
     tamanho->setObjectName(QStringLiteral("lblResolucao"));
     auto* naoDesenhados = new QLabel(avisos(etiqueta), this);
@@ -49,5 +49,5 @@ TF_VisualizarEtiqueta::TF_VisualizarEtiqueta(QWidget* parent, const platform::zp
     layout->addWidget(tamanho);
     layout->addWidget(naoDesenhados);
     layout->addWidget(botoes);
-    resize(std::min(etiqueta.imagem.width() + 60, 1000), std::min(etiqueta.imagem.height() + 140, 760));
+    resize(std::min(etiqueta.image.width() + 60, 1000), std::min(etiqueta.image.height() + 140, 760));
 }

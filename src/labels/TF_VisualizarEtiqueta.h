@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/zpl/ZplEtiqueta.h"
+#include "platform/zpl/ZplLabel.h"
 
 #include <QDialog>
 
@@ -9,5 +9,5 @@
 class TF_VisualizarEtiqueta : public QDialog {
     Q_OBJECT
 public:
-    TF_VisualizarEtiqueta(QWidget* parent, const platform::zpl::ZplEtiqueta& etiqueta);
+    TF_VisualizarEtiqueta(QWidget* parent, const platform::zpl::ZplLabel& etiqueta);
 };

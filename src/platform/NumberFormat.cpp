@@ -58,9 +58,9 @@ QString NumberFormat::format(const QString& pattern, double value, const QLocale
 }
 
 QString NumberFormat::text(double value, const QLocale& locale) {
-    QLocale semGrupos(locale);
-    semGrupos.setNumberOptions(semGrupos.numberOptions() | QLocale::OmitGroupSeparator);
-    return semGrupos.toString(value, 'g', 15);
+    QLocale withoutGrouping(locale);
+    withoutGrouping.setNumberOptions(withoutGrouping.numberOptions() | QLocale::OmitGroupSeparator);
+    return withoutGrouping.toString(value, 'g', 15);
 }
 
 } // namespace platform

@@ -22,7 +22,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
-#include "platform/zpl/ZplRenderizador.h"
+#include "platform/zpl/ZplRenderer.h"
 #include "tools/ToolSession.h"
 
 #include <QApplication>
@@ -136,16 +136,15 @@ int run(const QCommandLineParser& args, QTextStream& out, QTextStream& err) {
             resolucao = ResolucaoDaEstacao();
         zpl = etiquetaDoLayout(args, resolucao);
     }
-    const auto etiqueta = platform::zpl::ZplRenderizador(DpiDaResolucao(resolucao)).renderizar(zpl);
-    if (!etiqueta.imagem.save(args.value("preview"), "PNG"))
+    const auto etiqueta = platform::zpl::ZplRenderer(DpiDaResolucao(resolucao)).render(zpl);
+    if (!etiqueta.image.save(args.value("preview"), "PNG"))
         throw platform::Error(QStringLiteral("Não foi possível gravar %1.").arg(args.value("preview")));
-    out << etiqueta.dpi << " dpi, " << etiqueta.imagem.width() << "x" << etiqueta.imagem.height()
-        << " dots\n";
-    if (!etiqueta.desconhecidos.isEmpty())
-        err << "Comandos ZPL não desenhados: " << etiqueta.desconhecidos.join(", ") << "\n";
-    for (const QString& erro : etiqueta.erros)
+    out << etiqueta.dpi << " dpi, " << etiqueta.image.width() << "x" << etiqueta.image.height() << " dots\n";
+    if (!etiqueta.unknownCommands.isEmpty())
+        err << "Comandos ZPL não desenhados: " << etiqueta.unknownCommands.join(", ") << "\n";
+    for (const QString& erro : etiqueta.errors)
         err << erro << "\n";
-    return etiqueta.erros.isEmpty() ? 0 : 1;
+    return etiqueta.errors.isEmpty() ? 0 : 1;
 }
 
 } // namespace

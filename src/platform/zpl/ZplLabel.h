@@ -10,25 +10,25 @@
 namespace platform::zpl {
 
 // What one field put on the label, in dots of the label.
-struct ZplCampo {
-    enum class Tipo { Texto, Caixa, CodigoBarras };
-    Tipo tipo = Tipo::Texto;
+struct ZplField {
+    enum class Type { Text, Box, Barcode };
+    Type type = Type::Text;
     QRect area;
     // The text as printed, or the bar code's data.
-    QString texto;
+    QString text;
     // The command that drew it: "FD" for text, "GB", "BC"...
-    QByteArray comando;
+    QByteArray command;
 };
 
 // A label drawn as the printer would print it: one pixel per dot.
-struct ZplEtiqueta {
-    QImage imagem;
+struct ZplLabel {
+    QImage image;
     int dpi = 203;
-    QList<ZplCampo> campos;
+    QList<ZplField> fields;
     // Commands the renderer does not know, in the order first met ("^MD", "~SD").
-    QStringList desconhecidos;
+    QStringList unknownCommands;
     // Fields that could not be drawn, with the reason ("^BE: ...").
-    QStringList erros;
+    QStringList errors;
 };
 
 } // namespace platform::zpl

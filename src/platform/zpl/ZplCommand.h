@@ -8,20 +8,20 @@ namespace platform::zpl {
 // One command of a ZPL stream: its name as written after the prefix ("FO",
 // "BC", "~SD"; the font command is "A", its font letter leading the
 // parameters) and the text of its parameters.
-struct ZplComando {
-    QByteArray nome;
-    QByteArray parametros;
+struct ZplCommand {
+    QByteArray name;
+    QByteArray parameters;
 
     // The parameter at a position of the comma-separated list, trimmed; empty when absent.
-    QByteArray parametro(int posicao) const;
+    QByteArray parameter(int position) const;
     // The parameter as a whole number, or the default when absent or not a number.
-    int numero(int posicao, int padrao) const;
+    int number(int position, int fallback) const;
     // The first letter of the parameter, upper-cased, or the default when absent.
-    char letra(int posicao, char padrao) const;
+    char letter(int position, char fallback) const;
 
     // The commands of a stream in order. Line breaks between commands are
     // ignored, as printers do; field data runs up to the next caret.
-    static QList<ZplComando> ler(const QByteArray& zpl);
+    static QList<ZplCommand> parse(const QByteArray& zpl);
 };
 
 } // namespace platform::zpl

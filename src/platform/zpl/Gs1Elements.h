@@ -8,17 +8,17 @@ namespace platform::zpl {
 // GS1 element strings as a printer reads them: application identifiers
 // followed by their data, a variable-length element ended by FNC1 unless it
 // is the last. Written out with each identifier in brackets.
-class Gs1Elementos {
+class Gs1Elements {
 public:
     // Parts are the texts between FNC1 characters. Raises platform::Error
     // when an identifier is cut short.
-    static QByteArray comColchetes(const QList<QByteArray>& partes);
+    static QByteArray inBrackets(const QList<QByteArray>& parts);
     // "(01)...(10)..." with identifiers in parentheses.
-    static QByteArray deParenteses(QByteArray texto);
+    static QByteArray fromParentheses(QByteArray text);
 
 private:
-    static int tamanhoIdentificador(const QByteArray& inicio);
-    static int tamanhoFixoDados(const QByteArray& identificador);
+    static int identifierLength(const QByteArray& start);
+    static int fixedDataLength(const QByteArray& identifier);
 };
 
 } // namespace platform::zpl

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/zpl/ZplEtiqueta.h"
+#include "platform/zpl/ZplLabel.h"
 
 namespace platform::zpl {
 
@@ -8,10 +8,10 @@ namespace platform::zpl {
 // printer resolution, one pixel per dot, bar codes encoded by libzint.
 // Without ^PW the label is as wide as a 4-inch print head; without ^LL it
 // ends below its lowest field.
-class ZplRenderizador {
+class ZplRenderer {
 public:
-    explicit ZplRenderizador(int dpi) : dpi_(dpi) {}
-    ZplEtiqueta renderizar(const QByteArray& zpl) const;
+    explicit ZplRenderer(int dpi) : dpi_(dpi) {}
+    ZplLabel render(const QByteArray& zpl) const;
 
 private:
     int dpi_;
