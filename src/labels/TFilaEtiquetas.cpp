@@ -61,7 +61,7 @@ bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
             motivo = QStringLiteral("Há %1 etiquetas aguardando impressão.").arg(kMaximoAguardando);
             return false;
         }
-        Linha& linha = job->etiqueta.usaSpoolImpressora ? spool_ : portas_;
+        Linha& linha = job->etiqueta->usaSpoolImpressora ? spool_ : portas_;
         // A thread more while every one is busy and the line has room for it.
         if (int(linha.threads.size()) < linha.limite &&
             linha.aguardando.size() + std::size_t(linha.ocupadas) >= linha.threads.size() &&
@@ -69,6 +69,8 @@ bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
             motivo = QStringLiteral("Não há recursos do sistema para iniciar a impressão.");
             return false;
         }
+        if (!linha.aguardando.empty())
+            job->PartilharRegistro(*linha.aguardando.back());
         linha.aguardando.push_back(job);
         ++vivos_;
     }
@@ -232,9 +234,9 @@ void TFilaEtiquetas::Encerrar() {
                    .arg(descartados.size());
     for (TGeraEtiquetaTesteira* job : descartados) {
         qCWarning(lcFila).noquote() << QStringLiteral("  produto %1, %2 etiqueta(s), porta %3")
-                                           .arg(job->etiqueta.codigoProduto)
-                                           .arg(job->etiqueta.qtdEtiquetas)
-                                           .arg(job->etiqueta.portaImpressora);
+                                           .arg(job->etiqueta->codigoProduto)
+                                           .arg(job->etiqueta->qtdEtiquetas)
+                                           .arg(job->etiqueta->portaImpressora);
         liberar(job);
     }
     for (QThread* thread : threads) {
