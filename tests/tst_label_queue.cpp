@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 extern "C" void LibExit();
 
 using testsql::execute;
+using testsql::rows;
 
 namespace {
 
@@ -112,6 +114,7 @@ private slots:
     void messageDialogClosedAtAnyMoment_data();
     void messageDialogClosedAtAnyMoment();
     void portThatNeverReadsFailsItsLabelInTime();
+    void schedulerThatNeverAnswersFailsItsLabelInTime();
     // Last: the module is closed afterwards.
     void libExitReportsQueuedLabelsWithoutPrintingThem();
 };
@@ -122,6 +125,7 @@ void LabelQueueTest::initTestCase() {
     {
         QSettings ini(settings, QSettings::IniFormat);
         ini.setValue(QStringLiteral("Etiquetas/TempoEnvio"), sendTimeoutSeconds);
+        ini.setValue(QStringLiteral("Ports/LPT1"), QStringLiteral("cups:tlq_fila"));
     }
     QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("CONFERENCIA_SETTINGS", settings.toLocal8Bit());
@@ -271,6 +275,37 @@ void LabelQueueTest::portThatNeverReadsFailsItsLabelInTime() {
              QStringList{QStringLiteral("standard:20:sound|Problemas ao abrir conexão com a "
                                         "porta %1 da impressora !")
                              .arg(stalled.path())});
+}
+
+// A print scheduler that takes the connection and never answers (the one the
+// CUPS queue of LPT1 is on): the label fails with its port's message at the
+// send's time, its lot is undone as for any label that did not print, and the
+// next label prints.
+void LabelQueueTest::schedulerThatNeverAnswersFailsItsLabelInTime() {
+    execute(QStringLiteral("DELETE FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
+    const QStringList lotsBefore = rows(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA"));
+    QTcpServer scheduler;
+    QVERIFY(scheduler.listen(QHostAddress::LocalHost));
+    // libcups reads the server once per thread: the port worker has not reached CUPS before.
+    const QByteArray testRunScheduler = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(scheduler.serverPort()).toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", testRunScheduler); });
+
+    PipePort port;
+    TEtiqueta queued = label(QStringLiteral("LPT1"), templateLayout);
+    queued.geraLoteEntrada = true;
+    queued.dataProducao = queued.dataImpressa = queued.dataValidade = QDateTime::currentDateTime();
+    TGeraEtiquetaTesteira::CriarEtq(queued, false);
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, QStringLiteral("B")), false);
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() == 1; }, 30000));
+
+    QCOMPARE(port.labels().first().section(u'|', 0, 1), QStringLiteral("L|B"));
+    QCOMPARE(interceptor.messages,
+             QStringList{QStringLiteral("standard:20:sound|Problemas ao abrir conexão com a porta LPT1 da "
+                                        "impressora !")});
+    QCOMPARE(rows(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA")), lotsBefore);
+    QCOMPARE(rows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
+             QStringList{QStringLiteral("04-Falha na impressão")});
 }
 
 void LabelQueueTest::libExitReportsQueuedLabelsWithoutPrintingThem() {
