@@ -1,10 +1,13 @@
 // The label queue under load and at its edges: many labels under a memory
 // limit on few threads, the job's message dialog closed at any moment, a port
-// that takes a connection and never reads, and the module closing (LibExit)
-// with labels still queued. Ports are named pipes.
+// that takes a connection and never reads, a print scheduler that never
+// answers, and the module closing (LibExit) with labels still queued, one
+// held by its port and one waiting for a row another session holds. Ports
+// are named pipes.
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
+#include "support/OtherStation.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
@@ -36,6 +39,7 @@ namespace {
 const double templateLayout = 9101; // prints "L|product|box"
 const double largeLayout = 9110;    // one label larger than a pipe holds
 const double missingLayout = 999999;
+const double demoExportLayout = 902;
 // One port worker and a small spooling pool, whatever the number of labels.
 const int threadBound = 3;
 // A pipe reader that never reads fails its label after this many seconds.
@@ -116,7 +120,7 @@ private slots:
     void portThatNeverReadsFailsItsLabelInTime();
     void schedulerThatNeverAnswersFailsItsLabelInTime();
     // Last: the module is closed afterwards.
-    void libExitReportsQueuedLabelsWithoutPrintingThem();
+    void libExitEndsRunningLabelsInTimeAndReportsQueuedOnes();
 };
 
 void LabelQueueTest::initTestCase() {
@@ -308,14 +312,27 @@ void LabelQueueTest::schedulerThatNeverAnswersFailsItsLabelInTime() {
              QStringList{QStringLiteral("04-Falha na impressão")});
 }
 
-void LabelQueueTest::libExitReportsQueuedLabelsWithoutPrintingThem() {
+void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
+    execute(QStringLiteral("DELETE FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
+    const QString lots = QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA ORDER BY 1");
+    const QStringList lotsBefore = db->adminRows(lots);
     StalledPort stalled;
     PipePort port;
     TGeraEtiquetaTesteira::CriarEtq(label(stalled.path(), largeLayout), false);
     for (const QString product : {"B", "C", "D"})
         TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, product), false);
-    // The first label is being written to the port that never reads.
-    QVERIFY(QTest::qWaitFor([&] { return stalled.full(); }, 30000));
+    // Beside it a spooling label with its lot, whose layout's usage another station holds.
+    OtherStation other(*db, QStringLiteral("tlq_outra_estacao"));
+    other.run(QStringLiteral(
+        "UPDATE ZEMTA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = 902"));
+    TEtiqueta spooled = label(QString(), demoExportLayout, QStringLiteral("5001"));
+    spooled.usaSpoolImpressora = true;
+    spooled.geraLoteEntrada = true;
+    spooled.dataProducao = spooled.dataImpressa = spooled.dataValidade = QDateTime::currentDateTime();
+    TGeraEtiquetaTesteira::CriarEtq(spooled, false);
+    // The first label is being written to the port that never reads, the spooling one waits for the row.
+    QVERIFY(
+        QTest::qWaitFor([&] { return stalled.full() && OtherStation::sessionsWaiting(*db) == 1; }, 30000));
     // The host unloads the module now; should LibExit hang, the alarm ends the program.
     alarm(60);
     qInstallMessageHandler(keepLog);
@@ -343,6 +360,10 @@ void LabelQueueTest::libExitReportsQueuedLabelsWithoutPrintingThem() {
         QVERIFY2(
             log.contains(QStringLiteral("produto %1, 1 etiqueta(s), porta %2").arg(product, port.path())),
             qPrintable(log));
+    // The spooling label's statement was cancelled: its lot is undone as for any label that did not print.
+    QCOMPARE(db->adminRows(lots), lotsBefore);
+    QCOMPARE(db->adminRows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
+             QStringList{QStringLiteral("04-Falha na impressão")});
     // Nothing was left to run on the main thread after the module was gone.
     QTest::qWait(100);
     QCOMPARE(port.labels(), QStringList());

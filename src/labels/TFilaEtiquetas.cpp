@@ -3,9 +3,11 @@
 #include "labels/DespachoSemEventos.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "module/ModuleSettings.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QThread>
@@ -94,8 +96,16 @@ bool TFilaEtiquetas::iniciarThread(Linha& linha) {
 void TFilaEtiquetas::trabalhar(Linha& linha) {
     Conexao conexao;
     conexaoDaThread = &conexao;
+    {
+        std::lock_guard lock(mutex_);
+        conexoes_.insert(&conexao);
+    }
     while (TGeraEtiquetaTesteira* job = proximo(linha))
         executar(linha, job);
+    {
+        std::lock_guard lock(mutex_);
+        conexoes_.erase(&conexao);
+    }
     conexaoDaThread = nullptr;
 }
 
@@ -203,6 +213,18 @@ void TFilaEtiquetas::AguardarTodas() {
     std::erase(esperas_, &espera);
 }
 
+void TFilaEtiquetas::cancelarComandos() {
+    std::vector<std::shared_ptr<platform::db::Database::Canceller>> cancelamentos;
+    {
+        std::lock_guard lock(mutex_);
+        for (Conexao* conexao : conexoes_)
+            if (auto cancelamento = conexao->cancelamento.load())
+                cancelamentos.push_back(std::move(cancelamento));
+    }
+    for (const auto& cancelamento : cancelamentos)
+        cancelamento->cancel();
+}
+
 void TFilaEtiquetas::Encerrar() {
     std::vector<TGeraEtiquetaTesteira*> descartados;
     std::vector<QThread*> threads;
@@ -239,8 +261,16 @@ void TFilaEtiquetas::Encerrar() {
                                            .arg(job->etiqueta->portaImpressora);
         liberar(job);
     }
+    // The running labels are given the send's time to end; the statements
+    // they still run then are cancelled (and those they run next, after as
+    // long again).
+    const auto tempo = ModuleSettings::load().labelSendTimeout;
+    QDeadlineTimer prazo(tempo);
     for (QThread* thread : threads) {
-        thread->wait();
+        while (!thread->wait(prazo)) {
+            cancelarComandos();
+            prazo = QDeadlineTimer(tempo);
+        }
         delete thread;
     }
     // The jobs that ended meanwhile are freed now; nothing else of the host runs.

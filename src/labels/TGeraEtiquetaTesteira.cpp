@@ -192,6 +192,7 @@ void TGeraEtiquetaTesteira::abrirBanco() {
         conexao->alias = dataBaseNameThread;
         conexao->sessao = sessao;
         conexao->parametros = parametros;
+        conexao->cancelamento = conexao->banco->canceller();
         // The shared routines and the template layouts use the module's name:
         // on this thread that is the job's connection.
         if (dataBaseNameThread.compare(QLatin1String("Data_Base"), Qt::CaseInsensitive) != 0)
