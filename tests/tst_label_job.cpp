@@ -233,16 +233,19 @@ void LabelJobTest::boxNumbers() {
     etq.qtdEtiquetas = 3;
     etq.numeroCaixa = given;
     etq.idLinhaProducao = line;
-    QVERIFY(runJobs({etq}));
+    // Jobs of one record, queued together: each numbers its own labels from the record as given.
+    QVERIFY(runJobs({etq, etq, etq}));
     QStringList boxes;
     for (const QString& printed : port.labels())
         boxes << printed.section(u'|', 2);
-    QCOMPARE(boxes.size(), 3);
-    QVERIFY2(QRegularExpression(firstPattern).match(boxes[0]).hasMatch(), qPrintable(boxes[0]));
-    for (int i = 1; i < 3; ++i)
-        QVERIFY2(QRegularExpression(laterPattern).match(boxes[i]).hasMatch(), qPrintable(boxes[i]));
-    if (laterPattern.contains(QLatin1String("\\d")))
-        QVERIFY(boxes[1] < boxes[2]);
+    QCOMPARE(boxes.size(), 9);
+    for (int first : {0, 3, 6}) {
+        QVERIFY2(QRegularExpression(firstPattern).match(boxes[first]).hasMatch(), qPrintable(boxes[first]));
+        for (int i = first + 1; i < first + 3; ++i)
+            QVERIFY2(QRegularExpression(laterPattern).match(boxes[i]).hasMatch(), qPrintable(boxes[i]));
+        if (laterPattern.contains(QLatin1String("\\d")))
+            QVERIFY(boxes[first + 1] < boxes[first + 2]);
+    }
 }
 
 void LabelJobTest::primaryFailureSkipsSecondary_data() {

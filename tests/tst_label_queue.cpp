@@ -1,10 +1,13 @@
 // The label queue under load and at its edges: many labels under a memory
 // limit on few threads, the job's message dialog closed at any moment, a port
-// that takes a connection and never reads, and the module closing (LibExit)
-// with labels still queued. Ports are named pipes.
+// that takes a connection and never reads, a print scheduler that never
+// answers, and the module closing (LibExit) with labels still queued, one
+// held by its port and one waiting for a row another session holds. Ports
+// are named pipes.
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
+#include "support/OtherStation.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,12 +32,14 @@
 extern "C" void LibExit();
 
 using testsql::execute;
+using testsql::rows;
 
 namespace {
 
 const double templateLayout = 9101; // prints "L|product|box"
 const double largeLayout = 9110;    // one label larger than a pipe holds
 const double missingLayout = 999999;
+const double demoExportLayout = 902;
 // One port worker and a small spooling pool, whatever the number of labels.
 const int threadBound = 3;
 // A pipe reader that never reads fails its label after this many seconds.
@@ -112,8 +118,9 @@ private slots:
     void messageDialogClosedAtAnyMoment_data();
     void messageDialogClosedAtAnyMoment();
     void portThatNeverReadsFailsItsLabelInTime();
+    void schedulerThatNeverAnswersFailsItsLabelInTime();
     // Last: the module is closed afterwards.
-    void libExitReportsQueuedLabelsWithoutPrintingThem();
+    void libExitEndsRunningLabelsInTimeAndReportsQueuedOnes();
 };
 
 void LabelQueueTest::initTestCase() {
@@ -122,6 +129,7 @@ void LabelQueueTest::initTestCase() {
     {
         QSettings ini(settings, QSettings::IniFormat);
         ini.setValue(QStringLiteral("Etiquetas/TempoEnvio"), sendTimeoutSeconds);
+        ini.setValue(QStringLiteral("Ports/LPT1"), QStringLiteral("cups:tlq_fila"));
     }
     QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("CONFERENCIA_SETTINGS", settings.toLocal8Bit());
@@ -273,14 +281,58 @@ void LabelQueueTest::portThatNeverReadsFailsItsLabelInTime() {
                              .arg(stalled.path())});
 }
 
-void LabelQueueTest::libExitReportsQueuedLabelsWithoutPrintingThem() {
+// A print scheduler that takes the connection and never answers (the one the
+// CUPS queue of LPT1 is on): the label fails with its port's message at the
+// send's time, its lot is undone as for any label that did not print, and the
+// next label prints.
+void LabelQueueTest::schedulerThatNeverAnswersFailsItsLabelInTime() {
+    execute(QStringLiteral("DELETE FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
+    const QStringList lotsBefore = rows(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA"));
+    QTcpServer scheduler;
+    QVERIFY(scheduler.listen(QHostAddress::LocalHost));
+    // libcups reads the server once per thread: the port worker has not reached CUPS before.
+    const QByteArray testRunScheduler = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(scheduler.serverPort()).toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", testRunScheduler); });
+
+    PipePort port;
+    TEtiqueta queued = label(QStringLiteral("LPT1"), templateLayout);
+    queued.geraLoteEntrada = true;
+    queued.dataProducao = queued.dataImpressa = queued.dataValidade = QDateTime::currentDateTime();
+    TGeraEtiquetaTesteira::CriarEtq(queued, false);
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, QStringLiteral("B")), false);
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() == 1; }, 30000));
+
+    QCOMPARE(port.labels().first().section(u'|', 0, 1), QStringLiteral("L|B"));
+    QCOMPARE(interceptor.messages,
+             QStringList{QStringLiteral("standard:20:sound|Problemas ao abrir conexão com a porta LPT1 da "
+                                        "impressora !")});
+    QCOMPARE(rows(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA")), lotsBefore);
+    QCOMPARE(rows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
+             QStringList{QStringLiteral("04-Falha na impressão")});
+}
+
+void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
+    execute(QStringLiteral("DELETE FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
+    const QString lots = QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA ORDER BY 1");
+    const QStringList lotsBefore = db->adminRows(lots);
     StalledPort stalled;
     PipePort port;
     TGeraEtiquetaTesteira::CriarEtq(label(stalled.path(), largeLayout), false);
     for (const QString product : {"B", "C", "D"})
         TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, product), false);
-    // The first label is being written to the port that never reads.
-    QVERIFY(QTest::qWaitFor([&] { return stalled.full(); }, 30000));
+    // Beside it a spooling label with its lot, whose layout's usage another station holds.
+    OtherStation other(*db, QStringLiteral("tlq_outra_estacao"));
+    other.run(QStringLiteral(
+        "UPDATE ZEMTA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = SYSDATE WHERE ID_LAYOUT_EXP = 902"));
+    TEtiqueta spooled = label(QString(), demoExportLayout, QStringLiteral("5001"));
+    spooled.usaSpoolImpressora = true;
+    spooled.geraLoteEntrada = true;
+    spooled.dataProducao = spooled.dataImpressa = spooled.dataValidade = QDateTime::currentDateTime();
+    TGeraEtiquetaTesteira::CriarEtq(spooled, false);
+    // The first label is being written to the port that never reads, the spooling one waits for the row.
+    QVERIFY(
+        QTest::qWaitFor([&] { return stalled.full() && OtherStation::sessionsWaiting(*db) == 1; }, 30000));
     // The host unloads the module now; should LibExit hang, the alarm ends the program.
     alarm(60);
     qInstallMessageHandler(keepLog);
@@ -308,6 +360,10 @@ void LabelQueueTest::libExitReportsQueuedLabelsWithoutPrintingThem() {
         QVERIFY2(
             log.contains(QStringLiteral("produto %1, 1 etiqueta(s), porta %2").arg(product, port.path())),
             qPrintable(log));
+    // The spooling label's statement was cancelled: its lot is undone as for any label that did not print.
+    QCOMPARE(db->adminRows(lots), lotsBefore);
+    QCOMPARE(db->adminRows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
+             QStringList{QStringLiteral("04-Falha na impressão")});
     // Nothing was left to run on the main thread after the module was gone.
     QTest::qWait(100);
     QCOMPARE(port.labels(), QStringList());

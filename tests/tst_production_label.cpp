@@ -7,9 +7,9 @@
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Query.h"
-#include "platform/db/TempQuery.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
+#include "support/OtherStation.h"
 #include "support/PipePort.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
@@ -19,7 +19,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -96,31 +95,6 @@ bool runChanged(const Change& change, const PipePort& port) {
     return runJob(etq);
 }
 
-// Another station on the same database: what it changes stays its own, and
-// holds the rows it changed or locked, until it commits.
-class OtherStation {
-public:
-    OtherStation(TestDatabase& db, const QString& name) : database_(name) {
-        database_.bindToConnection(db.openConnection(name));
-        database_.startTransaction();
-    }
-    // Gone with its session, as a station that closes.
-    ~OtherStation() {
-        database_.rollback();
-        database_.unbind();
-        QSqlDatabase::database(database_.databaseName(), false).close();
-    }
-    void run(const QString& sql) {
-        platform::db::TempQuery q(database_.databaseName());
-        q->setSql({sql});
-        sql.startsWith(QLatin1String("SELECT")) ? q->open() : q->execSql();
-    }
-    void commit() { database_.commit(); }
-
-private:
-    platform::db::Database database_;
-};
-
 // Starts one job per record and waits until they have all freed themselves;
 // `meanwhile` runs once every job is waiting for a row another station holds
 // (or, where nothing makes them wait, once they are done).
@@ -128,15 +102,8 @@ void runTogether(const QList<TEtiqueta>& labels, TestDatabase& db, const std::fu
     int freed = 0;
     for (const TEtiqueta& etq : labels)
         QObject::connect(TGeraEtiquetaTesteira::CriarEtq(etq, false), &QObject::destroyed, [&] { ++freed; });
-    const auto waiting = [&] {
-        return db
-            .adminRows(
-                QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                               "AND wait_event_type = 'Lock'"))
-            .value(0)
-            .toInt();
-    };
-    QVERIFY(QTest::qWaitFor([&] { return freed == labels.size() || waiting() == labels.size(); }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return freed == labels.size() || OtherStation::sessionsWaiting(db) == labels.size(); }, 30000));
     meanwhile();
     QVERIFY(QTest::qWaitFor([&] { return freed == labels.size(); }, 30000));
 }

@@ -132,4 +132,6 @@ struct TEtiqueta {
     bool etiquetaRetornoMateriaPrima = false;
     double pesoRetornoMateriaPrima = 0;
     double qtdeEtiquetaRetorno = 0;
+
+    bool operator==(const TEtiqueta&) const = default;
 };

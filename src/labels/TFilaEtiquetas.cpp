@@ -3,9 +3,11 @@
 #include "labels/DespachoSemEventos.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "module/ModuleSettings.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QThread>
@@ -61,7 +63,7 @@ bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
             motivo = QStringLiteral("Há %1 etiquetas aguardando impressão.").arg(kMaximoAguardando);
             return false;
         }
-        Linha& linha = job->etiqueta.usaSpoolImpressora ? spool_ : portas_;
+        Linha& linha = job->etiqueta->usaSpoolImpressora ? spool_ : portas_;
         // A thread more while every one is busy and the line has room for it.
         if (int(linha.threads.size()) < linha.limite &&
             linha.aguardando.size() + std::size_t(linha.ocupadas) >= linha.threads.size() &&
@@ -69,6 +71,8 @@ bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
             motivo = QStringLiteral("Não há recursos do sistema para iniciar a impressão.");
             return false;
         }
+        if (!linha.aguardando.empty())
+            job->PartilharRegistro(*linha.aguardando.back());
         linha.aguardando.push_back(job);
         ++vivos_;
     }
@@ -92,8 +96,16 @@ bool TFilaEtiquetas::iniciarThread(Linha& linha) {
 void TFilaEtiquetas::trabalhar(Linha& linha) {
     Conexao conexao;
     conexaoDaThread = &conexao;
+    {
+        std::lock_guard lock(mutex_);
+        conexoes_.insert(&conexao);
+    }
     while (TGeraEtiquetaTesteira* job = proximo(linha))
         executar(linha, job);
+    {
+        std::lock_guard lock(mutex_);
+        conexoes_.erase(&conexao);
+    }
     conexaoDaThread = nullptr;
 }
 
@@ -201,6 +213,18 @@ void TFilaEtiquetas::AguardarTodas() {
     std::erase(esperas_, &espera);
 }
 
+void TFilaEtiquetas::cancelarComandos() {
+    std::vector<std::shared_ptr<platform::db::Database::Canceller>> cancelamentos;
+    {
+        std::lock_guard lock(mutex_);
+        for (Conexao* conexao : conexoes_)
+            if (auto cancelamento = conexao->cancelamento.load())
+                cancelamentos.push_back(std::move(cancelamento));
+    }
+    for (const auto& cancelamento : cancelamentos)
+        cancelamento->cancel();
+}
+
 void TFilaEtiquetas::Encerrar() {
     std::vector<TGeraEtiquetaTesteira*> descartados;
     std::vector<QThread*> threads;
@@ -232,13 +256,21 @@ void TFilaEtiquetas::Encerrar() {
                    .arg(descartados.size());
     for (TGeraEtiquetaTesteira* job : descartados) {
         qCWarning(lcFila).noquote() << QStringLiteral("  produto %1, %2 etiqueta(s), porta %3")
-                                           .arg(job->etiqueta.codigoProduto)
-                                           .arg(job->etiqueta.qtdEtiquetas)
-                                           .arg(job->etiqueta.portaImpressora);
+                                           .arg(job->etiqueta->codigoProduto)
+                                           .arg(job->etiqueta->qtdEtiquetas)
+                                           .arg(job->etiqueta->portaImpressora);
         liberar(job);
     }
+    // The running labels are given the send's time to end; the statements
+    // they still run then are cancelled (and those they run next, after as
+    // long again).
+    const auto tempo = ModuleSettings::load().labelSendTimeout;
+    QDeadlineTimer prazo(tempo);
     for (QThread* thread : threads) {
-        thread->wait();
+        while (!thread->wait(prazo)) {
+            cancelarComandos();
+            prazo = QDeadlineTimer(tempo);
+        }
         delete thread;
     }
     // The jobs that ended meanwhile are freed now; nothing else of the host runs.

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -49,7 +50,10 @@ public:
     // log, "conferencia.labels.queue") and freed unprinted, the running ones
     // stop after their current label (whose port send is bounded by the
     // settings' time), calls on the main thread are answered as cancelled.
-    // Returns when the workers have ended, without running the host's events.
+    // A label whose statement still runs after that time (waiting for a row
+    // another session holds) has it cancelled, and fails as any label whose
+    // statement failed. Returns when the workers have ended, without running
+    // the host's events.
     void Encerrar();
 
     // The most threads the queue runs.
@@ -65,6 +69,8 @@ public:
         platform::db::Database::Session sessao;
         QStringList parametros;
         std::unique_ptr<platform::db::Database> banco;
+        // Set by the worker when it opens the connection; used by Encerrar.
+        std::atomic<std::shared_ptr<platform::db::Database::Canceller>> cancelamento;
     };
     static Conexao* ConexaoDaThread();
 
@@ -87,6 +93,7 @@ private:
     void responder(const std::shared_ptr<Chamada>& chamada);
     bool ocupada() const;
     bool naThreadPrincipal() const;
+    void cancelarComandos();
 
     QObject* principal_; // receives the posted calls and frees on the main thread
     mutable std::mutex mutex_;
@@ -94,6 +101,7 @@ private:
     std::condition_variable respondida_; // a call on the main thread has run or was cancelled
     Linha portas_, spool_;
     std::set<TGeraEtiquetaTesteira*> executando_;
+    std::set<Conexao*> conexoes_; // the workers' connections
     std::set<std::shared_ptr<Chamada>> chamadas_;
     int vivos_ = 0; // jobs queued and not freed yet
     bool fechada_ = false;

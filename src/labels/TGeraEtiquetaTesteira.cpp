@@ -73,15 +73,16 @@ namespace {
 std::atomic<int> labelsProduced{0};
 } // namespace
 
-TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna) : etiqueta(etq) {
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna)
+    : etiqueta(std::make_shared<TEtiqueta>(etq)) {
     if (etqInterna) {
-        etiqueta.etiquetaInterna = true;
+        etiqueta->etiquetaInterna = true;
         quantidadeEtiquetasInternas = etq.qtdEtiquetas;
-        etiqueta.qtdEtiquetas = 1;
+        etiqueta->qtdEtiquetas = 1;
     } else {
-        etiqueta.Q_ParametrosAdicionais = nullptr;
-        etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
-        etiqueta.etiquetaInterna = false;
+        etiqueta->Q_ParametrosAdicionais = nullptr;
+        etiqueta->atualizarQuantidadeEtiquetasInternasImpressas = false;
+        etiqueta->etiquetaInterna = false;
     }
     dataBaseNameThread =
         etq.dataBaseName.trimmed().isEmpty() ? QStringLiteral("data_base") : etq.dataBaseName.trimmed();
@@ -91,8 +92,11 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInter
                     etq.Q_BuscaPallet || etq.Q_SaldoProducao;
     temPainel_ = !etq.pnlConfirmaPesagem.isNull();
     temParametrosAdicionais_ = etqInterna && !etq.Q_ParametrosAdicionais.isNull();
-    registros_ = std::make_unique<RegistrosProducao>(
-        etiqueta, dataBaseNameThread, [this](const std::function<void()>& chamada) { Synchronize(chamada); });
+}
+
+void TGeraEtiquetaTesteira::PartilharRegistro(const TGeraEtiquetaTesteira& anterior) {
+    if (*anterior.etiqueta == *etiqueta)
+        etiqueta = anterior.etiqueta;
 }
 
 TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
@@ -128,21 +132,26 @@ void TGeraEtiquetaTesteira::mostrar(const QString& texto, int tamanhoFonte, bool
 }
 
 void TGeraEtiquetaTesteira::Execute() {
+    // The job's own copy of the record, which changes as it runs.
+    etiqueta = std::make_shared<TEtiqueta>(std::as_const(*etiqueta));
+    registros_ = std::make_unique<RegistrosProducao>(
+        *etiqueta, dataBaseNameThread,
+        [this](const std::function<void()>& chamada) { Synchronize(chamada); });
     try {
         abrirBanco();
         saida_ = std::make_unique<TSaidaImpressora>(
             [this](const QString& texto, int tamanhoFonte, bool som) { mostrar(texto, tamanhoFonte, som); });
         iniciar();
-        for (int i = 1; i <= etiqueta.qtdEtiquetas && !Terminated; ++i)
+        for (int i = 1; i <= etiqueta->qtdEtiquetas && !Terminated; ++i)
             imprimirEtiqueta(i);
     } catch (const FimDoTrabalho&) {
         // The step that ended the job has shown its message.
     } catch (const std::exception& e) {
         // Each step shows its own messages; one that escaped them is traced.
-        qCWarning(lcJob).noquote() << "Etiqueta" << etiqueta.iteracaoEtiquetas
+        qCWarning(lcJob).noquote() << "Etiqueta" << etiqueta->iteracaoEtiquetas
                                    << "encerrou o trabalho:" << e.what();
     } catch (...) {
-        qCWarning(lcJob).noquote() << "Etiqueta" << etiqueta.iteracaoEtiquetas
+        qCWarning(lcJob).noquote() << "Etiqueta" << etiqueta->iteracaoEtiquetas
                                    << "encerrou o trabalho por um erro desconhecido";
     }
     try {
@@ -183,6 +192,7 @@ void TGeraEtiquetaTesteira::abrirBanco() {
         conexao->alias = dataBaseNameThread;
         conexao->sessao = sessao;
         conexao->parametros = parametros;
+        conexao->cancelamento = conexao->banco->canceller();
         // The shared routines and the template layouts use the module's name:
         // on this thread that is the job's connection.
         if (dataBaseNameThread.compare(QLatin1String("Data_Base"), Qt::CaseInsensitive) != 0)
@@ -197,64 +207,64 @@ void TGeraEtiquetaTesteira::abrirBanco() {
 
 void TGeraEtiquetaTesteira::iniciar() {
     FprocessoTerminado = false;
-    etiqueta.iteracaoEtiquetas = 0;
-    const int pedidas = etiqueta.qtdEtiquetas;
-    if (etiqueta.qtdEtiquetas <= 0)
-        etiqueta.qtdEtiquetas = 1;
+    etiqueta->iteracaoEtiquetas = 0;
+    const int pedidas = etiqueta->qtdEtiquetas;
+    if (etiqueta->qtdEtiquetas <= 0)
+        etiqueta->qtdEtiquetas = 1;
     if (!temControles_)
         return;
     Synchronize([this, pedidas] {
-        if (QStatusBar* status = etiqueta.BarraStatus) {
+        if (QStatusBar* status = etiqueta->BarraStatus) {
             status->clearMessage();
             status->showMessage(QStringLiteral("Etiquetas : 1 de %1").arg(pedidas));
         }
-        if (QProgressBar* barra = etiqueta.BarraProgressao) {
-            barra->setMaximum(etiqueta.qtdEtiquetas);
+        if (QProgressBar* barra = etiqueta->BarraProgressao) {
+            barra->setMaximum(etiqueta->qtdEtiquetas);
             barra->setValue(0);
         }
     });
 }
 
 void TGeraEtiquetaTesteira::imprimirEtiqueta(int i) {
-    etiqueta.iteracaoEtiquetas = i;
-    if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO") &&
-        (etiqueta.numeroCaixa.trimmed().isEmpty() || i > 1))
-        etiqueta.numeroCaixa = GerarNumeroCaixa();
+    etiqueta->iteracaoEtiquetas = i;
+    if (etiqueta->numeroCaixa.toUpper() != QLatin1String("ISENTO") &&
+        (etiqueta->numeroCaixa.trimmed().isEmpty() || i > 1))
+        etiqueta->numeroCaixa = GerarNumeroCaixa();
     validouEtq = true;
     etiquetaCancelada_ = false;
-    etiqueta.retornoValidacaoTesteira = true;
-    if (etiqueta.validaTesteira) {
+    etiqueta->retornoValidacaoTesteira = true;
+    if (etiqueta->validaTesteira) {
         ValidarEtiqueta();
-        if (etiqueta.etiquetaRetornoMateriaPrima) {
-            etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
-            etiqueta.qtdeEtiquetaRetorno -= 1;
+        if (etiqueta->etiquetaRetornoMateriaPrima) {
+            etiqueta->pesoRetornoMateriaPrima -= etiqueta->pesoLiquido;
+            etiqueta->qtdeEtiquetaRetorno -= 1;
             if (!validouEtq)
                 throw FimDoTrabalho();
         }
     }
-    if (validouEtq && etiqueta.geraLoteEntrada) {
-        etiqueta.producao = 1;
+    if (validouEtq && etiqueta->geraLoteEntrada) {
+        etiqueta->producao = 1;
         GravarLoteEntrada();
     }
-    if (etiqueta.atualizaLoteAbate == 1)
+    if (etiqueta->atualizaLoteAbate == 1)
         AtualizarLoteAbate();
-    if (validouEtq && etiqueta.atualizaPrateleira)
+    if (validouEtq && etiqueta->atualizaPrateleira)
         AtualizarPrateleira();
-    if (validouEtq && etiqueta.imprimeTesteira)
+    if (validouEtq && etiqueta->imprimeTesteira)
         imprimirLayouts();
-    etiqueta.retornoValidacaoTesteira = validouEtq;
+    etiqueta->retornoValidacaoTesteira = validouEtq;
     atualizarTela(i);
     confirmarPesagem();
 }
 
 void TGeraEtiquetaTesteira::imprimirLayouts() {
     try {
-        if (etiqueta.seta2ViaImpressa) {
+        if (etiqueta->seta2ViaImpressa) {
             atualizarSegundaVia(1);
             inserirSegundaVia();
         }
         const bool impressas = ImprimirLayout(false) && ImprimirLayout(true);
-        if (!impressas && etiqueta.seta2ViaImpressa)
+        if (!impressas && etiqueta->seta2ViaImpressa)
             atualizarSegundaVia(0);
         // A box must not stay in stock under a label that never printed (a
         // layout that undid its label first keeps its own reason).
@@ -272,7 +282,7 @@ void TGeraEtiquetaTesteira::atualizarSegundaVia(int valor) {
     q->setSql({QStringLiteral(
                    "update zemta_pcp.lote_entrada set segunda_via = %1 where numero_caixa = :numero_caixa")
                    .arg(valor)});
-    q->paramByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
+    q->paramByName(QStringLiteral("numero_caixa")).setAsString(etiqueta->numeroCaixa);
     q->execSql();
 }
 
@@ -281,10 +291,10 @@ void TGeraEtiquetaTesteira::inserirSegundaVia() {
     q->setSql(
         {QStringLiteral("INSERT INTO ZEMTA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) "
                         "VALUES (:ID_LOTE_ENTRADA, :ID_MOTIVO_SEGUNDA_VIA, :ESTACAO)")});
-    q->paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setAsFloat(etiqueta.idLoteEntrada.toDouble());
+    q->paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setAsFloat(etiqueta->idLoteEntrada.toDouble());
     q->paramByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"))
-        .setAsFloat(etiqueta.idMotivoSegundaVia.toDouble());
-    q->paramByName(QStringLiteral("ESTACAO")).setAsString(etiqueta.nomeTerminal);
+        .setAsFloat(etiqueta->idMotivoSegundaVia.toDouble());
+    q->paramByName(QStringLiteral("ESTACAO")).setAsString(etiqueta->nomeTerminal);
     q->execSql();
 }
 
@@ -293,23 +303,23 @@ void TGeraEtiquetaTesteira::atualizarTela(int i) {
         return;
     bool falhaPallet = false;
     Synchronize([&] {
-        if (QProgressBar* barra = etiqueta.BarraProgressao)
+        if (QProgressBar* barra = etiqueta->BarraProgressao)
             barra->setValue(barra->value() + 1);
-        if (QStatusBar* status = etiqueta.BarraStatus)
+        if (QStatusBar* status = etiqueta->BarraStatus)
             status->showMessage(
-                QStringLiteral("Etiquetas Impressas: %1 de %2").arg(i).arg(etiqueta.qtdEtiquetas));
-        for (Query* q : {etiqueta.Q_Rastreabilidade.data(), etiqueta.Q_Resumo.data()}) {
+                QStringLiteral("Etiquetas Impressas: %1 de %2").arg(i).arg(etiqueta->qtdEtiquetas));
+        for (Query* q : {etiqueta->Q_Rastreabilidade.data(), etiqueta->Q_Resumo.data()}) {
             try {
                 reabrir(q);
             } catch (const std::exception&) {
             }
         }
         try {
-            reabrir(etiqueta.Q_BuscaPallet);
+            reabrir(etiqueta->Q_BuscaPallet);
         } catch (const std::exception&) {
             falhaPallet = true;
         }
-        if (Query* saldo = etiqueta.Q_SaldoProducao) {
+        if (Query* saldo = etiqueta->Q_SaldoProducao) {
             try {
                 const QString produto = saldo->isOpen() && !saldo->isEmpty()
                                             ? saldo->field(QStringLiteral("CODIGO_PRODUTO")).asString()
@@ -329,8 +339,8 @@ void TGeraEtiquetaTesteira::atualizarTela(int i) {
 }
 
 void TGeraEtiquetaTesteira::confirmarPesagem() {
-    if (!validouEtq || !(etiquetaImpressa || !etiqueta.imprimeTesteira)) {
-        etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+    if (!validouEtq || !(etiquetaImpressa || !etiqueta->imprimeTesteira)) {
+        etiqueta->retornoValidacaoTesteira = etiquetaImpressa;
         return;
     }
     // A label whose records were undone did not come out, whatever an earlier label printed.
@@ -338,7 +348,7 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         ++labelsProduced;
     if (temPainel_)
         Synchronize([this] {
-            if (QWidget* p = etiqueta.pnlConfirmaPesagem) {
+            if (QWidget* p = etiqueta->pnlConfirmaPesagem) {
                 p->setVisible(true);
                 p->repaint();
             }
@@ -346,7 +356,7 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
     QThread::msleep(pausaConfirmacaoMs());
     if (temPainel_)
         Synchronize([this] {
-            if (QWidget* p = etiqueta.pnlConfirmaPesagem)
+            if (QWidget* p = etiqueta->pnlConfirmaPesagem)
                 p->setVisible(false);
         });
 }
@@ -357,16 +367,16 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
         fabrica->setSql({QStringLiteral(
             " select /*PRG #8214*/         lp.codigo_fabrica    from zemta_pcp.linha_producao lp "
             "  where lp.id_linha_producao = :id_linha_producao ")});
-        fabrica->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);
+        fabrica->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta->idLinhaProducao);
         fabrica->open();
-        etiqueta.codigoFabricaCodBar =
+        etiqueta->codigoFabricaCodBar =
             fabrica->isEmpty() ? QString() : fabrica->field(QStringLiteral("codigo_fabrica")).asString();
     } catch (const std::exception&) {
     }
     try {
         const QVariant empresa =
             BuscaValorCampo(QStringLiteral("ZEMTA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                            QStringLiteral("ID_LINHA_PRODUCAO"), QString(), etiqueta.idLinhaProducao);
+                            QStringLiteral("ID_LINHA_PRODUCAO"), QString(), etiqueta->idLinhaProducao);
         TempQuery parametros(dataBaseNameThread);
         parametros->setSql({QStringLiteral(
             " select /*PRG #8214*/ p.*,         e.sif,         p.imprime_empresa    from "
@@ -384,7 +394,7 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
             formato.trimmed().isEmpty() ? QStringLiteral("00000000") : formato, sequencia, QLocale::c());
         if (!parametros->isEmpty() && parametros->field(QStringLiteral("imprime_empresa")).asInteger() == 1) {
             bool ok = false;
-            const double fabrica = etiqueta.codigoFabricaCodBar.trimmed().toDouble(&ok);
+            const double fabrica = etiqueta->codigoFabricaCodBar.trimmed().toDouble(&ok);
             if (!ok)
                 return QString();
             numero += NumberFormat::format(QStringLiteral("000"), fabrica, QLocale::c());
@@ -396,10 +406,10 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
 }
 
 bool TGeraEtiquetaTesteira::ImprimirLayout(bool secundaria) {
-    const bool temSecundaria = std::trunc(etiqueta.idLayoutImpressaoSecundaria) > 0;
+    const bool temSecundaria = std::trunc(etiqueta->idLayoutImpressaoSecundaria) > 0;
     if (secundaria && !temSecundaria)
         return true;
-    const double idLayout = secundaria ? etiqueta.idLayoutImpressaoSecundaria : etiqueta.idLayoutImpressao;
+    const double idLayout = secundaria ? etiqueta->idLayoutImpressaoSecundaria : etiqueta->idLayoutImpressao;
     TempQuery layout(dataBaseNameThread);
     layout->setSql({QStringLiteral("SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP,        L.DESCRICAO,        "
                                    "L.PREFIXO,        L.EXTENSAO,        "
@@ -422,12 +432,12 @@ bool TGeraEtiquetaTesteira::ImprimirLayout(bool secundaria) {
 
 bool TGeraEtiquetaTesteira::imprimirTemplate(double idLayout, const QString& sqlLayout) {
     try {
-        const ParametrosLayout valores(etiqueta, ParametrosLayout::Tipo::Template,
+        const ParametrosLayout valores(*etiqueta, ParametrosLayout::Tipo::Template,
                                        quantidadeEtiquetasInternas);
         TParametrosEtiquetaList lista = valores.paraComando(sqlLayout, dataBaseNameThread);
         if (temParametrosAdicionais_)
             Synchronize([&] {
-                Query* adicionais = etiqueta.Q_ParametrosAdicionais;
+                Query* adicionais = etiqueta->Q_ParametrosAdicionais;
                 if (!adicionais || !adicionais->isOpen())
                     return;
                 for (adicionais->first(); !adicionais->eof(); adicionais->next())
@@ -435,7 +445,7 @@ bool TGeraEtiquetaTesteira::imprimirTemplate(double idLayout, const QString& sql
                                adicionais->field(QStringLiteral("valor")).asString(),
                                TParametrosEtiqueta::Texto});
             });
-        return ImprimirEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(),
+        return ImprimirEtiquetaZPL(lista, etiqueta->portaImpressora, etiqueta->sqlFixaImpressao, QString(),
                                    idLayout);
     } catch (const std::exception& e) {
         mostrar(QString::fromUtf8(e.what()), 20);
@@ -450,7 +460,7 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
     bool semLinhas = false;
     bool gravado = false;
     try {
-        arquivo = std::make_unique<ArquivoEtiqueta>(etiqueta.numeroCaixa);
+        arquivo = std::make_unique<ArquivoEtiqueta>(etiqueta->numeroCaixa);
         resultado = gravarExportacao(layout, id, *arquivo, semLinhas, gravado);
     } catch (const std::exception& e) {
         const QString mensagem =
@@ -463,17 +473,17 @@ bool TGeraEtiquetaTesteira::imprimirExportacao(Query& layout, double idLayout) {
     }
     if (idLayout != 0)
         RegistraUsoLayout(dataBaseNameThread, idLayout);
-    if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
-        AtualizarClassificacao(etiqueta);
+    if (etiqueta->setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta->cracha.trimmed().isEmpty())
+        AtualizarClassificacao(*etiqueta);
     if (!Impressaodll) {
         if (arquivo)
             arquivo->arquivo().close();
         bool enviado = false;
         if (arquivo && gravado)
-            enviado = etiqueta.usaSpoolImpressora
+            enviado = etiqueta->usaSpoolImpressora
                           ? saida_->EnviarArquivoSpool(arquivo->nome(), QString()) == 0
                           : !(disparaSomErro =
-                                  saida_->EnviarArquivoPorta(arquivo->nome(), etiqueta.portaImpressora));
+                                  saida_->EnviarArquivoPorta(arquivo->nome(), etiqueta->portaImpressora));
         resultado = enviado;
         if (!enviado)
             CancelarEtiqueta(QStringLiteral("04-Falha na impressão"));
@@ -495,10 +505,11 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
         mostrar(inativo, 20);
         throw Error(inativo);
     }
-    const QString comandoDados = etiqueta.sqlFixaImpressao.trimmed().isEmpty()
+    const QString comandoDados = etiqueta->sqlFixaImpressao.trimmed().isEmpty()
                                      ? layout.field(QStringLiteral("SQL")).asString()
-                                     : etiqueta.sqlFixaImpressao;
-    const ParametrosLayout valores(etiqueta, ParametrosLayout::Tipo::Exportacao, quantidadeEtiquetasInternas);
+                                     : etiqueta->sqlFixaImpressao;
+    const ParametrosLayout valores(*etiqueta, ParametrosLayout::Tipo::Exportacao,
+                                   quantidadeEtiquetasInternas);
     const auto atribuir = [&](Query& q) {
         for (int i = 0; i < q.params().count(); ++i) {
             auto& parametro = q.params().at(i);
@@ -564,7 +575,7 @@ bool TGeraEtiquetaTesteira::gravarExportacao(Query& layout, const QString& id, A
     }
     if (Impressaodll) {
         try {
-            saida_->EnviarTextoPorta(LayoutExportacao::textoDireto(*saida), etiqueta.portaImpressora);
+            saida_->EnviarTextoPorta(LayoutExportacao::textoDireto(*saida), etiqueta->portaImpressora);
             return true;
         } catch (const std::exception&) {
             return false;
@@ -629,7 +640,7 @@ void TGeraEtiquetaTesteira::falhaNoRegistro(const std::exception& erro, const QS
 
 void TGeraEtiquetaTesteira::ValidarEtiqueta() {
     validouEtq =
-        ValidacaoProducao(etiqueta, dataBaseNameThread, [this](const QString& texto, int tamanhoFonte) {
+        ValidacaoProducao(*etiqueta, dataBaseNameThread, [this](const QString& texto, int tamanhoFonte) {
             mostrar(texto, tamanhoFonte);
         }).validar();
 }
@@ -640,12 +651,12 @@ void TGeraEtiquetaTesteira::GravarLoteEntrada() {
     // Traced pieces are counted again with the lot they allow: another
     // station may have boxed them since the checks.
     std::optional<QString> recusa;
-    const ValidacaoProducao validacao(etiqueta, dataBaseNameThread, {});
+    const ValidacaoProducao validacao(*etiqueta, dataBaseNameThread, {});
     const auto permitida = [&] {
         recusa = validacao.recusaPecasRastreaveis();
         return !recusa;
     };
-    const bool rastreada = etiqueta.validaTesteira && etiqueta.validaPcPrdRastreabilidade;
+    const bool rastreada = etiqueta->validaTesteira && etiqueta->validaPcPrdRastreabilidade;
     try {
         registros_->gravarLote(rastreada ? std::function<bool()>(permitida) : nullptr);
     } catch (const std::exception& e) {
@@ -662,7 +673,7 @@ void TGeraEtiquetaTesteira::GravarLoteEntrada() {
     validouEtq = false;
     if (!recusa->isEmpty())
         mostrar(*recusa, ValidacaoProducao::tamanhoFontePecasRastreaveis);
-    if (etiqueta.etiquetaRetornoMateriaPrima)
+    if (etiqueta->etiquetaRetornoMateriaPrima)
         throw FimDoTrabalho();
 }
 
@@ -679,10 +690,10 @@ bool TGeraEtiquetaTesteira::AtualizarPrateleira() {
 }
 
 void TGeraEtiquetaTesteira::AtualizarLoteAbate() {
-    if (!validouEtq || etiqueta.listaLoteAbate.isEmpty())
+    if (!validouEtq || etiqueta->listaLoteAbate.isEmpty())
         return;
     // The shares are booked once, with the job's first valid label.
-    const TListaLoteAbate lotes = std::exchange(etiqueta.listaLoteAbate, {});
+    const TListaLoteAbate lotes = std::exchange(etiqueta->listaLoteAbate, {});
     try {
         for (const auto& [texto, lote] : lotes)
             registros_->atualizarLoteAbate(lote.idLoteAbate, lote.quantidadePeca);

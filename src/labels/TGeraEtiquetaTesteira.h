@@ -38,6 +38,11 @@ public:
     // of every job of the process so far.
     static int EtiquetasProduzidas();
 
+    // A job whose record equals that of the job queued just before it keeps
+    // that one while it waits (the label screen queues one job per label of
+    // an item, all alike): each job copies it when it starts.
+    void PartilharRegistro(const TGeraEtiquetaTesteira& anterior);
+
     // The job's body, run by the queue's worker.
     void Execute();
     // Asks the job to stop after the label it is printing.
@@ -90,7 +95,8 @@ public:
     int tamanhoFonteMsg = 0;
     bool disparaSomErro = false;
     int quantidadeEtiquetasInternas = 0;
-    TEtiqueta etiqueta;
+    // The job's record, the job's own from its start (see PartilharRegistro).
+    std::shared_ptr<TEtiqueta> etiqueta;
     QString dataBaseNameThread;
     bool FprocessoTerminado = false;
     TLoteAbate* loteAbate = nullptr;

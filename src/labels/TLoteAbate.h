@@ -9,6 +9,8 @@
 struct TLoteAbate {
     QVariant idLoteAbate;
     QVariant quantidadePeca;
+
+    bool operator==(const TLoteAbate&) const = default;
 };
 
 // Slaughter-lot shares of a label: a text per entry with its share, part of

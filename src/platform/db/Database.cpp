@@ -98,6 +98,25 @@ ConnectionLostError lostError(const QString& consequence, const QString& serverT
 
 } // namespace
 
+Database::Canceller::~Canceller() {
+    attach(nullptr);
+}
+
+void Database::Canceller::attach(PGconn* conn) {
+    std::lock_guard lock(mutex_);
+    if (cancel_)
+        PQfreeCancel(cancel_);
+    cancel_ = conn ? PQgetCancel(conn) : nullptr;
+}
+
+// A failed request changes nothing: the statement goes on as if none was made.
+void Database::Canceller::cancel() {
+    std::lock_guard lock(mutex_);
+    char error[256];
+    if (cancel_)
+        PQcancel(cancel_, error, sizeof error);
+}
+
 Database::Database(const QString& databaseName, QObject* parent)
     : QObject(parent), databaseName_(databaseName), creatorThread_(QThread::currentThread()) {
     QMutexLocker lock(&registryMutex);
@@ -204,6 +223,7 @@ void Database::connectByItself() {
     }
     connectionName_ = name;
     ownConnection_ = true;
+    canceller_->attach(currentPostgres());
     if (!afterConnect)
         return;
     try {
@@ -221,6 +241,7 @@ void Database::reconnect() {
     db.close();
     if (!db.open())
         connectionLost(db.lastError().databaseText().trimmed());
+    canceller_->attach(currentPostgres());
     levels_.clear();
     if (!session_)
         return;
@@ -242,6 +263,7 @@ void Database::close() {
 void Database::closeOwnConnection() {
     if (!ownConnection_)
         return;
+    canceller_->attach(nullptr);
     const QString name = connectionName_;
     connectionName_.clear();
     ownConnection_ = false;
@@ -496,6 +518,7 @@ std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const 
     }
     copy->connectionName_ = name;
     copy->ownConnection_ = true;
+    copy->canceller_->attach(copy->currentPostgres());
     copy->applySession(session);
     copy->session_ = session;
     return copy;

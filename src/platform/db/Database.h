@@ -8,9 +8,11 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct pg_conn;
+struct pg_cancel;
 
 namespace platform::db {
 
@@ -43,6 +45,22 @@ public:
         QString role;
         QVariant company;
         bool operator==(const Session&) const = default;
+    };
+
+    // Cancels, from any thread, the statement that a connection of its own
+    // runs at that moment (it fails as cancelled); does nothing while none
+    // runs or once the connection is closed. It follows the connection when
+    // it is reopened, and may outlive the database.
+    class Canceller {
+    public:
+        ~Canceller();
+        void cancel();
+
+    private:
+        friend class Database;
+        void attach(pg_conn* conn); // nullptr: none
+        std::mutex mutex_;
+        pg_cancel* cancel_ = nullptr;
     };
 
     explicit Database(const QString& databaseName, QObject* parent = nullptr);
@@ -100,6 +118,7 @@ public:
     std::unique_ptr<Database> openCopy(const QString& databaseName, const Session& session) const;
     // Also answers to another name on its thread, until it is destroyed.
     void addAlias(const QString& databaseName);
+    const std::shared_ptr<Canceller>& canceller() const { return canceller_; }
 
     // Datasets register while open, so that close() can close them.
     void attach(Query* query) { queries_.insert(query); }
@@ -140,6 +159,7 @@ private:
     // What a connection of its own repeats when it is reopened.
     std::optional<Session> session_;
     QSet<Query*> queries_;
+    std::shared_ptr<Canceller> canceller_ = std::make_shared<Canceller>();
 };
 
 } // namespace platform::db

@@ -21,6 +21,8 @@ public:
     http_t* http() const { return http_; }
     // Why it could not be reached.
     const QString& error() const { return error_; }
+    // Whether the deadline of the send that opened it has passed.
+    bool expired() const { return deadline_.hasExpired(); }
 
 private:
     QDeadlineTimer deadline_; // of the send that opened it

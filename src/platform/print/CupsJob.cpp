@@ -2,6 +2,9 @@
 
 #include "platform/print/CupsConnection.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform::print {
 
 CupsJob::CupsJob() : connection_(std::make_unique<CupsConnection>()) {}
@@ -13,9 +16,12 @@ CupsJob::~CupsJob() {
 
 bool CupsJob::fail() {
     const int code = cupsLastError();
-    // A step can fail without an IPP error (a broken connection): still a failure.
+    // A step can fail without an IPP error (a broken connection): still a
+    // failure. A scheduler that did not answer before the send's deadline
+    // leaves no reason of its own.
     return fail(code >= IPP_STATUS_REDIRECTION_OTHER_SITE ? code : IPP_STATUS_ERROR_INTERNAL,
-                QString::fromUtf8(cupsLastErrorString()));
+                connection_->expired() ? QString::fromLocal8Bit(std::strerror(ETIMEDOUT))
+                                       : QString::fromUtf8(cupsLastErrorString()));
 }
 
 bool CupsJob::fail(int code, const QString& text) {
@@ -24,23 +30,44 @@ bool CupsJob::fail(int code, const QString& text) {
     return false;
 }
 
+// The queue is asked for on this connection only: libcups's own look-ups
+// (cupsGetNamedDest, also inside cupsCreateJob) ask again, for a queue they
+// do not get, on a connection of their own that knows no deadline, and would
+// hold the send for minutes when the scheduler does not answer.
 bool CupsJob::findDestination(const QString& name) {
     if (!connection_->http())
         return fail(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, connection_->error());
     if (name.isEmpty())
         return fail(IPP_STATUS_ERROR_NOT_FOUND, QStringLiteral("Nenhuma impressora padrão definida"));
     destination_ = name.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(connection_->http(), destination_.constData(), nullptr);
-    if (!dest)
+    ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    ippDelete(cupsDoRequest(connection_->http(), request, "/"));
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return fail(IPP_STATUS_ERROR_NOT_FOUND, QStringLiteral("Impressora %1 não encontrada").arg(name));
-    cupsFreeDests(1, dest);
-    return true;
+    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING || fail();
 }
 
 bool CupsJob::create(const QString& title) {
-    id_ =
-        cupsCreateJob(connection_->http(), destination_.constData(), title.toUtf8().constData(), 0, nullptr);
+    ipp_t* request = queueRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    ipp_t* response = cupsDoRequest(connection_->http(), request, ("/printers/" + destination_).constData());
+    ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    id_ = id && cupsLastError() <= IPP_STATUS_OK_CONFLICTING ? ippGetInteger(id, 0) : 0;
+    ippDelete(response);
     return id_ > 0 || fail();
+}
+
+// A request for the queue, addressed as libcups addresses its own job requests.
+ipp_t* CupsJob::queueRequest(ipp_op_t operation) const {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", destination_.constData());
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    return request;
 }
 
 bool CupsJob::sendDocument(const QString& documentName, Format format, const QByteArray& data) {

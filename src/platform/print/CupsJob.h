@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cups/cups.h>
 #include <memory>
 
 namespace platform::print {
@@ -33,6 +34,7 @@ public:
 private:
     bool fail();
     bool fail(int code, const QString& text);
+    ipp_t* queueRequest(ipp_op_t operation) const;
 
     std::unique_ptr<CupsConnection> connection_;
     QByteArray destination_;
