@@ -1,6 +1,7 @@
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
 #include "check/ChangedSituation.h"
+#include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
 #include "module/SharedRoutines.h"
@@ -72,6 +73,9 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
         QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
         QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
         QStringLiteral("WHERE ID_ITEM_CONFERENCIA_FISICA_OC = :OLD_ID_ITEM_CONFERENCIA_FISICA_OC")};
+    new ScanCounting(itens, QStringLiteral("ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
+                     QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"), ui->Edit_Leitura, ui->B_DesfazerLeitura,
+                     ui->Grid_Lotes, this);
     ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
 
     for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{

@@ -1,6 +1,7 @@
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 
 #include "check/ChangedSituation.h"
+#include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
 #include "module/Statements.h"
@@ -47,6 +48,9 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
         QStringLiteral("update zemta_mat.ordem_compra_redespacho"),
         QStringLiteral("set quantidade_conferida       = :quantidade_conferida"),
         QStringLiteral("where id_ordem_compra_redespacho = :id_ordem_compra_redespacho")};
+    new ScanCounting(itens, QStringLiteral("ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO"),
+                     QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"), ui->Edit_Leitura, ui->B_DesfazerLeitura,
+                     ui->Grid_Lotes, this);
     ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
 
     for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{
