@@ -95,6 +95,8 @@ void ScanCounting::scan(const QString& text) {
     field_->clear();
     try {
         count(text);
+    } catch (const platform::DatabaseError&) {
+        throw; // not the code's fault: the exception display shows it
     } catch (const platform::Error& e) {
         refuse(e.message());
     }
