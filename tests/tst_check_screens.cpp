@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -288,6 +289,8 @@ private slots:
     void lotsOfTheScansAreKeptPerItem();
     void twoClerksScanningOneCheckLoseNothing();
     void scanIntoTheRedispatch();
+    void blindCountOnClosing_data();
+    void blindCountOnClosing();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -1293,6 +1296,76 @@ void CheckScreensTest::scanIntoTheRedispatch() {
         click(detail, "B_Sair");
     });
     QCOMPARE(countedOf(true, 2002, 5004).section(u'|', 1).toDouble(), before + 11);
+}
+
+// Closing the redispatch of order 2002 (5004: 90 expected) counted by a clerk,
+// with the blind count of company 1 off or on (tolerance 10 %).
+void CheckScreensTest::blindCountOnClosing_data() {
+    QTest::addColumn<int>("blind");
+    QTest::addColumn<int>("refuse");
+    QTest::addColumn<double>("counted");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+
+    const auto listing = [](double counted) {
+        return QStringLiteral(
+                   "Diferenças da contagem:\rMaterial 5004 - DETERGENTE ALCALINO CLORADO: esperado %1, "
+                   "conferido %2\r")
+            .arg(QLocale().toString(90.0, 'f', 4), QLocale().toString(counted, 'f', 4));
+    };
+    const QString tolerance = QLocale().toString(10.0, 'f', 2) + u'%';
+    const int yes = QMessageBox::Yes, no = QMessageBox::No;
+    QTest::newRow("off: closes as always") << 0 << 0 << 50.0 << yes << "F"
+                                           << "";
+    QTest::newRow("on, no difference") << 1 << 0 << 90.0 << yes << "F"
+                                       << "";
+    QTest::newRow("on, within the tolerance: shown") << 1 << 0 << 85.0 << yes << "F" << listing(85);
+    QTest::newRow("on, beyond: confirmed")
+        << 1 << 0 << 50.0 << yes << "F"
+        << listing(50) + "Há diferenças acima da tolerância de " + tolerance + ". Fechar assim mesmo?";
+    QTest::newRow("on, beyond: not confirmed")
+        << 1 << 0 << 50.0 << no << "P"
+        << listing(50) + "Há diferenças acima da tolerância de " + tolerance + ". Fechar assim mesmo?";
+    QTest::newRow("on, beyond: refused")
+        << 1 << 1 << 100.0 << yes << "P"
+        << listing(100) + "Fechamento não permitido: há diferenças acima da tolerância de " + tolerance + ".";
+}
+
+void CheckScreensTest::blindCountOnClosing() {
+    QFETCH(int, blind);
+    QFETCH(int, refuse);
+    QFETCH(double, counted);
+    QFETCH(int, answer);
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    rows(QStringLiteral(
+             "UPDATE zemta_mat.parametro_materiais SET conferencia_cega = %1, "
+             "tolerancia_conferencia_cega = 10, recusa_divergencia_cega = %2 WHERE codigo_empresa = 1 "
+             "RETURNING 1")
+             .arg(blind)
+             .arg(refuse));
+    rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', usuario_fechamento_redespacho = NULL, "
+         "data_fechamento_redespacho = NULL WHERE numero_ordem_compra = 2002 RETURNING 1");
+    auto restore = qScopeGuard([&] {
+        host->answer = QMessageBox::Yes;
+        rows("UPDATE zemta_mat.parametro_materiais SET conferencia_cega = 0 RETURNING 1");
+        rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', usuario_fechamento_redespacho = "
+             "NULL, "
+             "data_fechamento_redespacho = NULL WHERE numero_ordem_compra = 2002 RETURNING 1");
+    });
+    host->answer = answer;
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        setQuantity(detail, rowOfMaterial(detail, 5004), counted);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(detail->isVisible(), situation == u"P");
+        if (detail->isVisible())
+            click(detail, "B_Sair");
+    });
+    QCOMPARE(countedOf(true, 2002, 5004), situation + "|" + QString::number(counted, 'f', 4));
 }
 
 QTEST_MAIN(CheckScreensTest)

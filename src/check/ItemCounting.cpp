@@ -154,6 +154,15 @@ void ItemCounting::saveIfAny() {
     GravarItens();
 }
 
+QMap<double, double> ItemCounting::countedPerMaterial() const {
+    QMap<double, double> counted;
+    const int material = items_->fieldIndex(QStringLiteral("CODIGO_MATERIAL"));
+    const int column = items_->fieldIndex(quantity);
+    for (int row = 0; row < items_->recordCount(); ++row)
+        counted[items_->value(row, material).toDouble()] += items_->value(row, column).toDouble();
+    return counted;
+}
+
 void ItemCounting::addToRow(int row, double amount) {
     commitEditor();
     items_->setRecNo(row);

@@ -5,6 +5,7 @@
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/GridView.h"
 
+#include <QMap>
 #include <QObject>
 
 class QuantityDelegate;
@@ -32,6 +33,8 @@ public:
     // Adds to the counted quantity of a row, held in the item cache; the grid
     // shows that row and stays on it.
     void addToRow(int row, double amount);
+    // The counted quantity per material, as the grid holds it.
+    QMap<double, double> countedPerMaterial() const;
 
     // The quantity column editable (style cxStyle24) or read only (cxStyle10).
     void setQuantityEditable(bool editable);

@@ -1,5 +1,6 @@
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
+#include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
@@ -416,6 +417,12 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
         VincularNotaEntrada();
     if (!ExisteQuantidadeConferida(id))
         refuse(QStringLiteral("Atenção! Nenhuma \"Quantidade Conferida\" foi informada!"), nullptr);
+    if (nova == u"F")
+        BlindCount::confirmClosing(
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+            Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+            Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+            itens->countedPerMaterial());
     writeSituation(id, nova);
     if (nova == u"F")
         close();

@@ -1,5 +1,6 @@
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 
+#include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
@@ -141,6 +142,9 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("P");
     requireShownSituation();
     itens->saveIfAny();
+    if (nova == u"F")
+        BlindCount::confirmClosing(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                                   ano_ordem_compra, numero_ordem_compra, itens->countedPerMaterial());
     writeSituation(nova);
     lista_->B_LocalizaClick();
     if (nova == u"F") {
