@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -17,6 +18,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -161,6 +163,43 @@ void scanKey(QWidget* detail, const QString& key) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// A scanner types the code fast, GS1's group separator as Ctrl+], then Enter.
+void scan(QWidget* detail, const QString& code) {
+    auto* field = child<QLineEdit>(detail, "Edit_Leitura");
+    field->setFocus();
+    for (QChar c : code) {
+        if (c == QChar(29))
+            QTest::keyClick(field, Qt::Key_BracketRight, Qt::ControlModifier);
+        else
+            QTest::keyClick(field, c.toLatin1());
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+double shownCount(QWidget* detail, int material) {
+    const QAbstractItemModel* grid = child<QTableView>(detail, "View_ItensOrdemCompra")->model();
+    return grid->index(rowOfMaterial(detail, material), 3).data(Qt::EditRole).toDouble();
+}
+
+double storedCount(int order, int material) {
+    return countedOf(false, order, material).section(u'|', 1).toDouble();
+}
+
+// "lot|expiry|quantity" of the lots stored for a material of a purchase check.
+QStringList storedLots(int order, int material) {
+    return rows(
+        QStringLiteral("SELECT coalesce(l.lote, '') || '|' || coalesce(to_char(l.data_validade, "
+                       "'YYYY-MM-DD'), '') || '|' || sum(l.quantidade)::text FROM "
+                       "zemta_mat.lote_item_conferencia l JOIN zemta_mat.item_conferencia_fisica_oc i "
+                       "USING (id_item_conferencia_fisica_oc) WHERE i.numero_ordem_compra = %1 AND "
+                       "i.codigo_material = %2 GROUP BY l.lote, l.data_validade ORDER BY 1")
+            .arg(order)
+            .arg(material));
+}
+
+const QString gs = QString(QChar(29));
+const QString nextYear = QString::number(QDate::currentDate().year() + 1).right(2);
+
 } // namespace
 
 class CheckScreensTest : public QObject {
@@ -244,6 +283,14 @@ private slots:
     void twoClerksSavingOneCheckDoNotDeadlock();
     void droppedConnectionShowsWhySavingFailed();
     void lostConnectionKeepsTheTypedQuantities();
+    void scanCounts_data();
+    void scanCounts();
+    void undoTakesTheLastScanBack();
+    void lotsOfTheScansAreKeptPerItem();
+    void twoClerksScanningOneCheckLoseNothing();
+    void scanIntoTheRedispatch();
+    void blindCountOnClosing_data();
+    void blindCountOnClosing();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -1118,6 +1165,207 @@ void CheckScreensTest::lostConnectionKeepsTheTypedQuantities() {
         QVERIFY(!detail->isVisible());
     });
     QVERIFY(rows(quantities).contains(QStringLiteral("3.0000")));
+}
+
+// Each code scanned into the purchase check of order 1002 (materials 5003 and
+// 5007): what it adds, or the message that says why it counts nothing.
+void CheckScreensTest::scanCounts_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("material");
+    QTest::addColumn<double>("added");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("EAN-13 of a unit") << "7891000000038" << 5003 << 1.0 << "";
+    QTest::newRow("DUN-14 of a box of 100") << "]C10117891000000035" << 5003 << 100.0 << "";
+    QTest::newRow("GS1-128 with lot and expiry")
+        << "]C1010789100000007610L1" + gs + "17" + nextYear + "0100" << 5007 << 1.0 << "";
+    QTest::newRow("two boxes in a logistic unit (02 + 37)")
+        << "]C10217891000000035372" << 5003 << 200.0 << "";
+    QTest::newRow("our own label") << "(2)00005007(Q)0004" << 5007 << 4.0 << "";
+    QTest::newRow("variable weight") << "]C101978910000000483103001250" << 5003 << 1.25 << "";
+    QTest::newRow("bad check digit") << "7891000000039" << 5003 << 0.0
+                                     << "Dígito verificador inválido no código EAN-13 7891000000039. Leia o "
+                                        "código novamente.\rNada foi contado.";
+    QTest::newRow("unknown code")
+        << "7891000000991" << 5003 << 0.0
+        << "Código de barras 07891000000991 não cadastrado para nenhum material.\rNada "
+           "foi contado.";
+    QTest::newRow("material not in the check")
+        << "7891000000083" << 5003 << 0.0
+        << "O material 5008 não faz parte desta conferência.\rNada foi contado.";
+    QTest::newRow("expired lot") << "]C1010789100000003817200131" + QStringLiteral("10VELHO") << 5003 << 0.0
+                                 << "Lote VELHO vencido em 31/01/2020.\rNada foi contado.";
+}
+
+void CheckScreensTest::scanCounts() {
+    QFETCH(QString, code);
+    QFETCH(int, material);
+    QFETCH(double, added);
+    QFETCH(QString, message);
+    // A variable-weight GTIN of the bandejas, for this test only.
+    rows("INSERT INTO zemta_mat.material_codigo_barras VALUES ('97891000000048', 5003, 1) "
+         "ON CONFLICT DO NOTHING RETURNING 1");
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const double before = storedCount(1002, material);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scan(detail, code);
+        QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(shownCount(detail, material), before + added);
+        QVERIFY(child<QLineEdit>(detail, "Edit_Leitura")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(detail, "Edit_Leitura")->hasFocus()); // ready for the next code
+        click(detail, "B_Gravar");
+    });
+    QCOMPARE(storedCount(1002, material), before + added);
+}
+
+void CheckScreensTest::undoTakesTheLastScanBack() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const double before = storedCount(1002, 5003);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scan(detail, "7891000000038");
+        scan(detail, "17891000000035");
+        QCOMPARE(shownCount(detail, 5003), before + 101);
+        click(detail, "B_DesfazerLeitura");
+        QCOMPARE(shownCount(detail, 5003), before + 1);
+        click(detail, "B_DesfazerLeitura");
+        click(detail, "B_DesfazerLeitura"); // nothing left to take back
+        QCOMPARE(messages(), QStringList{"Nenhuma leitura a desfazer.\rNada foi contado."});
+        QCOMPARE(shownCount(detail, 5003), before);
+        scan(detail, "7891000000038");
+        click(detail, "B_Gravar");
+    });
+    QCOMPARE(storedCount(1002, 5003), before + 1);
+}
+
+// Lots and expiry of the scans, per item: shown in the detail, stored on saving.
+void CheckScreensTest::lotsOfTheScansAreKeptPerItem() {
+    rows("DELETE FROM zemta_mat.lote_item_conferencia RETURNING 1");
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const QString lotA = "]C1010789100000007610LA" + gs + "17" + nextYear + "0600";
+    const QString lotB = "]d20107891000000076" + QStringLiteral("17") + nextYear + "1231" + "10LB";
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scan(detail, lotA);
+        scan(detail, lotA);
+        scan(detail, lotB);
+        auto* lots = child<QTableWidget>(detail, "Grid_Lotes");
+        QCOMPARE(lots->rowCount(), 3);
+        QCOMPARE(lots->item(0, 0)->text(), QStringLiteral("LA"));
+        QCOMPARE(lots->item(0, 1)->text(), QStringLiteral("30/06/20") + nextYear);
+        click(detail, "B_Gravar");
+    });
+    const QString year2 = QStringLiteral("20") + nextYear;
+    QCOMPARE(storedLots(1002, 5007),
+             (QStringList{"LA|" + year2 + "-06-30|2.0000", "LB|" + year2 + "-12-31|1.0000"}));
+    QVERIFY(storedLots(1002, 5003).isEmpty());
+    // Shown again, from the database, with the check's item.
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        QTableView* view = child<QTableView>(detail, "View_ItensOrdemCompra");
+        view->setCurrentIndex(view->model()->index(rowOfMaterial(detail, 5007), 3));
+        QCOMPARE(child<QTableWidget>(detail, "Grid_Lotes")->rowCount(), 2);
+        click(detail, "B_Sair");
+    });
+}
+
+// Another clerk's scans saved while this one scans: both counts are in the database.
+void CheckScreensTest::twoClerksScanningOneCheckLoseNothing() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    const double before = storedCount(1002, 5003);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scan(detail, "17891000000035");
+        rows(
+            "UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = quantidade_conferida + 3 "
+            "WHERE numero_ordem_compra = 1002 AND codigo_material = 5003 RETURNING 1");
+        click(detail, "B_Gravar");
+    });
+    QCOMPARE(storedCount(1002, 5003), before + 103);
+}
+
+void CheckScreensTest::scanIntoTheRedispatch() {
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    const double before = countedOf(true, 2002, 5004).section(u'|', 1).toDouble();
+    openDetail(redispatchName, [&](QWidget* detail) {
+        scan(detail, "7891000000045");
+        scan(detail, "(2)00005004(Q)0010");
+        QCOMPARE(shownCount(detail, 5004), before + 11);
+        click(detail, "B_Sair");
+    });
+    QCOMPARE(countedOf(true, 2002, 5004).section(u'|', 1).toDouble(), before + 11);
+}
+
+// Closing the redispatch of order 2002 (5004: 90 expected) counted by a clerk,
+// with the blind count of company 1 off or on (tolerance 10 %).
+void CheckScreensTest::blindCountOnClosing_data() {
+    QTest::addColumn<int>("blind");
+    QTest::addColumn<int>("refuse");
+    QTest::addColumn<double>("counted");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+
+    const auto listing = [](double counted) {
+        return QStringLiteral(
+                   "Diferenças da contagem:\rMaterial 5004 - DETERGENTE ALCALINO CLORADO: esperado %1, "
+                   "conferido %2\r")
+            .arg(QLocale().toString(90.0, 'f', 4), QLocale().toString(counted, 'f', 4));
+    };
+    const QString tolerance = QLocale().toString(10.0, 'f', 2) + u'%';
+    const int yes = QMessageBox::Yes, no = QMessageBox::No;
+    QTest::newRow("off: closes as always") << 0 << 0 << 50.0 << yes << "F"
+                                           << "";
+    QTest::newRow("on, no difference") << 1 << 0 << 90.0 << yes << "F"
+                                       << "";
+    QTest::newRow("on, within the tolerance: shown") << 1 << 0 << 85.0 << yes << "F" << listing(85);
+    QTest::newRow("on, beyond: confirmed")
+        << 1 << 0 << 50.0 << yes << "F"
+        << listing(50) + "Há diferenças acima da tolerância de " + tolerance + ". Fechar assim mesmo?";
+    QTest::newRow("on, beyond: not confirmed")
+        << 1 << 0 << 50.0 << no << "P"
+        << listing(50) + "Há diferenças acima da tolerância de " + tolerance + ". Fechar assim mesmo?";
+    QTest::newRow("on, beyond: refused")
+        << 1 << 1 << 100.0 << yes << "P"
+        << listing(100) + "Fechamento não permitido: há diferenças acima da tolerância de " + tolerance + ".";
+}
+
+void CheckScreensTest::blindCountOnClosing() {
+    QFETCH(int, blind);
+    QFETCH(int, refuse);
+    QFETCH(double, counted);
+    QFETCH(int, answer);
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    rows(QStringLiteral(
+             "UPDATE zemta_mat.parametro_materiais SET conferencia_cega = %1, "
+             "tolerancia_conferencia_cega = 10, recusa_divergencia_cega = %2 WHERE codigo_empresa = 1 "
+             "RETURNING 1")
+             .arg(blind)
+             .arg(refuse));
+    rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', usuario_fechamento_redespacho = NULL, "
+         "data_fechamento_redespacho = NULL WHERE numero_ordem_compra = 2002 RETURNING 1");
+    auto restore = qScopeGuard([&] {
+        host->answer = QMessageBox::Yes;
+        rows("UPDATE zemta_mat.parametro_materiais SET conferencia_cega = 0 RETURNING 1");
+        rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', usuario_fechamento_redespacho = "
+             "NULL, "
+             "data_fechamento_redespacho = NULL WHERE numero_ordem_compra = 2002 RETURNING 1");
+    });
+    host->answer = answer;
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        setQuantity(detail, rowOfMaterial(detail, 5004), counted);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(detail->isVisible(), situation == u"P");
+        if (detail->isVisible())
+            click(detail, "B_Sair");
+    });
+    QCOMPARE(countedOf(true, 2002, 5004), situation + "|" + QString::number(counted, 'f', 4));
 }
 
 QTEST_MAIN(CheckScreensTest)

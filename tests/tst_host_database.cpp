@@ -1,4 +1,5 @@
 // The host database's routines that the module relies on.
+#include "check/ScanCode.h"
 #include "module/FiscalRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/StoredProc.h"
@@ -65,6 +66,7 @@ private slots:
     void accessKeyConstraint_data();
     void accessKeyConstraint();
     void demoKeysAreValid();
+    void demoMaterialsHaveValidBarCodes();
     void generatingACheckCreatesItsItems();
     void generatingWhileACheckIsOpenCreatesNothing();
     void generatingForAnUnapprovedOrderFails();
@@ -246,6 +248,20 @@ void HostDatabaseTest::accessKeyConstraint() {
 
 // What the README and the demo offer to scan, and the invoices of the demo
 // checks, are keys the module accepts: the alphanumeric network's too.
+// Every demo material can be counted by scanning: its bar codes read as the
+// GTIN stored, with their check digits right.
+void HostDatabaseTest::demoMaterialsHaveValidBarCodes() {
+    QCOMPARE(rows(QStringLiteral(
+                 "SELECT COUNT(*) FROM ZEMTA_MAT.MATERIAL M WHERE NOT EXISTS (SELECT 1 FROM "
+                 "ZEMTA_MAT.MATERIAL_CODIGO_BARRAS B WHERE B.CODIGO_MATERIAL = M.CODIGO_MATERIAL)")),
+             QStringList{"0"});
+    const QStringList codes =
+        rows(QStringLiteral("SELECT CODIGO_BARRAS FROM ZEMTA_MAT.MATERIAL_CODIGO_BARRAS ORDER BY 1"));
+    QVERIFY(codes.size() >= 8);
+    for (const QString& code : codes)
+        QCOMPARE(ScanCode::parse(code, QDate::currentDate()).gtin, code);
+}
+
 void HostDatabaseTest::demoKeysAreValid() {
     const QStringList keys = rows(QStringLiteral(
         "SELECT CHAVE_ACESSO_NFE FROM ZEMTA_MAT.DEMO_CHAVE_NFE UNION ALL "

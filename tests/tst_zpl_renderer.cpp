@@ -1,6 +1,7 @@
 // The label preview's ZPL renderer: small labels, one command family each,
 // drawn at the printers' resolutions; positions checked in dots on the
 // picture, bar codes read back by real readers.
+#include "check/ScanCode.h"
 #include "platform/Error.h"
 #include "platform/zpl/ZplRenderer.h"
 #include "support/CodeReader.h"
@@ -59,6 +60,8 @@ private slots:
     void fieldBlocksWrapAndAlign();
     void hexEscapesAndCodePages_data();
     void hexEscapesAndCodePages();
+    void printedCodesScanAsTheyWereMeant_data();
+    void printedCodesScanAsTheyWereMeant();
     void barCodesReadBackWithTheirData_data();
     void barCodesReadBackWithTheirData();
     void boxesLinesAndReversedFields();
@@ -173,6 +176,38 @@ void ZplRendererTest::hexEscapesAndCodePages() {
     QCOMPARE(label.fields.size(), 1);
     QCOMPARE(label.fields.first().text, text);
     QVERIFY(!inkWithin(label.image, label.fields.first().area).isEmpty());
+}
+
+// A printed label read by a reader, announced as a scanner does ("]C1" for
+// GS1-128, "]C0" for plain Code 128), counts what the label says.
+void ZplRendererTest::printedCodesScanAsTheyWereMeant_data() {
+    QTest::addColumn<QByteArray>("zpl");
+    QTest::addColumn<qint64>("material");
+    QTest::addColumn<QString>("gtin");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("lot");
+    for (int dpi : {203, 300, 600})
+        QTest::addRow("demo material label, %d dpi", dpi) << demoLabel(dpi) << 5008LL << "" << 1.0 << "";
+    QTest::newRow("GS1-128 box with lot and expiry")
+        << QByteArray("^XA^PW900^LL400^BY2^FO40,40^BCN,80,Y,N,N^FD>;>80117891000000011>810L7>817991231^FS^XZ")
+        << 0LL << "17891000000011" << 25.0 << "L7";
+}
+
+void ZplRendererTest::printedCodesScanAsTheyWereMeant() {
+    QFETCH(QByteArray, zpl);
+    QFETCH(qint64, material);
+    QFETCH(QString, gtin);
+    QFETCH(double, quantity);
+    QFETCH(QString, lot);
+    const QList<ReadCode> codes = readCodes(render(zpl).imagem);
+    QCOMPARE(codes.size(), 1);
+    const QString scanned = (codes.first().gs1 ? QStringLiteral("]C1") : QStringLiteral("]C0")) +
+                            QString::fromUtf8(codes.first().data);
+    const ScanCode code = ScanCode::parse(scanned, QDate(2026, 12, 15));
+    QCOMPARE(code.material.value_or(0), material);
+    QCOMPARE(code.gtin, gtin);
+    QCOMPARE(code.quantity(25), quantity);
+    QCOMPARE(code.lot, lot);
 }
 
 void ZplRendererTest::barCodesReadBackWithTheirData_data() {

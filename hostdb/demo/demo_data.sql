@@ -54,6 +54,18 @@ INSERT INTO zemta_mat.material (codigo_material, nome, codigo_unidade_medida) VA
   (5007, 'ETIQUETA TÉRMICA 100X150', 'RL'),
   (5008, 'SACO VÁCUO 30X40', 'MIL');
 
+-- Bar codes of every material: the unit's EAN-13 and, for material bought in
+-- boxes, the box's DUN-14 with its units.
+INSERT INTO zemta_mat.material_codigo_barras (codigo_barras, codigo_material, quantidade_embalagem) VALUES
+  ('07891000000014', 5001, 1), ('17891000000011', 5001, 25),
+  ('07891000000021', 5002, 1),
+  ('07891000000038', 5003, 1), ('17891000000035', 5003, 100),
+  ('07891000000045', 5004, 1),
+  ('07891000000052', 5005, 1), ('17891000000059', 5005, 50),
+  ('07891000000069', 5006, 1),
+  ('07891000000076', 5007, 1),
+  ('07891000000083', 5008, 1);
+
 INSERT INTO zemta_mat.local_entrega VALUES (1, 'ALMOXARIFADO CENTRAL'), (2, 'DOCA 3 - EXPEDIÇÃO'), (3, 'ALMOXARIFADO FRIGORÍFICO');
 
 INSERT INTO zemta_ven.layout_exp (id_layout_exp, descricao, sql) VALUES

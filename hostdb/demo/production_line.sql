@@ -14,6 +14,11 @@ INSERT INTO zemta_mat.almoxarifado VALUES (10, 2, 'CÂMARA FRIA 1');
 INSERT INTO zemta_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_almoxarifado) VALUES
   (6001, 'CARCAÇA BOVINA', 'KG', 10),
   (6002, 'CORTES BOVINOS', 'KG', 10);
+-- Their bar codes: the unit's EAN-13 and the variable-weight GTIN (indicator
+-- 9) whose labels carry the net weight.
+INSERT INTO zemta_mat.material_codigo_barras (codigo_barras, codigo_material, quantidade_embalagem) VALUES
+  ('07891000000090', 6001, 1), ('97891000000093', 6001, 1),
+  ('07891000000106', 6002, 1), ('97891000000109', 6002, 1);
 UPDATE zemta_mat.parametro_materiais SET dias_futuros_estoque = 2 WHERE codigo_empresa = 2;
 
 INSERT INTO zemta_pcp.grupo VALUES (1, 'BOVINOS');

@@ -176,3 +176,38 @@ CREATE TABLE zemta_mat.material_saida_codbarras (
   CONSTRAINT fk_material_saida_cb_material FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
   CONSTRAINT fk_material_saida_cb_empresa FOREIGN KEY (codigo_empresa) REFERENCES zemta_fis.empresa
 );
+
+-- The material's bar codes: a GTIN (EAN-8, EAN-13 and UPC-A padded with zeros
+-- to 14 digits; DUN-14 of its boxes) names the material and how many of its
+-- units one package holds.
+CREATE TABLE zemta_mat.material_codigo_barras (
+  codigo_barras        varchar(14) NOT NULL,
+  codigo_material      numeric(8) NOT NULL,
+  quantidade_embalagem numeric(15,4) NOT NULL DEFAULT 1,
+  CONSTRAINT pk_material_codigo_barras PRIMARY KEY (codigo_barras),
+  CONSTRAINT fk_material_codigo_barras_mat FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
+  CONSTRAINT ck_material_codigo_barras_gtin CHECK (codigo_barras ~ '^[0-9]{14}$'),
+  CONSTRAINT ck_material_codigo_barras_qtde CHECK (quantidade_embalagem > 0)
+);
+CREATE INDEX ix_material_codigo_barras_mat ON zemta_mat.material_codigo_barras (codigo_material);
+
+-- Lots and expiry read from the scans of a check item (a purchase-check item
+-- or a redispatch item): each save adds its rows, the lot's quantity is their sum.
+CREATE SEQUENCE zemta_mat.sq_lote_item_conferencia;
+CREATE TABLE zemta_mat.lote_item_conferencia (
+  id_lote_item_conferencia      numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_lote_item_conferencia'),
+  id_item_conferencia_fisica_oc numeric(10),
+  id_ordem_compra_redespacho    numeric(10),
+  lote                          varchar(20),
+  data_validade                 oracle.date,
+  data_fabricacao               oracle.date,
+  quantidade                    numeric(15,4) NOT NULL,
+  CONSTRAINT pk_lote_item_conferencia PRIMARY KEY (id_lote_item_conferencia),
+  CONSTRAINT fk_lote_item_conferencia_item FOREIGN KEY (id_item_conferencia_fisica_oc)
+    REFERENCES zemta_mat.item_conferencia_fisica_oc,
+  CONSTRAINT fk_lote_item_conferencia_redesp FOREIGN KEY (id_ordem_compra_redespacho)
+    REFERENCES zemta_mat.ordem_compra_redespacho,
+  CONSTRAINT ck_lote_item_conferencia_item CHECK ((id_item_conferencia_fisica_oc IS NULL) <> (id_ordem_compra_redespacho IS NULL))
+);
+CREATE INDEX ix_lote_item_conferencia_item ON zemta_mat.lote_item_conferencia (id_item_conferencia_fisica_oc);
+CREATE INDEX ix_lote_item_conferencia_redesp ON zemta_mat.lote_item_conferencia (id_ordem_compra_redespacho);

@@ -50,6 +50,12 @@ CREATE TABLE zemta_ven.layout_exp_campo (
 CREATE TABLE zemta_mat.parametro_materiais (
   codigo_empresa         numeric(4) NOT NULL,
   id_layout_etq_material numeric(10),
+  -- Blind count: closing a check shows the differences from what the order
+  -- still expects; beyond the tolerance (percent) it asks, or refuses when
+  -- recusa_divergencia_cega is 1.
+  conferencia_cega            numeric(1) NOT NULL DEFAULT 0,
+  tolerancia_conferencia_cega numeric(5,2) NOT NULL DEFAULT 0,
+  recusa_divergencia_cega     numeric(1) NOT NULL DEFAULT 0,
   CONSTRAINT pk_parametro_materiais PRIMARY KEY (codigo_empresa),
   CONSTRAINT fk_parametro_materiais_empresa FOREIGN KEY (codigo_empresa) REFERENCES zemta_fis.empresa,
   CONSTRAINT fk_parametro_materiais_layout FOREIGN KEY (id_layout_etq_material) REFERENCES zemta_ven.layout_exp

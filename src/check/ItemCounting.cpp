@@ -1,5 +1,6 @@
 #include "check/ItemCounting.h"
 
+#include "check/ScanCounting.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ExceptionDispatch.h"
 
@@ -96,6 +97,8 @@ ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::
 
 void ItemCounting::setQuantityEditable(bool editable) {
     editable_ = editable;
+    if (scans)
+        scans->setEnabled(editable);
     model->setEditable(quantity, editable);
     model->setBackground(quantity, editable
                                        ? QApplication::palette().color(QPalette::ToolTipBase) // cxStyle24
@@ -114,7 +117,10 @@ void ItemCounting::writeChangesInKeyOrder() {
         return items_->originalValue(a, key).toDouble() < items_->originalValue(b, key).toDouble();
     });
     for (int row : changed)
-        update.apply(*items_, row);
+        if (!scans || !scans->writeAddition(row))
+            update.apply(*items_, row);
+    if (scans)
+        scans->writeLots();
 }
 
 // The items are written in a transaction of the module's own: inside one the
@@ -136,6 +142,8 @@ void ItemCounting::GravarItens() {
         throw;
     }
     items_->commitUpdates();
+    if (scans)
+        scans->saved();
 }
 
 void ItemCounting::saveIfAny() {
@@ -146,10 +154,36 @@ void ItemCounting::saveIfAny() {
     GravarItens();
 }
 
+QMap<double, double> ItemCounting::countedPerMaterial() const {
+    QMap<double, double> counted;
+    const int material = items_->fieldIndex(QStringLiteral("CODIGO_MATERIAL"));
+    const int column = items_->fieldIndex(quantity);
+    for (int row = 0; row < items_->recordCount(); ++row)
+        counted[items_->value(row, material).toDouble()] += items_->value(row, column).toDouble();
+    return counted;
+}
+
+void ItemCounting::addToRow(int row, double amount) {
+    commitEditor();
+    items_->setRecNo(row);
+    items_->edit();
+    const int column = items_->fieldIndex(quantity);
+    items_->setCurrentValue(column, items_->currentValue(column).toDouble() + amount);
+    adding_ = true;
+    try {
+        items_->post();
+    } catch (...) {
+        adding_ = false;
+        throw;
+    }
+    adding_ = false;
+    grid_->view()->setCurrentIndex(model->index(row, 3));
+}
+
 // After the posting that a closing cell editor started: moving at once would close that editor twice.
 void ItemCounting::moveToNextRow() {
     const int rows = model->rowCount();
-    if (rows == 0)
+    if (rows == 0 || adding_)
         return;
     const QPersistentModelIndex next = model->index((items_->recNo() + 1) % rows, 3);
     QTimer::singleShot(0, grid_->view(), [view = grid_->view(), next] {

@@ -5,9 +5,11 @@
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/GridView.h"
 
+#include <QMap>
 #include <QObject>
 
 class QuantityDelegate;
+class ScanCounting;
 
 // The counted items of a check, as both detail screens show them: a grid
 // whose "Quantidade Conferida" column edits with four decimals when the check
@@ -22,6 +24,17 @@ public:
 
     platform::db::UpdateSql update;
     platform::ui::DatasetModel* model;
+    // Counting by scanning, when the screen has a scan field.
+    ScanCounting* scans = nullptr;
+
+    platform::db::Query* items() const { return items_; }
+    const QString& keyField() const { return keyField_; }
+    QTableView* view() const { return grid_->view(); }
+    // Adds to the counted quantity of a row, held in the item cache; the grid
+    // shows that row and stays on it.
+    void addToRow(int row, double amount);
+    // The counted quantity per material, as the grid holds it.
+    QMap<double, double> countedPerMaterial() const;
 
     // The quantity column editable (style cxStyle24) or read only (cxStyle10).
     void setQuantityEditable(bool editable);
@@ -47,4 +60,5 @@ private:
     platform::ui::GridView* grid_;
     QuantityDelegate* delegate_;
     bool editable_ = false;
+    bool adding_ = false;
 };

@@ -1,6 +1,8 @@
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 
+#include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
+#include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
 #include "module/SharedRoutines.h"
@@ -72,6 +74,9 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
         QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
         QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
         QStringLiteral("WHERE ID_ITEM_CONFERENCIA_FISICA_OC = :OLD_ID_ITEM_CONFERENCIA_FISICA_OC")};
+    new ScanCounting(itens, QStringLiteral("ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
+                     QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"), ui->Edit_Leitura, ui->B_DesfazerLeitura,
+                     ui->Grid_Lotes, this);
     ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
 
     for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{
@@ -412,6 +417,12 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
         VincularNotaEntrada();
     if (!ExisteQuantidadeConferida(id))
         refuse(QStringLiteral("Atenção! Nenhuma \"Quantidade Conferida\" foi informada!"), nullptr);
+    if (nova == u"F")
+        BlindCount::confirmClosing(
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+            Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+            Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+            itens->countedPerMaterial());
     writeSituation(id, nova);
     if (nova == u"F")
         close();

@@ -1,6 +1,8 @@
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 
+#include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
+#include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
 #include "module/Statements.h"
@@ -47,6 +49,9 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
         QStringLiteral("update zemta_mat.ordem_compra_redespacho"),
         QStringLiteral("set quantidade_conferida       = :quantidade_conferida"),
         QStringLiteral("where id_ordem_compra_redespacho = :id_ordem_compra_redespacho")};
+    new ScanCounting(itens, QStringLiteral("ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO"),
+                     QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"), ui->Edit_Leitura, ui->B_DesfazerLeitura,
+                     ui->Grid_Lotes, this);
     ui->View_ItensOrdemCompra->view()->setObjectName(QStringLiteral("View_ItensOrdemCompra"));
 
     for (const auto& [text, field] : std::initializer_list<std::pair<platform::ui::DBText*, const char*>>{
@@ -137,6 +142,9 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("P");
     requireShownSituation();
     itens->saveIfAny();
+    if (nova == u"F")
+        BlindCount::confirmClosing(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                                   ano_ordem_compra, numero_ordem_compra, itens->countedPerMaterial());
     writeSituation(nova);
     lista_->B_LocalizaClick();
     if (nova == u"F") {

@@ -83,11 +83,13 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Enter moves on as Tab would; in a plain data grid it selects the next
-// column and still reaches the grid; a multi-line text box keeps it.
+// column and still reaches the grid; a multi-line text box keeps it, and so
+// does a control marked "keepsEnter" (a scan field, whose Enter ends a code).
 void TF_Single_Form5::FormKeyPress(QWidget* focused, QKeyEvent* event, bool& handled) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
+    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused) ||
+        focused->property("keepsEnter").toBool())
         return;
     if (auto* grid = qobject_cast<platform::ui::DBGrid*>(focused)) {
         grid->selectNextColumn();

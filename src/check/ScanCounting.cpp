@@ -1,0 +1,249 @@
+#include "check/ScanCounting.h"
+
+#include "check/ItemCounting.h"
+#include "check/ScanCode.h"
+#include "module/SharedRoutines.h"
+#include "platform/Error.h"
+#include "platform/db/TempQuery.h"
+#include "platform/ui/ExceptionDispatch.h"
+#include "platform/ui/MessageService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableWidget>
+#include <cmath>
+
+using platform::db::Query;
+using platform::db::TempQuery;
+
+namespace {
+
+const QString quantityField = QStringLiteral("QUANTIDADE_CONFERIDA");
+const QString groupSeparator = QString(QChar(29));
+
+QString dateText(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// What the scan did not say is NULL.
+void setDate(platform::db::Param& param, const QDate& date) {
+    if (date.isValid())
+        param.setAsDate(date);
+    else
+        param.setNull(platform::db::Param::Type::Date);
+}
+void setText(platform::db::Param& param, const QString& text) {
+    if (text.isEmpty())
+        param.setNull(platform::db::Param::Type::String);
+    else
+        param.setAsString(text);
+}
+
+} // namespace
+
+ScanCounting::ScanCounting(ItemCounting* counting, const QString& itemTable, const QString& lotItemColumn,
+                           QLineEdit* field, QAbstractButton* undo, QTableWidget* lots, QObject* parent)
+    : QObject(parent), counting_(counting), itemTable_(itemTable), lotItemColumn_(lotItemColumn),
+      field_(field), undo_(undo), lots_(lots) {
+    counting_->scans = this;
+    field_->setProperty("keepsEnter", true);
+    field_->installEventFilter(this);
+    field_->setPlaceholderText(QStringLiteral("Leia o código de barras"));
+    lots_->setColumnCount(4);
+    lots_->setHorizontalHeaderLabels({"Lote", "Validade", "Fabricação", "Quantidade"});
+    lots_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lots_->setFocusPolicy(Qt::NoFocus);
+    lots_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lots_->verticalHeader()->hide();
+    connect(field_, &QLineEdit::returnPressed, this,
+            [this] { platform::ui::ExceptionDispatch::run([this] { scan(field_->text()); }); });
+    connect(undo_, &QAbstractButton::clicked, this,
+            [this] { platform::ui::ExceptionDispatch::run([this] { undoLast(); }); });
+    Query* items = counting_->items();
+    // A re-read check starts without scans of its own.
+    connect(items, &Query::opened, this, [this] {
+        scans_.clear();
+        showLots();
+    });
+    connect(counting_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { platform::ui::ExceptionDispatch::run([this] { showLots(); }); });
+}
+
+// A line edit drops control characters: GS1's group separator (a scanner's
+// Ctrl+]) is kept, it ends a variable-length element.
+bool ScanCounting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != field_ || event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool separator = key->text() == groupSeparator ||
+                           (key->key() == Qt::Key_BracketRight && key->modifiers() == Qt::ControlModifier);
+    if (separator)
+        field_->insert(groupSeparator);
+    return separator;
+}
+
+void ScanCounting::setEnabled(bool enabled) {
+    field_->setEnabled(enabled);
+    undo_->setEnabled(enabled);
+}
+
+void ScanCounting::scan(const QString& text) {
+    field_->clear();
+    try {
+        count(text);
+    } catch (const platform::DatabaseError&) {
+        throw; // not the code's fault: the exception display shows it
+    } catch (const platform::Error& e) {
+        refuse(e.message());
+    }
+    showLots();
+}
+
+void ScanCounting::refuse(const QString& message) {
+    QApplication::beep();
+    platform::ui::MessageService::error(message + QStringLiteral("\rNada foi contado."));
+    field_->setFocus();
+}
+
+void ScanCounting::count(const QString& text) {
+    const QDate today = DataHoraServidor().date();
+    const ScanCode code = ScanCode::parse(text, today);
+    double material = code.material ? double(*code.material) : 0;
+    double unitsPerPackage = 1;
+    if (!code.material) {
+        TempQuery q;
+        q->setSql({QStringLiteral("SELECT CODIGO_MATERIAL, QUANTIDADE_EMBALAGEM"),
+                   QStringLiteral("  FROM ZEMTA_MAT.MATERIAL_CODIGO_BARRAS"),
+                   QStringLiteral(" WHERE CODIGO_BARRAS = :CODIGO_BARRAS")});
+        q->paramByName(QStringLiteral("CODIGO_BARRAS")).setAsString(code.gtin);
+        q->open();
+        if (q->isEmpty())
+            throw platform::Error(
+                QStringLiteral("Código de barras %1 não cadastrado para nenhum material.").arg(code.gtin));
+        material = q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+        unitsPerPackage = q->field(QStringLiteral("QUANTIDADE_EMBALAGEM")).asFloat();
+    }
+    if (code.expiry.isValid() && code.expiry < today)
+        throw platform::Error(QStringLiteral("Lote %1 vencido em %2.").arg(code.lot, dateText(code.expiry)));
+    const int row = rowOfMaterial(material);
+    if (row < 0)
+        throw platform::Error(QStringLiteral("O material %1 não faz parte desta conferência.")
+                                  .arg(QLocale::c().toString(material)));
+    const double quantity = code.quantity(unitsPerPackage);
+    counting_->addToRow(row, quantity);
+    scans_.push_back({row, quantity, code.lot, code.expiry, code.productionDate});
+}
+
+void ScanCounting::undoLast() {
+    if (scans_.empty()) {
+        refuse(QStringLiteral("Nenhuma leitura a desfazer."));
+        return;
+    }
+    const Scan last = scans_.back();
+    scans_.pop_back();
+    counting_->addToRow(last.row, -last.quantity);
+    showLots();
+    field_->setFocus();
+}
+
+int ScanCounting::rowOfMaterial(double material) const {
+    Query* items = counting_->items();
+    const int column = items->fieldIndex(QStringLiteral("CODIGO_MATERIAL"));
+    for (int row = 0; row < items->recordCount(); ++row)
+        if (items->value(row, column).toDouble() == material)
+            return row;
+    return -1;
+}
+
+double ScanCounting::scannedOfRow(int row) const {
+    double sum = 0;
+    for (const Scan& s : scans_)
+        if (s.row == row)
+            sum += s.quantity;
+    return sum;
+}
+
+bool ScanCounting::writeAddition(int row) {
+    const double scanned = scannedOfRow(row);
+    if (scanned == 0)
+        return false;
+    Query* items = counting_->items();
+    const int column = items->fieldIndex(quantityField);
+    const double before = items->originalValue(row, column).toDouble();
+    const double now = items->value(row, column).toDouble();
+    // Typed over after scanning: the typed count holds, as typing always did.
+    if (std::abs(before + scanned - now) > 1e-6)
+        return false;
+    const int key = items->fieldIndex(counting_->keyField());
+    TempQuery q(items->databaseName());
+    q->setSql({QStringLiteral("UPDATE ") + itemTable_,
+               QStringLiteral("   SET QUANTIDADE_CONFERIDA = QUANTIDADE_CONFERIDA + :QUANTIDADE"),
+               QStringLiteral(" WHERE ") + counting_->keyField() + QStringLiteral(" = :ID")});
+    q->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(scanned);
+    q->paramByName(QStringLiteral("ID")).setAsFloat(items->value(row, key).toDouble());
+    q->execSql();
+    return true;
+}
+
+void ScanCounting::writeLots() {
+    Query* items = counting_->items();
+    const int key = items->fieldIndex(counting_->keyField());
+    for (const Scan& s : scans_) {
+        if (s.lot.isEmpty() && !s.expiry.isValid())
+            continue;
+        TempQuery q(items->databaseName());
+        q->setSql({QStringLiteral("INSERT INTO ZEMTA_MAT.LOTE_ITEM_CONFERENCIA"),
+                   QStringLiteral("  (") + lotItemColumn_ +
+                       QStringLiteral(", LOTE, DATA_VALIDADE, DATA_FABRICACAO, QUANTIDADE)"),
+                   QStringLiteral("VALUES (:ID, :LOTE, :DATA_VALIDADE, :DATA_FABRICACAO, :QUANTIDADE)")});
+        q->paramByName(QStringLiteral("ID")).setAsFloat(items->value(s.row, key).toDouble());
+        setText(q->paramByName(QStringLiteral("LOTE")), s.lot);
+        setDate(q->paramByName(QStringLiteral("DATA_VALIDADE")), s.expiry);
+        setDate(q->paramByName(QStringLiteral("DATA_FABRICACAO")), s.production);
+        q->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(s.quantity);
+        q->execSql();
+    }
+}
+
+void ScanCounting::saved() {
+    scans_.clear();
+    showLots();
+}
+
+// The lots of the item the grid is on: those stored, then those scanned since.
+void ScanCounting::showLots() {
+    lots_->setRowCount(0);
+    Query* items = counting_->items();
+    const int row = counting_->view()->currentIndex().row();
+    if (!items->isOpen() || row < 0 || row >= items->recordCount())
+        return;
+    auto add = [this](const QString& lot, const QDate& expiry, const QDate& production, double quantity) {
+        const int at = lots_->rowCount();
+        lots_->insertRow(at);
+        const QStringList texts = {lot, dateText(expiry), dateText(production),
+                                   QLocale().toString(quantity, 'f', 4)};
+        for (int c = 0; c < texts.size(); ++c)
+            lots_->setItem(at, c, new QTableWidgetItem(texts.at(c)));
+    };
+    TempQuery q(items->databaseName());
+    q->setSql({QStringLiteral("SELECT LOTE, DATA_VALIDADE, DATA_FABRICACAO, SUM(QUANTIDADE) QUANTIDADE"),
+               QStringLiteral("  FROM ZEMTA_MAT.LOTE_ITEM_CONFERENCIA"),
+               QStringLiteral(" WHERE ") + lotItemColumn_ + QStringLiteral(" = :ID"),
+               QStringLiteral(" GROUP BY LOTE, DATA_VALIDADE, DATA_FABRICACAO"),
+               QStringLiteral(" ORDER BY DATA_VALIDADE, LOTE")});
+    q->paramByName(QStringLiteral("ID"))
+        .setAsFloat(items->value(row, items->fieldIndex(counting_->keyField())).toDouble());
+    q->open();
+    for (; !q->eof(); q->next())
+        add(q->field(QStringLiteral("LOTE")).asString(),
+            q->field(QStringLiteral("DATA_VALIDADE")).asDateTime().date(),
+            q->field(QStringLiteral("DATA_FABRICACAO")).asDateTime().date(),
+            q->field(QStringLiteral("QUANTIDADE")).asFloat());
+    for (const Scan& s : scans_)
+        if (s.row == row && (!s.lot.isEmpty() || s.expiry.isValid()))
+            add(s.lot, s.expiry, s.production, s.quantity);
+}

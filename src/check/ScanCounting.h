@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+class ItemCounting;
+class QAbstractButton;
+class QLineEdit;
+class QTableWidget;
+
+// Counting by scanning, beside the typed count: each code read into the scan
+// field (Enter ends it) adds to the counted quantity of its item, "Desfazer
+// leitura" takes the last one back. An unreadable or unknown code, a material
+// not in the check or an expired lot counts nothing: the error sound and a
+// message. Saved with the items: a count changed by scans alone is written as
+// an addition, so two clerks scanning one check lose nothing; the lots and
+// expiry read are kept per item.
+class ScanCounting : public QObject {
+    Q_OBJECT
+public:
+    // `lotItemColumn`: the column of the lot table that names an item of this kind of check.
+    ScanCounting(ItemCounting* counting, const QString& itemTable, const QString& lotItemColumn,
+                 QLineEdit* field, QAbstractButton* undo, QTableWidget* lots, QObject* parent);
+
+    void setEnabled(bool enabled);
+    void scan(const QString& text);
+    void undoLast();
+
+    // Inside the items' transaction: true when the row's change is the scans'
+    // alone and has been written as an addition.
+    bool writeAddition(int row);
+    void writeLots();
+    // After the transaction committed: the scans are stored.
+    void saved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Scan {
+        int row;
+        double quantity;
+        QString lot;
+        QDate expiry;
+        QDate production;
+    };
+    void count(const QString& text);
+    int rowOfMaterial(double material) const;
+    double scannedOfRow(int row) const;
+    void refuse(const QString& message);
+    void showLots();
+
+    ItemCounting* counting_;
+    QString itemTable_;
+    QString lotItemColumn_;
+    QLineEdit* field_;
+    QAbstractButton* undo_;
+    QTableWidget* lots_;
+    std::vector<Scan> scans_;
+};
