@@ -199,7 +199,7 @@ void ZplRendererTest::printedCodesScanAsTheyWereMeant() {
     QFETCH(QString, gtin);
     QFETCH(double, quantity);
     QFETCH(QString, lot);
-    const QList<ReadCode> codes = readCodes(render(zpl).imagem);
+    const QList<ReadCode> codes = readCodes(render(zpl).image);
     QCOMPARE(codes.size(), 1);
     const QString scanned = (codes.first().gs1 ? QStringLiteral("]C1") : QStringLiteral("]C0")) +
                             QString::fromUtf8(codes.first().data);
