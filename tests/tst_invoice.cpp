@@ -31,6 +31,7 @@ enum class Caso {
     OutraRede,
     RedeAlfanumerica,
     ItemAlterado,
+    CertificadoDeOutro,
     SemProtocolo,
     RaizConfiavel,
     RaizNaoConfiavel
@@ -100,7 +101,10 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         db = std::make_unique<TestDatabase>();
-        certificados = notateste::Certificados::criar(pastaDe(QStringLiteral("certificados")));
+        certificados = notateste::Certificados::criar(pastaDe(QStringLiteral("certificados")),
+                                                      {QStringLiteral("12345678000195"),
+                                                       QStringLiteral("98765432000110"),
+                                                       QStringLiteral("12ABC34501DE35")});
     }
     void cleanupTestCase() { db.reset(); }
     void readsTheInvoice();
@@ -180,6 +184,12 @@ void InvoiceTest::checks_data() {
         << Caso::RedeAlfanumerica << Resultado::Conferido << "Emitente 12ABC34501DE35" << false;
     QTest::newRow("one byte altered in an item")
         << Caso::ItemAlterado << Resultado::Recusado << "Assinatura digital inválida" << true;
+    QTest::newRow("signed with another company's certificate")
+        << Caso::CertificadoDeOutro << Resultado::Recusado
+        << "assinada com o certificado de outro CNPJ (98765432000110), não do emitente 12345678000195"
+        << true;
+    QTest::newRow("valid, the issuer's certificate")
+        << Caso::Valida << Resultado::Conferido << "Certificado do emitente (CNPJ 12345678000195)" << false;
     QTest::newRow("bare NFe: authorisation not checked")
         << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
     QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
@@ -214,6 +224,9 @@ void InvoiceTest::checks() {
     case Caso::RedeAlfanumerica:
         n.cnpjEmitente = QStringLiteral("12ABC34501DE35");
         fornecedor = 501;
+        break;
+    case Caso::CertificadoDeOutro:
+        n.cnpjCertificado = QStringLiteral("98765432000110");
         break;
     case Caso::SemProtocolo:
         n.comProtocolo = false;

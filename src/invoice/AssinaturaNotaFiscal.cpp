@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <memory>
+#include <openssl/x509v3.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keysmngr.h>
 #include <xmlsec/openssl/x509.h>
@@ -96,20 +97,49 @@ bool habilitar(xmlSecDSigCtxPtr contexto) {
 
 // The certificate the verified signature's key came from; empty when the key
 // came from no certificate.
-QString titularDoCertificado(xmlSecDSigCtxPtr contexto) {
+X509* certificadoDaChave(xmlSecDSigCtxPtr contexto) {
     xmlSecKeyDataPtr dados =
         contexto->signKey ? xmlSecKeyGetData(contexto->signKey, xmlSecKeyDataX509Id) : nullptr;
-    X509* certificado = dados ? xmlSecOpenSSLKeyDataX509GetKeyCert(dados) : nullptr;
-    if (!certificado)
-        return {};
+    return dados ? xmlSecOpenSSLKeyDataX509GetKeyCert(dados) : nullptr;
+}
+
+QString titularDoCertificado(X509* certificado) {
     char titular[512];
     X509_NAME_oneline(X509_get_subject_name(certificado), titular, sizeof titular);
     return QString::fromUtf8(titular);
 }
 
+// The CNPJ an ICP-Brasil certificate carries: the other name 2.16.76.1.3.3
+// of its subject alternative name.
+QString cnpjDoCertificado(X509* certificado) {
+    auto* nomes =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr));
+    QString cnpj;
+    for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes) && cnpj.isEmpty(); ++i) {
+        const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes, i);
+        if (nome->type != GEN_OTHERNAME)
+            continue;
+        char oid[64];
+        OBJ_obj2txt(oid, sizeof oid, nome->d.otherName->type_id, 1);
+        const ASN1_TYPE* valor = nome->d.otherName->value;
+        if (qstrcmp(oid, "2.16.76.1.3.3") != 0 || !valor ||
+            (valor->type != V_ASN1_OCTET_STRING && valor->type != V_ASN1_PRINTABLESTRING &&
+             valor->type != V_ASN1_UTF8STRING))
+            continue;
+        const ASN1_STRING* texto = valor->value.asn1_string;
+        cnpj = QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(texto)),
+                                   ASN1_STRING_length(texto))
+                   .trimmed()
+                   .toUpper();
+    }
+    GENERAL_NAMES_free(nomes);
+    return cnpj;
+}
+
 struct Verificacao {
     bool valida = false;
     QString titular;
+    QString cnpj;
 };
 
 Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool conferirCadeia,
@@ -124,8 +154,10 @@ Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool 
         contexto->keyInfoReadCtx.certsVerificationTime = time_t(emissao.toSecsSinceEpoch());
     if (xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0 || contexto->status != xmlSecDSigStatusSucceeded)
         return {};
-    const QString titular = titularDoCertificado(contexto.get());
-    return {!titular.isEmpty(), titular};
+    X509* certificado = certificadoDaChave(contexto.get());
+    if (!certificado)
+        return {};
+    return {true, titularDoCertificado(certificado), cnpjDoCertificado(certificado)};
 }
 
 Constatacao cadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QString& pastaConfiaveis,
@@ -148,10 +180,25 @@ Constatacao cadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QStri
             .arg(titular, pastaConfiaveis)};
 }
 
+// The tax authority's rule: the certificate's CNPJ root (eight first
+// characters) is the issuer's.
+Constatacao titular(const Verificacao& v, const QString& emitente) {
+    if (v.cnpj.isEmpty())
+        return {Resultado::NaoConferido,
+                QStringLiteral(
+                    "Titular do certificado não conferido: o certificado não traz CNPJ (ICP-Brasil).")};
+    if (v.cnpj.left(8) == emitente.left(8))
+        return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
+    return {Resultado::Recusado,
+            QStringLiteral("A nota foi assinada com o certificado de outro CNPJ (%1), não do emitente %2.")
+                .arg(v.cnpj, emitente)};
+}
+
 } // namespace
 
 Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QString& pastaConfiaveis,
-                                             const QDateTime& emissao) {
+                                             const NotaFiscal& nota) {
+    const QDateTime& emissao = nota.emissao;
     BibliotecaXmlSec::iniciar();
     const LeitorNotaFiscal::Elementos elementos = LeitorNotaFiscal::elementos(xml);
     xmlNodePtr assinatura = xmlSecFindChild(elementos.nfe, xmlSecNodeSignature, xmlSecDSigNs);
@@ -172,6 +219,7 @@ Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QStr
                                 "assinatura não traz o certificado que a fez.")}};
     return {{Resultado::Conferido,
              QStringLiteral("Assinatura digital íntegra (certificado %1).").arg(integridade.titular)},
+            titular(integridade, nota.emitente.documento.toUpper()),
             cadeia(gerente.get(), assinatura, pastaConfiaveis, raizes, emissao, integridade.titular)};
 }
 

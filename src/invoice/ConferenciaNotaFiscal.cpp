@@ -45,7 +45,7 @@ NotaConferida ConferenciaNotaFiscal::conferir(const Recebimento& recebimento) {
         NotaConferida conferida{LeitorNotaFiscal::ler(*xml), origem->descricao(), {}};
         conferida.constatacoes = VerificacaoNotaFiscal::verificar(conferida.nota, recebimento);
         conferida.constatacoes << AssinaturaNotaFiscal::verificar(*xml, certificadosConfiaveis_,
-                                                                  conferida.nota.emissao);
+                                                                  conferida.nota);
         return conferida;
     }
     throw platform::Error(QStringLiteral("XML da NF-e de chave %1 não encontrado (%2).")

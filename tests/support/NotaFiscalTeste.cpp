@@ -87,7 +87,8 @@ struct LiberarContexto {
 
 // Signs infNFe as issuers do: enveloped signature, inclusive C14N, RSA-SHA1,
 // the issuer's certificate in X509Data.
-QByteArray assinar(const QByteArray& xml, const QString& id, const Certificados& c) {
+QByteArray assinar(const QByteArray& xml, const QString& id, const QString& chave,
+                   const QString& certificado) {
     invoice::BibliotecaXmlSec::iniciar();
     std::unique_ptr<xmlDoc, LiberarDocumento> doc(
         xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, 0));
@@ -107,10 +108,10 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const Certificados&
     xmlNodePtr x509 = xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr));
     xmlSecTmplX509DataAddCertificate(x509);
     std::unique_ptr<xmlSecDSigCtx, LiberarContexto> contexto(xmlSecDSigCtxCreate(nullptr));
-    contexto->signKey = xmlSecCryptoAppKeyLoad(c.chaveEmitente.toLocal8Bit().constData(),
-                                               xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+    contexto->signKey = xmlSecCryptoAppKeyLoad(chave.toLocal8Bit().constData(), xmlSecKeyDataFormatPem,
+                                               nullptr, nullptr, nullptr);
     if (!contexto->signKey ||
-        xmlSecCryptoAppKeyCertLoad(contexto->signKey, c.certificadoEmitente.toLocal8Bit().constData(),
+        xmlSecCryptoAppKeyCertLoad(contexto->signKey, certificado.toLocal8Bit().constData(),
                                    xmlSecKeyDataFormatPem) < 0 ||
         xmlSecDSigCtxSign(contexto.get(), assinatura) < 0)
         throw std::runtime_error("xmlsec não assinou a nota de teste");
@@ -124,23 +125,26 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const Certificados&
 
 } // namespace
 
-Certificados Certificados::criar(const QString& pasta) {
+Certificados Certificados::criar(const QString& pasta, const QStringList& cnpjs) {
     Certificados c;
+    c.pasta = pasta;
     c.pastaRaiz = pasta + QStringLiteral("/raiz");
     c.pastaOutra = pasta + QStringLiteral("/outra");
     raiz(c.pastaRaiz, QStringLiteral("AC-Teste"));
     raiz(c.pastaOutra, QStringLiteral("AC-Outra"));
-    c.chaveEmitente = pasta + QStringLiteral("/emitente.key");
-    c.certificadoEmitente = pasta + QStringLiteral("/emitente.pem");
-    const QString pedido = pasta + QStringLiteral("/emitente.csr");
-    openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", c.chaveEmitente, "-out", pedido, "-subj",
-             "/CN=EMBALAGENS PLANALTO S A:12345678000195"});
-    openssl({"x509", "-req", "-in", pedido, "-CA", c.pastaRaiz + "/AC-Teste.pem", "-CAkey",
-             c.pastaRaiz + "/AC-Teste.key", "-set_serial", "1", "-days", "3650", "-out",
-             c.certificadoEmitente});
     // Only certificates in the trust folders.
+    const QString chaveRaiz = pasta + QStringLiteral("/AC-Teste.key");
+    QFile::rename(c.pastaRaiz + QStringLiteral("/AC-Teste.key"), chaveRaiz);
     QFile::remove(c.pastaOutra + QStringLiteral("/AC-Outra.key"));
-    QFile::rename(c.pastaRaiz + QStringLiteral("/AC-Teste.key"), pasta + QStringLiteral("/AC-Teste.key"));
+    for (const QString& cnpj : cnpjs) {
+        const QString pedido = pasta + QLatin1Char('/') + cnpj + QStringLiteral(".csr");
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", c.chaveDe(cnpj), "-out", pedido, "-subj",
+                 "/CN=EMPRESA DE TESTE:" + cnpj, "-addext",
+                 "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj});
+        openssl({"x509", "-req", "-in", pedido, "-CA", c.pastaRaiz + "/AC-Teste.pem", "-CAkey", chaveRaiz,
+                 "-set_serial", QString::number(cnpjs.indexOf(cnpj) + 1), "-days", "3650", "-copy_extensions",
+                 "copyall", "-out", c.certificadoDe(cnpj)});
+    }
     return c;
 }
 
@@ -205,7 +209,8 @@ QByteArray Nota::xml(const Certificados& certificados) const {
         w.writeEndElement();
     }
     w.writeEndDocument();
-    return assinar(texto, id, certificados);
+    const QString assinante = cnpjCertificado.isEmpty() ? cnpjEmitente : cnpjCertificado;
+    return assinar(texto, id, certificados.chaveDe(assinante), certificados.certificadoDe(assinante));
 }
 
 } // namespace notateste

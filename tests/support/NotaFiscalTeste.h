@@ -3,21 +3,28 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Test invoices: NF-e 4.00 XML for the fixture's orders, signed with a
 // throw-away certificate made with the openssl command at test time.
 namespace notateste {
 
-// A root authority and an issuer's certificate it signed, and another root
-// that signed nothing here: files in a folder of the test's own.
+// A root authority and the issuers' certificates it signed (each carrying its
+// CNPJ as ICP-Brasil certificates do), and another root that signed nothing
+// here: files in a folder of the test's own.
 struct Certificados {
+    QString pasta;
     QString pastaRaiz;  // holds the root's certificate only: a trust folder
     QString pastaOutra; // holds the other root's certificate only
-    QString chaveEmitente;
-    QString certificadoEmitente;
+    QString chaveDe(const QString& cnpj) const {
+        return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
+    }
+    QString certificadoDe(const QString& cnpj) const {
+        return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".pem");
+    }
     // Raises std::runtime_error when openssl fails.
-    static Certificados criar(const QString& pasta);
+    static Certificados criar(const QString& pasta, const QStringList& cnpjs);
 };
 
 struct Item {
@@ -41,6 +48,7 @@ struct Nota {
     QString status = QStringLiteral("100");
     QString motivo = QStringLiteral("Autorizado o uso da NF-e");
     bool comProtocolo = true;
+    QString cnpjCertificado; // whose certificate signs; empty: the issuer's
     QVector<Item> itens{{QStringLiteral("CX-604020"), QStringLiteral("7891234567895"),
                          QStringLiteral("CAIXA PAPELAO 60X40X20"), QStringLiteral("CX"), 10, 12.5,
                          QStringLiteral("L2026-12")}};
