@@ -110,7 +110,9 @@ private slots:
     void readsTheInvoice();
     void checks_data();
     void checks();
+    void signatureMustCoverTheInvoiceRead();
     void sourcesInOrder();
+    void settingsNameTheSources();
     void noSourceMeansOff();
     void refusesHostileXml_data();
     void refusesHostileXml();
@@ -256,6 +258,33 @@ void InvoiceTest::checks() {
     const NotaConferida c = conferir(xml, confiaveis, digitada, fornecedor, caso == Caso::ChaveErrada);
     QVERIFY2(constata(c, resultado, texto), qPrintable(descrever(c)));
     QCOMPARE(c.recusada(), recusada);
+}
+
+// A valid signature over part of infNFe only: the items it leaves out could be anything.
+void InvoiceTest::signatureMustCoverTheInvoiceRead() {
+    notateste::Nota n = nota();
+    n.idAssinado = QStringLiteral("identificacao");
+    const NotaConferida c = conferir(n.xml(certificados), QString(), n.chave(), 101, false);
+    QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("não se refere aos dados da nota (infNFe)")),
+             qPrintable(descrever(c)));
+    QVERIFY(c.recusada());
+}
+
+// The settings file's [NFe] section: sources in order, folder, trust folder.
+void InvoiceTest::settingsNameTheSources() {
+    const QString arquivo = QDir::currentPath() + QStringLiteral("/conferencia-nfe.ini");
+    QFile::remove(arquivo);
+    gravar(arquivo, "[NFe]\nOrigens=tabela, pasta\nPasta=/srv/nfe\nCertificadosConfiaveis=/srv/raizes\n");
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("CONFERENCIA_SETTINGS", arquivo.toLocal8Bit());
+    const ModuleSettings lidas = ModuleSettings::load();
+    QCOMPARE(lidas.nfeOrigens, QStringList({QStringLiteral("tabela"), QStringLiteral("pasta")}));
+    QCOMPARE(lidas.nfePasta, QStringLiteral("/srv/nfe"));
+    QCOMPARE(lidas.nfeCertificadosConfiaveis, QStringLiteral("/srv/raizes"));
+    QVERIFY(ConferenciaNotaFiscal(lidas).ativa());
+    gravar(arquivo, "[NFe]\nOrigens=\nPasta=/srv/nfe\n");
+    QVERIFY(!ConferenciaNotaFiscal(ModuleSettings::load()).ativa());
+    qunsetenv("CONFERENCIA_SETTINGS");
 }
 
 // Each source in the order the settings give; the first that has the key wins.

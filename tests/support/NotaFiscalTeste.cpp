@@ -87,7 +87,7 @@ struct LiberarContexto {
 
 // Signs infNFe as issuers do: enveloped signature, inclusive C14N, RSA-SHA1,
 // the issuer's certificate in X509Data.
-QByteArray assinar(const QByteArray& xml, const QString& id, const QString& chave,
+QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assinado, const QString& chave,
                    const QString& certificado) {
     invoice::BibliotecaXmlSec::iniciar();
     std::unique_ptr<xmlDoc, LiberarDocumento> doc(
@@ -100,7 +100,7 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const QString& chav
     xmlNodePtr assinatura =
         xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
     xmlAddChild(nfe, assinatura);
-    const QByteArray uri = "#" + id.toLatin1();
+    const QByteArray uri = "#" + assinado.toLatin1();
     xmlNodePtr referencia = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr,
                                                             BAD_CAST uri.constData(), nullptr);
     xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId);
@@ -176,6 +176,8 @@ QByteArray Nota::xml(const Certificados& certificados) const {
     w.writeAttribute(QStringLiteral("Id"), id);
     w.writeAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
     w.writeStartElement(QStringLiteral("ide"));
+    if (!idAssinado.isEmpty())
+        w.writeAttribute(QStringLiteral("xml:id"), idAssinado);
     elemento(w, "cUF", QString::number(uf));
     elemento(w, "mod", QStringLiteral("55"));
     elemento(w, "serie", QString::number(serie));
@@ -210,7 +212,8 @@ QByteArray Nota::xml(const Certificados& certificados) const {
     }
     w.writeEndDocument();
     const QString assinante = cnpjCertificado.isEmpty() ? cnpjEmitente : cnpjCertificado;
-    return assinar(texto, id, certificados.chaveDe(assinante), certificados.certificadoDe(assinante));
+    return assinar(texto, id, idAssinado.isEmpty() ? id : idAssinado, certificados.chaveDe(assinante),
+                   certificados.certificadoDe(assinante));
 }
 
 } // namespace notateste
