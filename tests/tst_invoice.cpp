@@ -304,6 +304,10 @@ void InvoiceTest::sourcesInOrder() {
     gravar(s.nfePasta + QStringLiteral("/qualquer-nome.xml"), xml);
     c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
     QCOMPARE(c.origem, QStringLiteral("pasta ") + s.nfePasta);
+    QCOMPARE(errorOf([&] {
+                 ConferenciaNotaFiscal(s).conferir({QStringLiteral("*"), 1, 101});
+             }),
+             QStringLiteral("Chave de acesso \"*\" inválida para buscar o XML da NF-e."));
     notateste::Nota outra = n;
     outra.numero = 9;
     QCOMPARE(

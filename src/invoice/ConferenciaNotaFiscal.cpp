@@ -6,6 +6,7 @@
 #include "invoice/TabelaNotasFiscais.h"
 #include "platform/Error.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace invoice {
@@ -35,6 +36,11 @@ NotaConferida ConferenciaNotaFiscal::conferir(const Recebimento& recebimento) {
     if (!problema_.isEmpty())
         throw platform::Error(problema_.trimmed());
     const QString chave = recebimento.chaveDigitada.trimmed().toUpper();
+    // The key names files and rows: only its 44 letters and digits.
+    static const QRegularExpression formato(QStringLiteral("^[0-9A-Z]{44}$"));
+    if (!formato.match(chave).hasMatch())
+        throw platform::Error(
+            QStringLiteral("Chave de acesso \"%1\" inválida para buscar o XML da NF-e.").arg(chave));
     QStringList procurados;
     for (const auto& origem : origens_) {
         const std::unique_ptr<DocumentoXml> xml = origem->buscar(chave);
