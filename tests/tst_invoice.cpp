@@ -170,8 +170,8 @@ void InvoiceTest::checks_data() {
     QTest::newRow("valid") << Caso::Valida << Resultado::Conferido << "Assinatura digital íntegra" << false;
     QTest::newRow("valid, chain not checked without a trust folder")
         << Caso::Valida << Resultado::NaoConferido << "Cadeia do certificado não conferida" << false;
-    QTest::newRow("valid, cancellation after it not checked")
-        << Caso::Valida << Resultado::NaoConferido << "Situação atual na SEFAZ não consultada" << false;
+    QTest::newRow("valid, protocol not confirmed with the tax authority")
+        << Caso::Valida << Resultado::NaoConferido << "Autorização não confirmada na SEFAZ" << false;
     QTest::newRow("wrong key") << Caso::ChaveErrada << Resultado::Recusado << "difere da digitada" << true;
     QTest::newRow("cancelled") << Caso::Cancelada << Resultado::Recusado
                                << "Nota fiscal não autorizada: 101 - Cancelamento de NF-e homologado."

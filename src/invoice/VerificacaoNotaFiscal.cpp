@@ -42,9 +42,11 @@ Constatacoes autorizacao(const NotaFiscal& nota) {
                  QStringLiteral("Nota fiscal não autorizada: %1 - %2.").arg(p.status, p.motivo)}};
     return {{Resultado::Conferido,
              QStringLiteral("Autorizada: protocolo %1 (%2 - %3).").arg(p.numero, p.status, p.motivo)},
+            // protNFe lies outside what the issuer signed: its status is the file's word.
             {Resultado::NaoConferido,
-             QStringLiteral("Situação atual na SEFAZ não consultada: um cancelamento posterior à "
-                            "autorização não consta do XML.")}};
+             QStringLiteral(
+                 "Autorização não confirmada na SEFAZ: o protocolo do XML não é autenticado (a "
+                 "assinatura da SEFAZ não é verificada) e um cancelamento posterior não consta do XML.")}};
 }
 
 Constatacao destinatario(const NotaFiscal& nota, double codigoEmpresa) {
