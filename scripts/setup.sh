@@ -12,6 +12,7 @@ PACKAGES=(
   libcups2-dev poppler-utils locales cups
   libzint-dev fonts-dejavu-core libzbar-dev libdmtx-dev
   gsoap valgrind
+  libxml2-dev libxmlsec1-dev openssl # the supplier's invoice XML and its signature (tests sign with openssl)
 )
 
 # The users' locale: the GUI tests also run in it.

@@ -11,6 +11,15 @@ CREATE TABLE zemta_fis.empresa (
   CONSTRAINT pk_empresa PRIMARY KEY (codigo_empresa)
 );
 
+-- Electronic invoices (NF-e) received as XML, by access key: the document as
+-- the supplier or the tax authority sent it (nfeProc or NFe).
+CREATE TABLE zemta_fis.nota_fiscal_xml (
+  chave_acesso  varchar(44) NOT NULL,
+  xml           text NOT NULL,
+  data_inclusao oracle.date,
+  CONSTRAINT pk_nota_fiscal_xml PRIMARY KEY (chave_acesso)
+);
+
 CREATE TABLE zemta_fis.inconsistencia_contabilizacao (
   codigo_empresa numeric(4) NOT NULL,
   data           oracle.date NOT NULL,

@@ -39,5 +39,10 @@ ModuleSettings ModuleSettings::load() {
     const double seconds = ini.value(QStringLiteral("Etiquetas/TempoEnvio")).toDouble(&ok);
     if (ok && seconds > 0)
         s.labelSendTimeout = std::chrono::milliseconds(qint64(seconds * 1000));
+    for (const QString& origem : ini.value(QStringLiteral("NFe/Origens")).toStringList())
+        if (!origem.trimmed().isEmpty())
+            s.nfeOrigens << origem.trimmed();
+    s.nfePasta = ini.value(QStringLiteral("NFe/Pasta")).toString();
+    s.nfeCertificadosConfiaveis = ini.value(QStringLiteral("NFe/CertificadosConfiaveis")).toString();
     return s;
 }

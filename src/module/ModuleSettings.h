@@ -3,6 +3,7 @@
 #include "platform/print/PortNames.h"
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 
 // The module's settings file: the connection of its own and the passwords it
@@ -18,6 +19,12 @@ public:
     platform::print::PortNames ports = platform::print::PortNames::defaults();
     // How long a label's send to its port or spooler may take ([Etiquetas] TempoEnvio, in seconds).
     std::chrono::milliseconds labelSendTimeout = std::chrono::seconds(30);
+    // Where the supplier's invoice XML is looked up on receipt ([NFe] Origens: "pasta" and/or "tabela", in
+    // order); none leaves the feature off. Pasta is the folder of XML files; CertificadosConfiaveis a folder
+    // of trusted root certificates (PEM or DER) the signing certificate must chain to.
+    QStringList nfeOrigens;
+    QString nfePasta;
+    QString nfeCertificadosConfiaveis;
     // Why the file could not be used; empty when it was read.
     QString problem;
 

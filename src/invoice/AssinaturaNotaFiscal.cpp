@@ -1,0 +1,226 @@
+#include "invoice/AssinaturaNotaFiscal.h"
+
+#include "invoice/BibliotecaXmlSec.h"
+#include "invoice/LeitorNotaFiscal.h"
+
+#include <QDir>
+#include <memory>
+#include <openssl/x509v3.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+namespace invoice {
+
+namespace {
+
+using Resultado = Constatacao::Resultado;
+
+struct LiberarGerente {
+    void operator()(xmlSecKeysMngrPtr gerente) const { xmlSecKeysMngrDestroy(gerente); }
+};
+struct LiberarContexto {
+    void operator()(xmlSecDSigCtxPtr contexto) const { xmlSecDSigCtxDestroy(contexto); }
+};
+using Gerente = std::unique_ptr<xmlSecKeysMngr, LiberarGerente>;
+using Contexto = std::unique_ptr<xmlSecDSigCtx, LiberarContexto>;
+
+QString texto(const xmlChar* valor) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
+}
+
+// Exactly one reference, to the infNFe element itself: a signature over
+// anything else says nothing about the invoice read.
+bool referenciaAInfNFe(xmlNodePtr assinatura, xmlNodePtr infNFe) {
+    xmlNodePtr assinada = xmlSecFindChild(assinatura, xmlSecNodeSignedInfo, xmlSecDSigNs);
+    xmlNodePtr referencia = assinada ? xmlSecFindChild(assinada, xmlSecNodeReference, xmlSecDSigNs) : nullptr;
+    if (!referencia ||
+        (referencia->next && xmlSecFindSibling(referencia->next, xmlSecNodeReference, xmlSecDSigNs)))
+        return false;
+    xmlChar* uri = xmlGetProp(referencia, xmlSecAttrURI);
+    xmlChar* id = xmlGetProp(infNFe, BAD_CAST "Id");
+    const bool mesma = uri && id && texto(uri) == QLatin1Char('#') + texto(id);
+    xmlFree(uri);
+    xmlFree(id);
+    return mesma;
+}
+
+// The Id attribute of infNFe as the document's one ID of that value: an
+// element elsewhere claiming it (xml:id) makes the reference ambiguous.
+bool registrarId(xmlDocPtr documento, xmlNodePtr infNFe) {
+    xmlAttrPtr atributo = xmlHasProp(infNFe, BAD_CAST "Id");
+    if (!atributo)
+        return false;
+    xmlChar* id = xmlNodeListGetString(documento, atributo->children, 1);
+    xmlAttrPtr registrado = xmlGetID(documento, id);
+    if (!registrado)
+        registrado = xmlAddID(nullptr, documento, id, atributo) ? atributo : nullptr;
+    xmlFree(id);
+    return registrado == atributo;
+}
+
+Gerente gerenteDeChaves(const QString& pastaConfiaveis, int& raizes) {
+    Gerente gerente(xmlSecKeysMngrCreate());
+    if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente.get()) < 0)
+        return {};
+    raizes = 0;
+    if (pastaConfiaveis.isEmpty())
+        return gerente;
+    const QDir pasta(pastaConfiaveis);
+    for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable)) {
+        const QByteArray caminho = QFile::encodeName(pasta.filePath(nome));
+        for (xmlSecKeyDataFormat formato : {xmlSecKeyDataFormatPem, xmlSecKeyDataFormatDer})
+            if (xmlSecCryptoAppKeysMngrCertLoad(gerente.get(), caminho.constData(), formato,
+                                                xmlSecKeyDataTypeTrusted) == 0) {
+                ++raizes;
+                break;
+            }
+    }
+    return gerente;
+}
+
+bool habilitar(xmlSecDSigCtxPtr contexto) {
+    for (xmlSecTransformId t :
+         {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+          xmlSecTransformSha1Id, xmlSecTransformSha256Id})
+        if (xmlSecDSigCtxEnableReferenceTransform(contexto, t) < 0)
+            return false;
+    for (xmlSecTransformId t : {xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+                                xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id})
+        if (xmlSecDSigCtxEnableSignatureTransform(contexto, t) < 0)
+            return false;
+    // The key comes from the certificate the signature carries, nowhere else.
+    return xmlSecPtrListAdd(&contexto->keyInfoReadCtx.enabledKeyData, BAD_CAST xmlSecKeyDataX509Id) == 0;
+}
+
+// The certificate the verified signature's key came from; empty when the key
+// came from no certificate.
+X509* certificadoDaChave(xmlSecDSigCtxPtr contexto) {
+    xmlSecKeyDataPtr dados =
+        contexto->signKey ? xmlSecKeyGetData(contexto->signKey, xmlSecKeyDataX509Id) : nullptr;
+    return dados ? xmlSecOpenSSLKeyDataX509GetKeyCert(dados) : nullptr;
+}
+
+QString titularDoCertificado(X509* certificado) {
+    char titular[512];
+    X509_NAME_oneline(X509_get_subject_name(certificado), titular, sizeof titular);
+    return QString::fromUtf8(titular);
+}
+
+// The CNPJ an ICP-Brasil certificate carries: the other name 2.16.76.1.3.3
+// of its subject alternative name.
+QString cnpjDoCertificado(X509* certificado) {
+    auto* nomes =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr));
+    QString cnpj;
+    for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes) && cnpj.isEmpty(); ++i) {
+        const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes, i);
+        if (nome->type != GEN_OTHERNAME)
+            continue;
+        char oid[64];
+        OBJ_obj2txt(oid, sizeof oid, nome->d.otherName->type_id, 1);
+        const ASN1_TYPE* valor = nome->d.otherName->value;
+        if (qstrcmp(oid, "2.16.76.1.3.3") != 0 || !valor ||
+            (valor->type != V_ASN1_OCTET_STRING && valor->type != V_ASN1_PRINTABLESTRING &&
+             valor->type != V_ASN1_UTF8STRING))
+            continue;
+        const ASN1_STRING* texto = valor->value.asn1_string;
+        cnpj = QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(texto)),
+                                   ASN1_STRING_length(texto))
+                   .trimmed()
+                   .toUpper();
+    }
+    GENERAL_NAMES_free(nomes);
+    return cnpj;
+}
+
+struct Verificacao {
+    bool valida = false;
+    QString titular;
+    QString cnpj;
+};
+
+Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool conferirCadeia,
+                         const QDateTime& emissao) {
+    Contexto contexto(xmlSecDSigCtxCreate(gerente));
+    if (!contexto || !habilitar(contexto.get()))
+        return {};
+    if (!conferirCadeia)
+        contexto->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    // The certificate signed when the invoice was issued: it is judged as of then.
+    if (emissao.isValid())
+        contexto->keyInfoReadCtx.certsVerificationTime = time_t(emissao.toSecsSinceEpoch());
+    if (xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0 || contexto->status != xmlSecDSigStatusSucceeded)
+        return {};
+    X509* certificado = certificadoDaChave(contexto.get());
+    if (!certificado)
+        return {};
+    return {true, titularDoCertificado(certificado), cnpjDoCertificado(certificado)};
+}
+
+Constatacao cadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QString& pastaConfiaveis,
+                   int raizes, const QDateTime& emissao, const QString& titular) {
+    if (pastaConfiaveis.isEmpty())
+        return {Resultado::NaoConferido,
+                QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
+                               "confiáveis configurada ([NFe] CertificadosConfiaveis).")};
+    if (raizes == 0)
+        return {Resultado::NaoConferido,
+                QStringLiteral("Cadeia do certificado não conferida: nenhum certificado legível na pasta %1.")
+                    .arg(pastaConfiaveis)};
+    if (verificarCom(gerente, assinatura, true, emissao).valida)
+        return {Resultado::Conferido,
+                QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(titular)};
+    return {
+        Resultado::Recusado,
+        QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta %2, "
+                       "ou não era válido na emissão.")
+            .arg(titular, pastaConfiaveis)};
+}
+
+// The tax authority's rule: the certificate's CNPJ root (eight first
+// characters) is the issuer's.
+Constatacao titular(const Verificacao& v, const QString& emitente) {
+    if (v.cnpj.isEmpty())
+        return {Resultado::NaoConferido,
+                QStringLiteral(
+                    "Titular do certificado não conferido: o certificado não traz CNPJ (ICP-Brasil).")};
+    if (v.cnpj.left(8) == emitente.left(8))
+        return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
+    return {Resultado::Recusado,
+            QStringLiteral("A nota foi assinada com o certificado de outro CNPJ (%1), não do emitente %2.")
+                .arg(v.cnpj, emitente)};
+}
+
+} // namespace
+
+Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QString& pastaConfiaveis,
+                                             const NotaFiscal& nota) {
+    const QDateTime& emissao = nota.emissao;
+    BibliotecaXmlSec::iniciar();
+    const LeitorNotaFiscal::Elementos elementos = LeitorNotaFiscal::elementos(xml);
+    xmlNodePtr assinatura = xmlSecFindChild(elementos.nfe, xmlSecNodeSignature, xmlSecDSigNs);
+    if (!assinatura)
+        return {{Resultado::Recusado, QStringLiteral("NF-e sem assinatura digital.")}};
+    if (!referenciaAInfNFe(assinatura, elementos.infNFe) || !registrarId(xml.documento(), elementos.infNFe))
+        return {{Resultado::Recusado,
+                 QStringLiteral("A assinatura digital não se refere aos dados da nota (infNFe).")}};
+    int raizes = 0;
+    const Gerente gerente = gerenteDeChaves(pastaConfiaveis, raizes);
+    if (!gerente)
+        return {{Resultado::NaoConferido,
+                 QStringLiteral("Assinatura digital não conferida: a biblioteca xmlsec não iniciou.")}};
+    const Verificacao integridade = verificarCom(gerente.get(), assinatura, false, emissao);
+    if (!integridade.valida)
+        return {{Resultado::Recusado,
+                 QStringLiteral("Assinatura digital inválida: a nota foi alterada depois de assinada, ou a "
+                                "assinatura não traz o certificado que a fez.")}};
+    return {{Resultado::Conferido,
+             QStringLiteral("Assinatura digital íntegra (certificado %1).").arg(integridade.titular)},
+            titular(integridade, nota.emitente.documento.toUpper()),
+            cadeia(gerente.get(), assinatura, pastaConfiaveis, raizes, emissao, integridade.titular)};
+}
+
+} // namespace invoice

@@ -1,0 +1,113 @@
+#include "invoice/VerificacaoNotaFiscal.h"
+
+#include "platform/db/TempQuery.h"
+
+#include <QRegularExpression>
+
+namespace invoice {
+
+namespace {
+
+using Resultado = Constatacao::Resultado;
+using platform::db::TempQuery;
+
+// Letters and digits only, upper case: a CNPJ as stored (with punctuation,
+// perhaps alphanumeric and in lower case) or as the XML carries it.
+QString documento(const QString& texto) {
+    static const QRegularExpression outros(QStringLiteral("[^0-9A-Za-z]"));
+    return QString(texto).remove(outros).toUpper();
+}
+
+Constatacao chave(const NotaFiscal& nota, const QString& digitada) {
+    const QString esperada = documento(digitada);
+    if (nota.chave() == esperada)
+        return {Resultado::Conferido, QStringLiteral("A chave de acesso do XML é a digitada.")};
+    return {
+        Resultado::Recusado,
+        QStringLiteral("A chave de acesso do XML (%1) difere da digitada (%2).").arg(nota.chave(), esperada)};
+}
+
+Constatacoes autorizacao(const NotaFiscal& nota) {
+    const ProtocoloNotaFiscal& p = nota.protocolo;
+    if (!p.presente)
+        return {{Resultado::NaoConferido,
+                 QStringLiteral("Autorização não conferida: o XML é a NF-e sem o protocolo de autorização "
+                                "(nfeProc).")}};
+    if (p.chave != nota.chave())
+        return {{Resultado::Recusado,
+                 QStringLiteral("O protocolo de autorização do XML é de outra nota (%1).").arg(p.chave)}};
+    // 150: authorised after the deadline, still an authorisation.
+    if (p.status != QLatin1String("100") && p.status != QLatin1String("150"))
+        return {{Resultado::Recusado,
+                 QStringLiteral("Nota fiscal não autorizada: %1 - %2.").arg(p.status, p.motivo)}};
+    return {{Resultado::Conferido,
+             QStringLiteral("Autorizada: protocolo %1 (%2 - %3).").arg(p.numero, p.status, p.motivo)},
+            // protNFe lies outside what the issuer signed: its status is the file's word.
+            {Resultado::NaoConferido,
+             QStringLiteral(
+                 "Autorização não confirmada na SEFAZ: o protocolo do XML não é autenticado (a "
+                 "assinatura da SEFAZ não é verificada) e um cancelamento posterior não consta do XML.")}};
+}
+
+Constatacao destinatario(const NotaFiscal& nota, double codigoEmpresa) {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT E.CNPJ FROM ZEMTA_FIS.EMPRESA E"),
+               QStringLiteral("WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA")});
+    q->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigoEmpresa);
+    q->open();
+    const QString empresa = q->isEmpty() ? QString() : documento(q->fieldAt(0).asString());
+    const QString destino = documento(nota.destinatario.documento);
+    if (empresa.isEmpty())
+        return {Resultado::NaoConferido,
+                QStringLiteral("Destinatário não conferido: a empresa %1 não tem CNPJ cadastrado.")
+                    .arg(codigoEmpresa)};
+    if (destino == empresa)
+        return {Resultado::Conferido,
+                QStringLiteral("Destinatário é a empresa que recebe (%1).").arg(empresa)};
+    return {Resultado::Recusado,
+            QStringLiteral("A nota é destinada a %1 (%2), não à empresa que recebe (%3).")
+                .arg(nota.destinatario.nome, destino, empresa)};
+}
+
+// The network rule of the typed key: the issuer is the order's supplier or
+// has the same head office.
+Constatacao emitente(const NotaFiscal& nota, double codigoFornecedor) {
+    const QString emissor = documento(nota.emitente.documento);
+    if (emissor != nota.chave().mid(6, 14) && QStringLiteral("000") + emissor != nota.chave().mid(6, 14))
+        return {Resultado::Recusado,
+                QStringLiteral("O emitente do XML (%1) não é o da chave de acesso.").arg(emissor)};
+    TempQuery q;
+    q->setSql(
+        {QStringLiteral("SELECT F.CODIGO_FORNECEDOR,"),
+         QStringLiteral("       DECODE(F.CODIGO_FORNECEDOR, P.CODIGO_FORNECEDOR, 'S',"),
+         QStringLiteral("              DECODE(TRIM(NVL(F.CGC_MATRIZ,F.CGC)), TRIM(NVL(P.CGC_MATRIZ,P.CGC)), "
+                        "'S', 'N')) MESMA_REDE"),
+         QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F, ZEMTA_MAT.FORNECEDOR P"),
+         QStringLiteral("WHERE ZEMTA.SO_ALFANUMERICO(F.CGC) = ZEMTA.SO_ALFANUMERICO(:CPF_CNPJ)"),
+         QStringLiteral("AND P.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR")});
+    q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(emissor);
+    q->paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(codigoFornecedor);
+    q->open();
+    if (q->isEmpty())
+        return {Resultado::Recusado, QStringLiteral("O emitente %1 (%2) não está cadastrado como fornecedor.")
+                                         .arg(nota.emitente.nome, emissor)};
+    if (q->field(QStringLiteral("MESMA_REDE")).asString() == QLatin1String("S"))
+        return {
+            Resultado::Conferido,
+            QStringLiteral("Emitente %1 é o fornecedor da ordem de compra ou da mesma rede.").arg(emissor)};
+    return {
+        Resultado::Recusado,
+        QStringLiteral("O emitente %1 (%2) não é o fornecedor da ordem de compra nem pertence à mesma rede.")
+            .arg(nota.emitente.nome, emissor)};
+}
+
+} // namespace
+
+Constatacoes VerificacaoNotaFiscal::verificar(const NotaFiscal& nota, const Recebimento& recebimento) {
+    Constatacoes c{chave(nota, recebimento.chaveDigitada)};
+    c << autorizacao(nota);
+    c << destinatario(nota, recebimento.codigoEmpresa) << emitente(nota, recebimento.codigoFornecedor);
+    return c;
+}
+
+} // namespace invoice

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Test invoices: NF-e 4.00 XML for the fixture's orders, signed with a
+// throw-away certificate made with the openssl command at test time.
+namespace notateste {
+
+// A root authority and the issuers' certificates it signed (each carrying its
+// CNPJ as ICP-Brasil certificates do), and another root that signed nothing
+// here: files in a folder of the test's own.
+struct Certificados {
+    QString pasta;
+    QString pastaRaiz;  // holds the root's certificate only: a trust folder
+    QString pastaOutra; // holds the other root's certificate only
+    QString chaveDe(const QString& cnpj) const {
+        return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
+    }
+    QString certificadoDe(const QString& cnpj) const {
+        return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".pem");
+    }
+    // Raises std::runtime_error when openssl fails.
+    static Certificados criar(const QString& pasta, const QStringList& cnpjs);
+};
+
+struct Item {
+    QString codigo;
+    QString gtin;
+    QString descricao;
+    QString unidade;
+    double quantidade = 0;
+    double valorUnitario = 0;
+    QString lote; // empty: no rastro
+};
+
+struct Nota {
+    int uf = 52;
+    QDateTime emissao = QDateTime::currentDateTime();
+    QString cnpjEmitente = QStringLiteral("12345678000195");
+    QString nomeEmitente = QStringLiteral("EMBALAGENS PLANALTO S/A");
+    QString cnpjDestinatario = QStringLiteral("11222333000181");
+    int serie = 1;
+    int numero = 4521;
+    QString status = QStringLiteral("100");
+    QString motivo = QStringLiteral("Autorizado o uso da NF-e");
+    bool comProtocolo = true;
+    QString cnpjCertificado; // whose certificate signs; empty: the issuer's
+    QString idAssinado;      // signs only ide, given this xml:id; empty: infNFe, as issuers do
+    QVector<Item> itens{{QStringLiteral("CX-604020"), QStringLiteral("7891234567895"),
+                         QStringLiteral("CAIXA PAPELAO 60X40X20"), QStringLiteral("CX"), 10, 12.5,
+                         QStringLiteral("L2026-12")}};
+
+    // The 44-character key of the invoice (positions 35-43: emission type 1 and a fixed code).
+    QString chave() const;
+    // The nfeProc (or the bare NFe) XML, signed with the issuer's certificate.
+    QByteArray xml(const Certificados& certificados) const;
+};
+
+} // namespace notateste

@@ -1,0 +1,383 @@
+// The supplier's invoice XML on receipt: found by its key, read safely,
+// checked against the receipt and its signature.
+#include "invoice/ConferenciaNotaFiscal.h"
+#include "invoice/DocumentoXml.h"
+#include "invoice/LeitorNotaFiscal.h"
+#include "platform/Error.h"
+#include "support/NotaFiscalTeste.h"
+#include "support/Sql.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QTest>
+
+using invoice::ConferenciaNotaFiscal;
+using invoice::Constatacao;
+using invoice::DocumentoXml;
+using invoice::NotaConferida;
+using Resultado = Constatacao::Resultado;
+using testsql::errorOf;
+
+Q_DECLARE_METATYPE(Resultado)
+
+namespace {
+
+enum class Caso {
+    Valida,
+    ChaveErrada,
+    Cancelada,
+    Denegada,
+    OutroDestinatario,
+    OutraRede,
+    RedeAlfanumerica,
+    ItemAlterado,
+    CertificadoDeOutro,
+    SemProtocolo,
+    RaizConfiavel,
+    RaizNaoConfiavel
+};
+
+QString pastaDe(const QString& nome) {
+    const QString pasta = QDir::currentPath() + QLatin1Char('/') + nome;
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    return pasta;
+}
+
+void gravar(const QString& arquivo, const QByteArray& conteudo) {
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+QString descrever(const NotaConferida& c) {
+    QStringList linhas;
+    for (const Constatacao& k : c.constatacoes)
+        linhas << QString::number(int(k.resultado)) + QLatin1Char(' ') + k.texto;
+    return linhas.join(u'\n');
+}
+
+bool constata(const NotaConferida& c, Resultado resultado, const QString& texto) {
+    return std::any_of(c.constatacoes.begin(), c.constatacoes.end(), [&](const Constatacao& k) {
+        return k.resultado == resultado && k.texto.contains(texto);
+    });
+}
+
+QByteArray aninhados(int niveis) {
+    return "<a>" + QByteArray("<b>").repeated(niveis) + QByteArray("</b>").repeated(niveis) + "</a>";
+}
+
+} // namespace
+
+class InvoiceTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+    notateste::Certificados certificados;
+
+    // A receipt by company 1 of an order of supplier 101, unless a case says otherwise.
+    static notateste::Nota nota() {
+        notateste::Nota n;
+        // After the certificates' start of validity, to the second.
+        n.emissao = QDateTime::currentDateTime().addSecs(60);
+        return n;
+    }
+    // The XML in a folder source, or stored in the host table under the typed key.
+    NotaConferida conferir(const QByteArray& xml, const QString& confiaveis, const QString& digitada,
+                           double fornecedor, bool naTabela) {
+        ModuleSettings s;
+        s.nfeOrigens = {naTabela ? QStringLiteral("tabela") : QStringLiteral("pasta")};
+        s.nfePasta = pastaDe(QStringLiteral("notas"));
+        s.nfeCertificadosConfiaveis = confiaveis;
+        gravar(s.nfePasta + QStringLiteral("/recebida.xml"), xml);
+        testsql::execute(QStringLiteral("DELETE FROM ZEMTA_FIS.NOTA_FISCAL_XML"));
+        if (naTabela)
+            testsql::execute(
+                QStringLiteral("INSERT INTO ZEMTA_FIS.NOTA_FISCAL_XML (CHAVE_ACESSO, XML) VALUES (:C, :X)"),
+                {{QStringLiteral("C"), digitada}, {QStringLiteral("X"), QString::fromUtf8(xml)}});
+        return ConferenciaNotaFiscal(s).conferir({digitada, 1, fornecedor});
+    }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        db = std::make_unique<TestDatabase>();
+        certificados = notateste::Certificados::criar(pastaDe(QStringLiteral("certificados")),
+                                                      {QStringLiteral("12345678000195"),
+                                                       QStringLiteral("98765432000110"),
+                                                       QStringLiteral("12ABC34501DE35")});
+    }
+    void cleanupTestCase() { db.reset(); }
+    void readsTheInvoice();
+    void checks_data();
+    void checks();
+    void signatureMustCoverTheInvoiceRead();
+    void sourcesInOrder();
+    void settingsNameTheSources();
+    void noSourceMeansOff();
+    void refusesHostileXml_data();
+    void refusesHostileXml();
+    void hostileFileInTheFolderIsNamed();
+};
+
+void InvoiceTest::readsTheInvoice() {
+    notateste::Nota n = nota();
+    n.itens << notateste::Item{QStringLiteral("FS-500"),
+                               QStringLiteral("SEM GTIN"),
+                               QStringLiteral("FILME STRETCH"),
+                               QStringLiteral("RL"),
+                               2.5,
+                               80,
+                               QString()};
+    const DocumentoXml xml(n.xml(certificados));
+    const invoice::NotaFiscal lida = invoice::LeitorNotaFiscal::ler(xml);
+    QCOMPARE(lida.chave(), n.chave());
+    QCOMPARE(lida.modelo, 55);
+    QCOMPARE(lida.serie, QStringLiteral("1"));
+    QCOMPARE(lida.numero, QStringLiteral("4521"));
+    QCOMPARE(lida.emissao.toSecsSinceEpoch(), n.emissao.toSecsSinceEpoch());
+    QCOMPARE(lida.emitente.documento, n.cnpjEmitente);
+    QCOMPARE(lida.destinatario.documento, n.cnpjDestinatario);
+    QCOMPARE(lida.itens.size(), 2);
+    const invoice::ItemNotaFiscal& caixa = lida.itens[0];
+    QCOMPARE(caixa.codigo, QStringLiteral("CX-604020"));
+    QCOMPARE(caixa.gtin, QStringLiteral("7891234567895"));
+    QCOMPARE(caixa.ncm, QStringLiteral("48191000"));
+    QCOMPARE(caixa.cfop, QStringLiteral("5101"));
+    QCOMPARE(caixa.unidadeComercial, QStringLiteral("CX"));
+    QCOMPARE(caixa.quantidadeComercial, 10.0);
+    QCOMPARE(caixa.valorUnitario, 12.5);
+    QCOMPARE(caixa.unidadeTributavel, QStringLiteral("CX"));
+    QCOMPARE(caixa.quantidadeTributavel, 10.0);
+    QCOMPARE(caixa.lotes.size(), 1);
+    QCOMPARE(caixa.lotes[0].numero, QStringLiteral("L2026-12"));
+    QCOMPARE(caixa.lotes[0].quantidade, 10.0);
+    QCOMPARE(caixa.lotes[0].fabricacao, QDate(2026, 11, 2));
+    QCOMPARE(caixa.lotes[0].validade, QDate(2027, 11, 2));
+    QCOMPARE(lida.itens[1].quantidadeComercial, 2.5);
+    QVERIFY(lida.itens[1].lotes.isEmpty());
+    QCOMPARE(lida.valorNota, 325.0);
+    QVERIFY(lida.protocolo.presente);
+    QCOMPARE(lida.protocolo.chave, n.chave());
+    QCOMPARE(lida.protocolo.status, QStringLiteral("100"));
+    QCOMPARE(lida.protocolo.numero, QStringLiteral("152260000123456"));
+}
+
+void InvoiceTest::checks_data() {
+    QTest::addColumn<Caso>("caso");
+    QTest::addColumn<Resultado>("resultado");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("recusada");
+    QTest::newRow("valid") << Caso::Valida << Resultado::Conferido << "Assinatura digital íntegra" << false;
+    QTest::newRow("valid, chain not checked without a trust folder")
+        << Caso::Valida << Resultado::NaoConferido << "Cadeia do certificado não conferida" << false;
+    QTest::newRow("valid, protocol not confirmed with the tax authority")
+        << Caso::Valida << Resultado::NaoConferido << "Autorização não confirmada na SEFAZ" << false;
+    QTest::newRow("wrong key") << Caso::ChaveErrada << Resultado::Recusado << "difere da digitada" << true;
+    QTest::newRow("cancelled") << Caso::Cancelada << Resultado::Recusado
+                               << "Nota fiscal não autorizada: 101 - Cancelamento de NF-e homologado."
+                               << true;
+    QTest::newRow("denied") << Caso::Denegada << Resultado::Recusado
+                            << "Nota fiscal não autorizada: 302 - Uso Denegado" << true;
+    QTest::newRow("other recipient") << Caso::OutroDestinatario << Resultado::Recusado
+                                     << "não à empresa que recebe (11222333000181)" << true;
+    QTest::newRow("other network") << Caso::OutraRede << Resultado::Recusado << "nem pertence à mesma rede"
+                                   << true;
+    QTest::newRow("alphanumeric branch of the order's network")
+        << Caso::RedeAlfanumerica << Resultado::Conferido << "Emitente 12ABC34501DE35" << false;
+    QTest::newRow("one byte altered in an item")
+        << Caso::ItemAlterado << Resultado::Recusado << "Assinatura digital inválida" << true;
+    QTest::newRow("signed with another company's certificate")
+        << Caso::CertificadoDeOutro << Resultado::Recusado
+        << "assinada com o certificado de outro CNPJ (98765432000110), não do emitente 12345678000195"
+        << true;
+    QTest::newRow("valid, the issuer's certificate")
+        << Caso::Valida << Resultado::Conferido << "Certificado do emitente (CNPJ 12345678000195)" << false;
+    QTest::newRow("bare NFe: authorisation not checked")
+        << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
+    QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
+                                  << "emitido por autoridade confiável" << false;
+    QTest::newRow("untrusted root") << Caso::RaizNaoConfiavel << Resultado::Recusado << "não é confiável"
+                                    << true;
+}
+
+void InvoiceTest::checks() {
+    QFETCH(Caso, caso);
+    QFETCH(Resultado, resultado);
+    QFETCH(QString, texto);
+    QFETCH(bool, recusada);
+    notateste::Nota n = nota();
+    double fornecedor = 101;
+    QString confiaveis;
+    switch (caso) {
+    case Caso::Cancelada:
+        n.status = QStringLiteral("101");
+        n.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+        break;
+    case Caso::Denegada:
+        n.status = QStringLiteral("302");
+        n.motivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario");
+        break;
+    case Caso::OutroDestinatario:
+        n.cnpjDestinatario = QStringLiteral("44555666000102");
+        break;
+    case Caso::OutraRede:
+        n.cnpjEmitente = QStringLiteral("98765432000110");
+        break;
+    case Caso::RedeAlfanumerica:
+        n.cnpjEmitente = QStringLiteral("12ABC34501DE35");
+        fornecedor = 501;
+        break;
+    case Caso::CertificadoDeOutro:
+        n.cnpjCertificado = QStringLiteral("98765432000110");
+        break;
+    case Caso::SemProtocolo:
+        n.comProtocolo = false;
+        break;
+    case Caso::RaizConfiavel:
+        confiaveis = certificados.pastaRaiz;
+        break;
+    case Caso::RaizNaoConfiavel:
+        confiaveis = certificados.pastaOutra;
+        break;
+    default:
+        break;
+    }
+    QByteArray xml = n.xml(certificados);
+    if (caso == Caso::ItemAlterado) {
+        const qsizetype posicao = xml.indexOf("<qCom>10.0000</qCom>");
+        QVERIFY(posicao > 0);
+        xml[posicao + 6] = '2';
+    }
+    QString digitada = n.chave();
+    if (caso == Caso::ChaveErrada) {
+        notateste::Nota outra = n;
+        outra.numero = n.numero + 1;
+        digitada = outra.chave();
+    }
+    // A folder file carries its key in its Id: a stored row may hold another invoice.
+    const NotaConferida c = conferir(xml, confiaveis, digitada, fornecedor, caso == Caso::ChaveErrada);
+    QVERIFY2(constata(c, resultado, texto), qPrintable(descrever(c)));
+    QCOMPARE(c.recusada(), recusada);
+}
+
+// A valid signature over part of infNFe only: the items it leaves out could be anything.
+void InvoiceTest::signatureMustCoverTheInvoiceRead() {
+    notateste::Nota n = nota();
+    n.idAssinado = QStringLiteral("identificacao");
+    const NotaConferida c = conferir(n.xml(certificados), QString(), n.chave(), 101, false);
+    QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("não se refere aos dados da nota (infNFe)")),
+             qPrintable(descrever(c)));
+    QVERIFY(c.recusada());
+}
+
+// The settings file's [NFe] section: sources in order, folder, trust folder.
+void InvoiceTest::settingsNameTheSources() {
+    const QString arquivo = QDir::currentPath() + QStringLiteral("/conferencia-nfe.ini");
+    QFile::remove(arquivo);
+    gravar(arquivo, "[NFe]\nOrigens=tabela, pasta\nPasta=/srv/nfe\nCertificadosConfiaveis=/srv/raizes\n");
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("CONFERENCIA_SETTINGS", arquivo.toLocal8Bit());
+    const ModuleSettings lidas = ModuleSettings::load();
+    QCOMPARE(lidas.nfeOrigens, QStringList({QStringLiteral("tabela"), QStringLiteral("pasta")}));
+    QCOMPARE(lidas.nfePasta, QStringLiteral("/srv/nfe"));
+    QCOMPARE(lidas.nfeCertificadosConfiaveis, QStringLiteral("/srv/raizes"));
+    QVERIFY(ConferenciaNotaFiscal(lidas).ativa());
+    gravar(arquivo, "[NFe]\nOrigens=\nPasta=/srv/nfe\n");
+    QVERIFY(!ConferenciaNotaFiscal(ModuleSettings::load()).ativa());
+    qunsetenv("CONFERENCIA_SETTINGS");
+}
+
+// Each source in the order the settings give; the first that has the key wins.
+void InvoiceTest::sourcesInOrder() {
+    notateste::Nota n = nota();
+    const QByteArray xml = n.xml(certificados);
+    const QString chave = n.chave();
+    testsql::execute(
+        QStringLiteral("INSERT INTO ZEMTA_FIS.NOTA_FISCAL_XML (CHAVE_ACESSO, XML) VALUES (:C, :X)"),
+        {{QStringLiteral("C"), chave}, {QStringLiteral("X"), QString::fromUtf8(xml)}});
+    ModuleSettings s;
+    s.nfePasta = pastaDe(QStringLiteral("origens"));
+    s.nfeOrigens = {QStringLiteral("pasta"), QStringLiteral("tabela")};
+    NotaConferida c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+    QCOMPARE(c.origem, QStringLiteral("tabela ZEMTA_FIS.NOTA_FISCAL_XML"));
+    QVERIFY2(!c.recusada(), qPrintable(descrever(c)));
+    gravar(s.nfePasta + QStringLiteral("/qualquer-nome.xml"), xml);
+    c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+    QCOMPARE(c.origem, QStringLiteral("pasta ") + s.nfePasta);
+    QCOMPARE(errorOf([&] {
+                 ConferenciaNotaFiscal(s).conferir({QStringLiteral("*"), 1, 101});
+             }),
+             QStringLiteral("Chave de acesso \"*\" inválida para buscar o XML da NF-e."));
+    notateste::Nota outra = n;
+    outra.numero = 9;
+    QCOMPARE(
+        errorOf([&] {
+            ConferenciaNotaFiscal(s).conferir({outra.chave(), 1, 101});
+        }),
+        QStringLiteral("XML da NF-e de chave %1 não encontrado (pasta %2; tabela ZEMTA_FIS.NOTA_FISCAL_XML).")
+            .arg(outra.chave(), s.nfePasta));
+}
+
+void InvoiceTest::noSourceMeansOff() {
+    ModuleSettings s;
+    s.nfePasta = pastaDe(QStringLiteral("sem-origem"));
+    QVERIFY(!ConferenciaNotaFiscal(s).ativa());
+    s.nfeOrigens = {QStringLiteral("soap-futuro")};
+    ConferenciaNotaFiscal errada(s);
+    QVERIFY(errada.ativa());
+    QCOMPARE(errorOf([&] {
+                 errada.conferir({nota().chave(), 1, 101});
+             }),
+             QStringLiteral("Origem \"soap-futuro\" de [NFe] Origens desconhecida ou sem [NFe] Pasta."));
+}
+
+void InvoiceTest::refusesHostileXml_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("mensagem");
+    const QString doctype = QStringLiteral("declaração DOCTYPE (DTD ou entidades) não é aceita");
+    QTest::newRow("external entity")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">&x;</NFe>")
+        << doctype;
+    QByteArray risos = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"ha\">";
+    for (int i = 1; i < 10; ++i)
+        risos += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                     .arg(i)
+                     .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10))
+                     .toLatin1();
+    QTest::newRow("billion laughs") << risos + "]><r>&l9;</r>" << doctype;
+    QTest::newRow("external DTD") << QByteArray("<!DOCTYPE NFe SYSTEM \"http://127.0.0.1:9/nfe.dtd\"><NFe/>")
+                                  << doctype;
+    QTest::newRow("10,000 nested elements")
+        << aninhados(10000) << QStringLiteral("mais de 64 níveis de elementos aninhados");
+    QTest::newRow("50 MB") << QByteArray("<NFe>") + QByteArray(50 * 1024 * 1024, ' ') + "</NFe>"
+                           << QStringLiteral("52428811 bytes, acima do limite de 10485760 bytes");
+    QTest::newRow("not XML") << QByteArray("PDF-1.4")
+                             << QStringLiteral("XML da nota fiscal inválido (linha 1)");
+}
+
+void InvoiceTest::refusesHostileXml() {
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, mensagem);
+    const QString erro = errorOf([&] { DocumentoXml documento(xml); });
+    QVERIFY2(erro.contains(mensagem), qPrintable(erro));
+}
+
+void InvoiceTest::hostileFileInTheFolderIsNamed() {
+    const QString chave = nota().chave();
+    ModuleSettings s;
+    s.nfePasta = pastaDe(QStringLiteral("hostil"));
+    s.nfeOrigens = {QStringLiteral("pasta")};
+    const QString arquivo = s.nfePasta + QStringLiteral("/nota.xml");
+    gravar(arquivo, "<!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><NFe><infNFe Id=\"NFe" +
+                        chave.toLatin1() + "\">&x;</infNFe></NFe>");
+    QCOMPARE(errorOf([&] {
+                 ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+             }),
+             QStringLiteral("Arquivo %1: XML da nota fiscal recusado: declaração DOCTYPE (DTD ou entidades) "
+                            "não é aceita em uma NF-e.")
+                 .arg(arquivo));
+}
+
+QTEST_GUILESS_MAIN(InvoiceTest)
+#include "tst_invoice.moc"
