@@ -1,6 +1,7 @@
 #include "labels/TFilaEtiquetas.h"
 
 #include "labels/DespachoSemEventos.h"
+#include "labels/TF_MensagemPadrao.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "module/ModuleSettings.h"
@@ -12,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -138,6 +140,12 @@ void TFilaEtiquetas::executar(Linha& linha, TGeraEtiquetaTesteira* job) {
 }
 
 void TFilaEtiquetas::liberar(TGeraEtiquetaTesteira* job) {
+    // A call cancelled while it ran may still be on this thread's stack,
+    // inside its dialog's loop: its job is freed once it has returned.
+    if (emCurso_ > 0) {
+        adiados_.push_back(job);
+        return;
+    }
     delete job;
     bool vazia = false;
     {
@@ -187,17 +195,24 @@ void TFilaEtiquetas::responder(const std::shared_ptr<Chamada>& chamada) {
             return;
         chamada->estado = Chamada::Estado::Executando;
     }
+    ++emCurso_;
     try {
         chamada->funcao();
     } catch (...) {
         chamada->erro = std::current_exception();
     }
+    --emCurso_;
     {
         std::lock_guard lock(mutex_);
-        chamada->estado = Chamada::Estado::Feita;
+        // A call the closing queue cancelled meanwhile: its worker has gone on.
+        if (chamada->estado == Chamada::Estado::Executando)
+            chamada->estado = Chamada::Estado::Feita;
         chamadas_.erase(chamada);
     }
     respondida_.notify_all();
+    if (emCurso_ == 0)
+        for (TGeraEtiquetaTesteira* job : std::exchange(adiados_, {}))
+            liberar(job);
 }
 
 void TFilaEtiquetas::AguardarTodas() {
@@ -239,17 +254,18 @@ void TFilaEtiquetas::Encerrar() {
         }
         for (TGeraEtiquetaTesteira* job : executando_)
             job->Terminated = true;
-        // The main thread is here: the calls it has not run yet never will.
-        for (auto it = chamadas_.begin(); it != chamadas_.end();)
-            if ((*it)->estado == Chamada::Estado::Pendente) {
-                (*it)->estado = Chamada::Estado::Cancelada;
-                it = chamadas_.erase(it);
-            } else {
-                ++it;
-            }
+        // The main thread is here: the calls it has not run yet never will,
+        // and those it runs (a job's message, whose loop runs the host's
+        // event that closes the module) cannot end before this returns.
+        for (const auto& chamada : chamadas_)
+            chamada->estado = Chamada::Estado::Cancelada;
+        chamadas_.clear();
     }
     trabalho_.notify_all();
     respondida_.notify_all();
+    // Their dialogs close once control is back in their loops.
+    if (emCurso_ > 0)
+        TF_MensagemPadrao::FecharAbertas();
     if (!descartados.empty())
         qCWarning(lcFila).noquote()
             << QStringLiteral("Módulo encerrado com %1 trabalho(s) de etiqueta na fila, não impressos:")

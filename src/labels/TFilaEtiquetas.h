@@ -24,9 +24,9 @@ class TGeraEtiquetaTesteira;
 // these few; each keeps its database connection from job to job.
 //
 // The jobs' calls on the main thread (their messages, the caller's controls)
-// go through Sincronizar; when the module closes the queue, the calls not yet
-// run are answered as cancelled, so that closing never waits for the main
-// thread it runs on.
+// go through Sincronizar; when the module closes the queue, its calls, run or
+// running, are answered as cancelled, so that closing never waits for the
+// main thread it runs on.
 class TFilaEtiquetas {
 public:
     // The queue of the module, created on first use on the main thread.
@@ -49,7 +49,8 @@ public:
     // Takes no more jobs: the jobs still waiting are reported (the module's
     // log, "conferencia.labels.queue") and freed unprinted, the running ones
     // stop after their current label (whose port send is bounded by the
-    // settings' time), calls on the main thread are answered as cancelled.
+    // settings' time), calls on the main thread are answered as cancelled,
+    // even those running (their job messages are closed).
     // A label whose statement still runs after that time (waiting for a row
     // another session holds) has it cancelled, and fails as any label whose
     // statement failed. Returns when the workers have ended, without running
@@ -105,5 +106,7 @@ private:
     std::set<std::shared_ptr<Chamada>> chamadas_;
     int vivos_ = 0; // jobs queued and not freed yet
     bool fechada_ = false;
-    std::vector<QEventLoop*> esperas_; // AguardarTodas's loops, on the main thread
+    std::vector<QEventLoop*> esperas_;            // AguardarTodas's loops, on the main thread
+    int emCurso_ = 0;                             // calls running on the main thread
+    std::vector<TGeraEtiquetaTesteira*> adiados_; // freed once no call runs
 };
