@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -318,7 +319,10 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
     const QStringList lotsBefore = db->adminRows(lots);
     StalledPort stalled;
     PipePort port;
-    TGeraEtiquetaTesteira::CriarEtq(label(stalled.path(), largeLayout), false);
+    // A run of three labels, stopped in its first.
+    TEtiqueta run = label(stalled.path(), largeLayout);
+    run.qtdEtiquetas = 3;
+    TGeraEtiquetaTesteira::CriarEtq(run, false);
     for (const QString product : {"B", "C", "D"})
         TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, product), false);
     // Beside it a spooling label with its lot, whose layout's usage another station holds.
@@ -354,6 +358,11 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
         log.contains(
             QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(stalled.path())),
         qPrintable(log));
+    // The rest of its run is reported as the queued ones are.
+    QVERIFY2(log.contains(QRegularExpression(
+                 QStringLiteral("não impressas: produto A, [23] etiqueta\\(s\\), porta %1")
+                     .arg(QRegularExpression::escape(stalled.path())))),
+             qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("3 trabalho(s) de etiqueta na fila, não impressos")),
              qPrintable(log));
     for (const QString product : {"B", "C", "D"})

@@ -24,6 +24,14 @@ constexpr int kThreadsSpool = TFilaEtiquetas::kMaximoThreads - 1;
 
 thread_local TFilaEtiquetas::Conexao* conexaoDaThread = nullptr;
 
+// A job's labels, for the log of the closing.
+QString descrever(const TGeraEtiquetaTesteira& job, int etiquetas) {
+    return QStringLiteral("produto %1, %2 etiqueta(s), porta %3")
+        .arg(job.etiqueta->codigoProduto)
+        .arg(etiquetas)
+        .arg(job.etiqueta->portaImpressora);
+}
+
 } // namespace
 
 struct TFilaEtiquetas::Chamada {
@@ -242,6 +250,7 @@ void TFilaEtiquetas::cancelarComandos() {
 
 void TFilaEtiquetas::Encerrar() {
     std::vector<TGeraEtiquetaTesteira*> descartados;
+    std::vector<TGeraEtiquetaTesteira*> interrompidos;
     std::vector<QThread*> threads;
     {
         std::lock_guard lock(mutex_);
@@ -252,8 +261,10 @@ void TFilaEtiquetas::Encerrar() {
             threads.insert(threads.end(), linha->threads.begin(), linha->threads.end());
             linha->threads.clear();
         }
-        for (TGeraEtiquetaTesteira* job : executando_)
+        for (TGeraEtiquetaTesteira* job : executando_) {
             job->Terminated = true;
+            interrompidos.push_back(job);
+        }
         // The main thread is here: the calls it has not run yet never will,
         // and those it runs (a job's message, whose loop runs the host's
         // event that closes the module) cannot end before this returns.
@@ -271,10 +282,7 @@ void TFilaEtiquetas::Encerrar() {
             << QStringLiteral("Módulo encerrado com %1 trabalho(s) de etiqueta na fila, não impressos:")
                    .arg(descartados.size());
     for (TGeraEtiquetaTesteira* job : descartados) {
-        qCWarning(lcFila).noquote() << QStringLiteral("  produto %1, %2 etiqueta(s), porta %3")
-                                           .arg(job->etiqueta->codigoProduto)
-                                           .arg(job->etiqueta->qtdEtiquetas)
-                                           .arg(job->etiqueta->portaImpressora);
+        qCWarning(lcFila).noquote() << QStringLiteral("  ") + descrever(*job, job->etiqueta->qtdEtiquetas);
         liberar(job);
     }
     // The running labels are given the send's time to end; the statements
@@ -289,6 +297,12 @@ void TFilaEtiquetas::Encerrar() {
         }
         delete thread;
     }
+    // The rest of a run of labels stopped by the closing is not lost unseen.
+    for (TGeraEtiquetaTesteira* job : interrompidos)
+        if (const int restantes = job->EtiquetasNaoProduzidas(); restantes > 0)
+            qCWarning(lcFila).noquote()
+                << QStringLiteral("Módulo encerrado durante um trabalho de etiqueta, não impressas: ") +
+                       descrever(*job, restantes);
     // The jobs that ended meanwhile are freed now; nothing else of the host runs.
     QCoreApplication::sendPostedEvents(principal_, QEvent::MetaCall);
 }

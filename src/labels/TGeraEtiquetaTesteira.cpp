@@ -344,8 +344,10 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         return;
     }
     // A label whose records were undone did not come out, whatever an earlier label printed.
-    if (!etiquetaCancelada_)
+    if (!etiquetaCancelada_) {
         ++labelsProduced;
+        ++produzidas_;
+    }
     if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta->pnlConfirmaPesagem) {
