@@ -120,8 +120,9 @@ private slots:
     void messageDialogClosedAtAnyMoment();
     void portThatNeverReadsFailsItsLabelInTime();
     void schedulerThatNeverAnswersFailsItsLabelInTime();
-    // Last: the module is closed afterwards.
+    // Last: the module is closed.
     void libExitEndsRunningLabelsInTimeAndReportsQueuedOnes();
+    void closedQueueRefusesALabelAndSaysWhy();
 };
 
 void LabelQueueTest::initTestCase() {
@@ -359,9 +360,9 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
             QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(stalled.path())),
         qPrintable(log));
     // The rest of its run is reported as the queued ones are.
-    QVERIFY2(log.contains(QRegularExpression(
-                 QStringLiteral("não impressas: produto A, [23] etiqueta\\(s\\), porta %1")
-                     .arg(QRegularExpression::escape(stalled.path())))),
+    QVERIFY2(log.contains(
+                 QRegularExpression(QStringLiteral("não impressas: produto A, [23] etiqueta\\(s\\), porta %1")
+                                        .arg(QRegularExpression::escape(stalled.path())))),
              qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("3 trabalho(s) de etiqueta na fila, não impressos")),
              qPrintable(log));
@@ -374,6 +375,16 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
     QCOMPARE(db->adminRows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
              QStringList{QStringLiteral("04-Falha na impressão")});
     // Nothing was left to run on the main thread after the module was gone.
+    QTest::qWait(100);
+    QCOMPARE(port.labels(), QStringList());
+}
+
+void LabelQueueTest::closedQueueRefusesALabelAndSaysWhy() {
+    PipePort port;
+    QCOMPARE(TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout), false), nullptr);
+    QCOMPARE(interceptor.messages,
+             QStringList{QStringLiteral("standard:20:sound|A etiqueta não foi enviada para impressão!\r"
+                                        "A fila de impressão de etiquetas foi encerrada.")});
     QTest::qWait(100);
     QCOMPARE(port.labels(), QStringList());
 }
