@@ -95,6 +95,12 @@ private:
     int reader_ = -1;
 };
 
+// The settings' send time, read on each send.
+void setSendTimeout(const char* seconds) {
+    QSettings(qEnvironmentVariable("CONFERENCIA_SETTINGS"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Etiquetas/TempoEnvio"), seconds);
+}
+
 // The messages of the module's log, for what LibExit reports.
 QStringList logged;
 void keepLog(QtMsgType, const QMessageLogContext&, const QString& text) {
@@ -128,13 +134,11 @@ private slots:
 void LabelQueueTest::initTestCase() {
     prepareLabelJobs(temporaryFolder, interceptor);
     const QString settings = temporaryFolder.filePath(QStringLiteral("conferencia.ini"));
-    {
-        QSettings ini(settings, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Etiquetas/TempoEnvio"), sendTimeoutSeconds);
-        ini.setValue(QStringLiteral("Ports/LPT1"), QStringLiteral("cups:tlq_fila"));
-    }
-    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("CONFERENCIA_SETTINGS", settings.toLocal8Bit());
+    QSettings(settings, QSettings::IniFormat)
+        .setValue(QStringLiteral("Ports/LPT1"), QStringLiteral("cups:tlq_fila"));
+    setSendTimeout(sendTimeoutSeconds);
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     db = std::make_unique<TestDatabase>();
     execute(
         QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
@@ -318,6 +322,11 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
     execute(QStringLiteral("DELETE FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
     const QString lots = QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA ORDER BY 1");
     const QStringList lotsBefore = db->adminRows(lots);
+    // Time enough for LibExit to start while the first label is still held
+    // by its port, however busy the machine; LibExit gives the running labels
+    // this time.
+    setSendTimeout("10");
+    const auto restoreTimeout = qScopeGuard([] { setSendTimeout(sendTimeoutSeconds); });
     StalledPort stalled;
     PipePort port;
     // A run of three labels, stopped in its first.
