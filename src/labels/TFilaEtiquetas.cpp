@@ -24,6 +24,8 @@ constexpr int kThreadsSpool = TFilaEtiquetas::kMaximoThreads - 1;
 
 thread_local TFilaEtiquetas::Conexao* conexaoDaThread = nullptr;
 
+std::atomic<TFilaEtiquetas*> filaCriada = nullptr;
+
 // A job's labels, for the log of the closing.
 QString descrever(const TGeraEtiquetaTesteira& job, int etiquetas) {
     return QStringLiteral("produto %1, %2 etiqueta(s), porta %3")
@@ -43,8 +45,12 @@ struct TFilaEtiquetas::Chamada {
 
 TFilaEtiquetas& TFilaEtiquetas::instancia() {
     // Never freed: a worker may still be ending while the process exits.
-    static auto* fila = new TFilaEtiquetas;
+    static auto* fila = filaCriada = new TFilaEtiquetas;
     return *fila;
+}
+
+TFilaEtiquetas* TFilaEtiquetas::existente() {
+    return filaCriada;
 }
 
 TFilaEtiquetas::TFilaEtiquetas() : principal_(new QObject) {
@@ -254,6 +260,8 @@ void TFilaEtiquetas::Encerrar() {
     std::vector<QThread*> threads;
     {
         std::lock_guard lock(mutex_);
+        if (fechada_)
+            return;
         fechada_ = true;
         for (Linha* linha : {&portas_, &spool_}) {
             descartados.insert(descartados.end(), linha->aguardando.begin(), linha->aguardando.end());

@@ -31,6 +31,8 @@ class TFilaEtiquetas {
 public:
     // The queue of the module, created on first use on the main thread.
     static TFilaEtiquetas& instancia();
+    // The queue if it was created; nullptr before.
+    static TFilaEtiquetas* existente();
 
     // Queues the job (the queue then owns it and frees it on the main thread
     // once it has run). False, with the reason, when the queue no longer
@@ -54,7 +56,7 @@ public:
     // A label whose statement still runs after that time (waiting for a row
     // another session holds) has it cancelled, and fails as any label whose
     // statement failed. Returns when the workers have ended, without running
-    // the host's events.
+    // the host's events. Closing it again does nothing.
     void Encerrar();
 
     // The most threads the queue runs.

@@ -49,6 +49,10 @@ __attribute__((constructor)) void loadModule() {
 }
 
 __attribute__((destructor)) void unloadModule() {
+    // Unloaded without LibExit by a running host: the label workers must not
+    // outlive the code they run. At the process's exit there is no host left.
+    if (TFilaEtiquetas* fila = TFilaEtiquetas::existente(); fila && QCoreApplication::instance())
+        fila->Encerrar();
     ModuleApplication::unload();
 }
 
