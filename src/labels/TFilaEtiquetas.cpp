@@ -1,10 +1,10 @@
 #include "labels/TFilaEtiquetas.h"
 
-#include "labels/DespachoSemEventos.h"
 #include "labels/TF_MensagemPadrao.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "module/ModuleSettings.h"
+#include "platform/EventlessDispatcher.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -99,7 +99,7 @@ bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
 bool TFilaEtiquetas::iniciarThread(Linha& linha) {
     QThread* thread = QThread::create([this, &linha] { trabalhar(linha); });
     // The workers never run an event loop.
-    thread->setEventDispatcher(new DespachoSemEventos);
+    thread->setEventDispatcher(new platform::EventlessDispatcher);
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) {
         delete thread;
