@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -94,6 +95,12 @@ private:
     int reader_ = -1;
 };
 
+// The settings' send time, read on each send.
+void setSendTimeout(const char* seconds) {
+    QSettings(qEnvironmentVariable("CONFERENCIA_SETTINGS"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Etiquetas/TempoEnvio"), seconds);
+}
+
 // The messages of the module's log, for what LibExit reports.
 QStringList logged;
 void keepLog(QtMsgType, const QMessageLogContext&, const QString& text) {
@@ -119,20 +126,19 @@ private slots:
     void messageDialogClosedAtAnyMoment();
     void portThatNeverReadsFailsItsLabelInTime();
     void schedulerThatNeverAnswersFailsItsLabelInTime();
-    // Last: the module is closed afterwards.
+    // Last: the module is closed.
     void libExitEndsRunningLabelsInTimeAndReportsQueuedOnes();
+    void closedQueueRefusesALabelAndSaysWhy();
 };
 
 void LabelQueueTest::initTestCase() {
     prepareLabelJobs(temporaryFolder, interceptor);
     const QString settings = temporaryFolder.filePath(QStringLiteral("conferencia.ini"));
-    {
-        QSettings ini(settings, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Etiquetas/TempoEnvio"), sendTimeoutSeconds);
-        ini.setValue(QStringLiteral("Ports/LPT1"), QStringLiteral("cups:tlq_fila"));
-    }
-    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("CONFERENCIA_SETTINGS", settings.toLocal8Bit());
+    QSettings(settings, QSettings::IniFormat)
+        .setValue(QStringLiteral("Ports/LPT1"), QStringLiteral("cups:tlq_fila"));
+    setSendTimeout(sendTimeoutSeconds);
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     db = std::make_unique<TestDatabase>();
     execute(
         QStringLiteral("INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, "
@@ -316,9 +322,17 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
     execute(QStringLiteral("DELETE FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO"));
     const QString lots = QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA ORDER BY 1");
     const QStringList lotsBefore = db->adminRows(lots);
+    // Time enough for LibExit to start while the first label is still held
+    // by its port, however busy the machine; LibExit gives the running labels
+    // this time.
+    setSendTimeout("10");
+    const auto restoreTimeout = qScopeGuard([] { setSendTimeout(sendTimeoutSeconds); });
     StalledPort stalled;
     PipePort port;
-    TGeraEtiquetaTesteira::CriarEtq(label(stalled.path(), largeLayout), false);
+    // A run of three labels, stopped in its first.
+    TEtiqueta run = label(stalled.path(), largeLayout);
+    run.qtdEtiquetas = 3;
+    TGeraEtiquetaTesteira::CriarEtq(run, false);
     for (const QString product : {"B", "C", "D"})
         TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout, product), false);
     // Beside it a spooling label with its lot, whose layout's usage another station holds.
@@ -354,6 +368,11 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
         log.contains(
             QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(stalled.path())),
         qPrintable(log));
+    // The rest of its run is reported as the queued ones are.
+    QVERIFY2(log.contains(
+                 QRegularExpression(QStringLiteral("não impressas: produto A, [23] etiqueta\\(s\\), porta %1")
+                                        .arg(QRegularExpression::escape(stalled.path())))),
+             qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("3 trabalho(s) de etiqueta na fila, não impressos")),
              qPrintable(log));
     for (const QString product : {"B", "C", "D"})
@@ -365,6 +384,16 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
     QCOMPARE(db->adminRows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
              QStringList{QStringLiteral("04-Falha na impressão")});
     // Nothing was left to run on the main thread after the module was gone.
+    QTest::qWait(100);
+    QCOMPARE(port.labels(), QStringList());
+}
+
+void LabelQueueTest::closedQueueRefusesALabelAndSaysWhy() {
+    PipePort port;
+    QCOMPARE(TGeraEtiquetaTesteira::CriarEtq(label(port.path(), templateLayout), false), nullptr);
+    QCOMPARE(interceptor.messages,
+             QStringList{QStringLiteral("standard:20:sound|A etiqueta não foi enviada para impressão!\r"
+                                        "A fila de impressão de etiquetas foi encerrada.")});
     QTest::qWait(100);
     QCOMPARE(port.labels(), QStringList());
 }

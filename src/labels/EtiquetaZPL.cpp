@@ -5,6 +5,7 @@
 #include "module/SharedRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
+#include "platform/print/SendDeadline.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -237,6 +238,8 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
         resolucao = ResolucaoDaEstacao();
     // Sending a text shows nothing: its failure is raised.
     TSaidaImpressora saida([](const QString&, int, bool) {});
+    // The send's time is the label's, however many rows its layout sends.
+    const platform::print::SendDeadline prazo(saida.TempoEnvio());
     PreencherEtiquetasZPL(parametros, sql, resolucao, idLayout, [&](const QString& etiqueta) {
         saida.EnviarTextoPorta(etiqueta, porta);
         RegistraUsoLayout(dataBase, idLayout);

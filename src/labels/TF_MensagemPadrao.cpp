@@ -32,6 +32,12 @@ void TF_MensagemPadrao::TocarSomErro() {
         QApplication::beep();
 }
 
+void TF_MensagemPadrao::FecharAbertas() {
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (auto* dialogo = qobject_cast<TF_MensagemPadrao*>(janela); dialogo && dialogo->isVisible())
+            dialogo->reject();
+}
+
 void TF_MensagemPadrao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (QScreen* tela = screen())

@@ -21,6 +21,8 @@ public:
     // The error sound: the player is enabled exactly when the sound file of
     // the module's settings exists, and plays it; otherwise the system beep.
     void TocarSomErro();
+    // Closes (rejects) the open dialogs: the module is closing.
+    static void FecharAbertas();
 
 protected:
     void showEvent(QShowEvent* event) override;

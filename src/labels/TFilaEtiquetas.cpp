@@ -1,9 +1,10 @@
 #include "labels/TFilaEtiquetas.h"
 
-#include "labels/DespachoSemEventos.h"
+#include "labels/TF_MensagemPadrao.h"
 #include "labels/TFixCriticalSection.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "module/ModuleSettings.h"
+#include "platform/EventlessDispatcher.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,16 @@ Q_LOGGING_CATEGORY(lcFila, "conferencia.labels.queue")
 constexpr int kThreadsSpool = TFilaEtiquetas::kMaximoThreads - 1;
 
 thread_local TFilaEtiquetas::Conexao* conexaoDaThread = nullptr;
+
+std::atomic<TFilaEtiquetas*> filaCriada = nullptr;
+
+// A job's labels, for the log of the closing.
+QString descrever(const TGeraEtiquetaTesteira& job, int etiquetas) {
+    return QStringLiteral("produto %1, %2 etiqueta(s), porta %3")
+        .arg(job.etiqueta->codigoProduto)
+        .arg(etiquetas)
+        .arg(job.etiqueta->portaImpressora);
+}
 
 } // namespace
 
@@ -33,8 +45,12 @@ struct TFilaEtiquetas::Chamada {
 
 TFilaEtiquetas& TFilaEtiquetas::instancia() {
     // Never freed: a worker may still be ending while the process exits.
-    static auto* fila = new TFilaEtiquetas;
+    static auto* fila = filaCriada = new TFilaEtiquetas;
     return *fila;
+}
+
+TFilaEtiquetas* TFilaEtiquetas::existente() {
+    return filaCriada;
 }
 
 TFilaEtiquetas::TFilaEtiquetas() : principal_(new QObject) {
@@ -83,7 +99,7 @@ bool TFilaEtiquetas::Enfileirar(TGeraEtiquetaTesteira* job, QString& motivo) {
 bool TFilaEtiquetas::iniciarThread(Linha& linha) {
     QThread* thread = QThread::create([this, &linha] { trabalhar(linha); });
     // The workers never run an event loop.
-    thread->setEventDispatcher(new DespachoSemEventos);
+    thread->setEventDispatcher(new platform::EventlessDispatcher);
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) {
         delete thread;
@@ -138,6 +154,12 @@ void TFilaEtiquetas::executar(Linha& linha, TGeraEtiquetaTesteira* job) {
 }
 
 void TFilaEtiquetas::liberar(TGeraEtiquetaTesteira* job) {
+    // A call cancelled while it ran may still be on this thread's stack,
+    // inside its dialog's loop: its job is freed once it has returned.
+    if (emCurso_ > 0) {
+        adiados_.push_back(job);
+        return;
+    }
     delete job;
     bool vazia = false;
     {
@@ -187,17 +209,24 @@ void TFilaEtiquetas::responder(const std::shared_ptr<Chamada>& chamada) {
             return;
         chamada->estado = Chamada::Estado::Executando;
     }
+    ++emCurso_;
     try {
         chamada->funcao();
     } catch (...) {
         chamada->erro = std::current_exception();
     }
+    --emCurso_;
     {
         std::lock_guard lock(mutex_);
-        chamada->estado = Chamada::Estado::Feita;
+        // A call the closing queue cancelled meanwhile: its worker has gone on.
+        if (chamada->estado == Chamada::Estado::Executando)
+            chamada->estado = Chamada::Estado::Feita;
         chamadas_.erase(chamada);
     }
     respondida_.notify_all();
+    if (emCurso_ == 0)
+        for (TGeraEtiquetaTesteira* job : std::exchange(adiados_, {}))
+            liberar(job);
 }
 
 void TFilaEtiquetas::AguardarTodas() {
@@ -227,9 +256,12 @@ void TFilaEtiquetas::cancelarComandos() {
 
 void TFilaEtiquetas::Encerrar() {
     std::vector<TGeraEtiquetaTesteira*> descartados;
+    std::vector<TGeraEtiquetaTesteira*> interrompidos;
     std::vector<QThread*> threads;
     {
         std::lock_guard lock(mutex_);
+        if (fechada_)
+            return;
         fechada_ = true;
         for (Linha* linha : {&portas_, &spool_}) {
             descartados.insert(descartados.end(), linha->aguardando.begin(), linha->aguardando.end());
@@ -237,28 +269,28 @@ void TFilaEtiquetas::Encerrar() {
             threads.insert(threads.end(), linha->threads.begin(), linha->threads.end());
             linha->threads.clear();
         }
-        for (TGeraEtiquetaTesteira* job : executando_)
+        for (TGeraEtiquetaTesteira* job : executando_) {
             job->Terminated = true;
-        // The main thread is here: the calls it has not run yet never will.
-        for (auto it = chamadas_.begin(); it != chamadas_.end();)
-            if ((*it)->estado == Chamada::Estado::Pendente) {
-                (*it)->estado = Chamada::Estado::Cancelada;
-                it = chamadas_.erase(it);
-            } else {
-                ++it;
-            }
+            interrompidos.push_back(job);
+        }
+        // The main thread is here: the calls it has not run yet never will,
+        // and those it runs (a job's message, whose loop runs the host's
+        // event that closes the module) cannot end before this returns.
+        for (const auto& chamada : chamadas_)
+            chamada->estado = Chamada::Estado::Cancelada;
+        chamadas_.clear();
     }
     trabalho_.notify_all();
     respondida_.notify_all();
+    // Their dialogs close once control is back in their loops.
+    if (emCurso_ > 0)
+        TF_MensagemPadrao::FecharAbertas();
     if (!descartados.empty())
         qCWarning(lcFila).noquote()
             << QStringLiteral("Módulo encerrado com %1 trabalho(s) de etiqueta na fila, não impressos:")
                    .arg(descartados.size());
     for (TGeraEtiquetaTesteira* job : descartados) {
-        qCWarning(lcFila).noquote() << QStringLiteral("  produto %1, %2 etiqueta(s), porta %3")
-                                           .arg(job->etiqueta->codigoProduto)
-                                           .arg(job->etiqueta->qtdEtiquetas)
-                                           .arg(job->etiqueta->portaImpressora);
+        qCWarning(lcFila).noquote() << QStringLiteral("  ") + descrever(*job, job->etiqueta->qtdEtiquetas);
         liberar(job);
     }
     // The running labels are given the send's time to end; the statements
@@ -273,6 +305,12 @@ void TFilaEtiquetas::Encerrar() {
         }
         delete thread;
     }
+    // The rest of a run of labels stopped by the closing is not lost unseen.
+    for (TGeraEtiquetaTesteira* job : interrompidos)
+        if (const int restantes = job->EtiquetasNaoProduzidas(); restantes > 0)
+            qCWarning(lcFila).noquote()
+                << QStringLiteral("Módulo encerrado durante um trabalho de etiqueta, não impressas: ") +
+                       descrever(*job, restantes);
     // The jobs that ended meanwhile are freed now; nothing else of the host runs.
     QCoreApplication::sendPostedEvents(principal_, QEvent::MetaCall);
 }

@@ -24,13 +24,15 @@ class TGeraEtiquetaTesteira;
 // these few; each keeps its database connection from job to job.
 //
 // The jobs' calls on the main thread (their messages, the caller's controls)
-// go through Sincronizar; when the module closes the queue, the calls not yet
-// run are answered as cancelled, so that closing never waits for the main
-// thread it runs on.
+// go through Sincronizar; when the module closes the queue, its calls, run or
+// running, are answered as cancelled, so that closing never waits for the
+// main thread it runs on.
 class TFilaEtiquetas {
 public:
     // The queue of the module, created on first use on the main thread.
     static TFilaEtiquetas& instancia();
+    // The queue if it was created; nullptr before.
+    static TFilaEtiquetas* existente();
 
     // Queues the job (the queue then owns it and frees it on the main thread
     // once it has run). False, with the reason, when the queue no longer
@@ -49,11 +51,12 @@ public:
     // Takes no more jobs: the jobs still waiting are reported (the module's
     // log, "conferencia.labels.queue") and freed unprinted, the running ones
     // stop after their current label (whose port send is bounded by the
-    // settings' time), calls on the main thread are answered as cancelled.
+    // settings' time), calls on the main thread are answered as cancelled,
+    // even those running (their job messages are closed).
     // A label whose statement still runs after that time (waiting for a row
     // another session holds) has it cancelled, and fails as any label whose
     // statement failed. Returns when the workers have ended, without running
-    // the host's events.
+    // the host's events. Closing it again does nothing.
     void Encerrar();
 
     // The most threads the queue runs.
@@ -105,5 +108,7 @@ private:
     std::set<std::shared_ptr<Chamada>> chamadas_;
     int vivos_ = 0; // jobs queued and not freed yet
     bool fechada_ = false;
-    std::vector<QEventLoop*> esperas_; // AguardarTodas's loops, on the main thread
+    std::vector<QEventLoop*> esperas_;            // AguardarTodas's loops, on the main thread
+    int emCurso_ = 0;                             // calls running on the main thread
+    std::vector<TGeraEtiquetaTesteira*> adiados_; // freed once no call runs
 };

@@ -21,6 +21,8 @@
 #include <QThread>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <new>
 
 using platform::Error;
 using platform::NumberFormat;
@@ -57,15 +59,16 @@ void reabrir(Query* q) {
 } // namespace
 
 TGeraEtiquetaTesteira* TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
-    auto* job = new TGeraEtiquetaTesteira(etq, etqInterna);
     QString motivo;
-    if (TFilaEtiquetas::instancia().Enfileirar(job, motivo))
-        return job;
     try {
-        job->mostrar(QStringLiteral("A etiqueta não foi enviada para impressão!\r") + motivo, 20);
-    } catch (const FimDoTrabalho&) {
+        std::unique_ptr<TGeraEtiquetaTesteira> job(new TGeraEtiquetaTesteira(etq, etqInterna));
+        if (TFilaEtiquetas::instancia().Enfileirar(job.get(), motivo))
+            return job.release();
+    } catch (const std::bad_alloc&) {
+        motivo = QStringLiteral("Não há recursos do sistema para iniciar a impressão.");
     }
-    delete job;
+    // Shown here, on the caller's thread: a closed queue runs no calls.
+    MostrarMensagemPadrao(QStringLiteral("A etiqueta não foi enviada para impressão!\r") + motivo, 20, true);
     return nullptr;
 }
 
@@ -344,8 +347,10 @@ void TGeraEtiquetaTesteira::confirmarPesagem() {
         return;
     }
     // A label whose records were undone did not come out, whatever an earlier label printed.
-    if (!etiquetaCancelada_)
+    if (!etiquetaCancelada_) {
         ++labelsProduced;
+        ++produzidas_;
+    }
     if (temPainel_)
         Synchronize([this] {
             if (QWidget* p = etiqueta->pnlConfirmaPesagem) {

@@ -47,6 +47,8 @@ public:
     void Execute();
     // Asks the job to stop after the label it is printing.
     std::atomic<bool> Terminated = false;
+    // The labels of the run that did not come out (so far).
+    int EtiquetasNaoProduzidas() const { return etiqueta->qtdEtiquetas - produzidas_; }
 
     // The next box number (blank when it cannot be made).
     QString GerarNumeroCaixa();
@@ -107,5 +109,6 @@ private:
     bool temPainel_ = false;
     bool temParametrosAdicionais_ = false;
     bool etiquetaCancelada_ = false; // the current label's records were undone
+    int produzidas_ = 0;             // labels of this job that came out
     std::unique_ptr<RegistrosProducao> registros_;
 };

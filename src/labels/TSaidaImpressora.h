@@ -55,6 +55,9 @@ public:
     // raises platform::Error "Problemas ao abrir conexão com a porta <port> da impressora !".
     void EnviarTextoPorta(const QString& texto, const QString& portaImpressora);
 
+    // The time a whole label's send may take.
+    std::chrono::milliseconds TempoEnvio() const { return tempoEnvio_; }
+
     // Makes the first printer whose name contains the fragment (in any case)
     // the application's current printer, for good, and prints the text there
     // as a raw document "Spooler Document Name" in UTF-8. Shows nothing;

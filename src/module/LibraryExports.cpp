@@ -23,8 +23,10 @@ __attribute__((visibility("default"))) void Ex_F_ConferenciaFisicaRedespacho(int
 
 __attribute__((visibility("default"))) void LibExit() {
     // Label jobs outlive their screen; the library must outlive them. Closing
-    // the queue waits for the running label only, and runs none of the host's events.
-    TFilaEtiquetas::instancia().Encerrar();
+    // the queue waits for the running label only, and runs none of the host's
+    // events. A queue never used is not created now (it needs the application).
+    if (TFilaEtiquetas* fila = TFilaEtiquetas::existente())
+        fila->Encerrar();
     ModuleApplication::instance().LibExit();
 }
 }
@@ -49,6 +51,10 @@ __attribute__((constructor)) void loadModule() {
 }
 
 __attribute__((destructor)) void unloadModule() {
+    // Unloaded without LibExit by a running host: the label workers must not
+    // outlive the code they run. At the process's exit there is no host left.
+    if (TFilaEtiquetas* fila = TFilaEtiquetas::existente(); fila && QCoreApplication::instance())
+        fila->Encerrar();
     ModuleApplication::unload();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/print/SendDeadline.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace platform::print {
@@ -9,7 +10,8 @@ thread_local QDeadlineTimer deadline(QDeadlineTimer::Forever);
 } // namespace
 
 SendDeadline::SendDeadline(std::chrono::milliseconds limit) : previous_(deadline) {
-    deadline = QDeadlineTimer(limit);
+    // A part of a send ends no later than the whole.
+    deadline = std::min(previous_, QDeadlineTimer(limit));
 }
 
 SendDeadline::~SendDeadline() {

@@ -2,10 +2,12 @@
 
 #include <QAbstractEventDispatcher>
 
-// The event dispatcher of a thread that never runs an event loop (the label
-// job): it keeps no per-thread state of the platform's main-loop library,
-// which would otherwise stay behind in the process for every job thread.
-class DespachoSemEventos : public QAbstractEventDispatcher {
+namespace platform {
+
+// The event dispatcher of a thread that never runs an event loop (a worker):
+// it keeps no per-thread state of the platform's main-loop library, which
+// would otherwise stay behind in the process for every such thread.
+class EventlessDispatcher : public QAbstractEventDispatcher {
     Q_OBJECT
 public:
     using QAbstractEventDispatcher::QAbstractEventDispatcher;
@@ -21,3 +23,5 @@ public:
     void wakeUp() override {}
     void interrupt() override {}
 };
+
+} // namespace platform
