@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="$ROOT/build"
 
 PACKAGES=(
-  build-essential cmake ninja-build clang-format
+  build-essential cmake ninja-build clang-format pkgconf
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev
   libqt6sql6-sqlite # tests: a host connection that is not PostgreSQL
   postgresql-15 postgresql-15-orafce postgresql-contrib
