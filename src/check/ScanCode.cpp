@@ -1,6 +1,7 @@
 #include "check/ScanCode.h"
 
 #include "platform/Error.h"
+#include "platform/zpl/Gs1Elements.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -43,12 +44,6 @@ bool identifierOf(const QString& ai, Identifier& found) {
     else
         return false;
     return true;
-}
-
-// Identifiers of the groups 31, 32 and 39 have four digits; the others read here two.
-int identifierLength(const QString& data, qsizetype at) {
-    const QStringView start = QStringView(data).mid(at, 2);
-    return start == u"31" || start == u"32" || start == u"39" ? 4 : 2;
 }
 
 bool allDigits(QStringView text) {
@@ -192,7 +187,8 @@ void ScanCode::readElementString(const QString& data, const QDate& today) {
     }
     qsizetype at = 0;
     while (at < data.size()) {
-        const QString ai = data.mid(at, identifierLength(data, at));
+        const QString ai =
+            data.mid(at, platform::zpl::Gs1Elements::identifierLength(data.mid(at, 2).toLatin1()));
         Identifier id{};
         if (!identifierOf(ai, id))
             throw platform::Error(

@@ -15,9 +15,10 @@ public:
     static QByteArray inBrackets(const QList<QByteArray>& parts);
     // "(01)...(10)..." with identifiers in parentheses.
     static QByteArray fromParentheses(QByteArray text);
+    // The digits of the identifier that `start` (its first two digits) opens.
+    static int identifierLength(const QByteArray& start);
 
 private:
-    static int identifierLength(const QByteArray& start);
     static int fixedDataLength(const QByteArray& identifier);
 };
 
