@@ -345,13 +345,13 @@ void DatasetTest::closingTheDatabaseClosesItsDatasets() {
 
 void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
     execute(QStringLiteral("BEGIN ZEMTA.PKG_ZEMTA.SET_EMPRESA(2); END;"));
-    const Database::Session session = db->database().captureSession();
-    QCOMPARE(session.role, QStringLiteral("zemta_user"));
+    const Database::CopySource source = db->database().copySource();
+    QCOMPARE(source.session.role, QStringLiteral("zemta_user"));
     QStringList seen;
     QString failure;
     QThread* worker = QThread::create([&] {
         try {
-            auto copy = db->database().openCopy(QStringLiteral("Data_Base_Etiqueta"), session);
+            auto copy = Database::openCopy(QStringLiteral("Data_Base_Etiqueta"), source);
             seen << rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa FROM DUAL"), {},
                          QStringLiteral("Data_Base_Etiqueta"))
                  << rows(QStringLiteral("SELECT COUNT(*) FROM FIXTURE.ITEM"), {},
@@ -372,7 +372,7 @@ void DatasetTest::copyForAnotherThreadRepeatsTheSession() {
 // its own database, and each runs its statements on its own connection.
 void DatasetTest::sameNameOnTwoThreadsIsTwoDatabases() {
     const QString pidSql = QStringLiteral("SELECT pg_backend_pid() P FROM DUAL");
-    const Database::Session session = db->database().captureSession();
+    const Database::CopySource source = db->database().copySource();
     QSemaphore copyOpen, mainChecked;
     const Database* workerCopy = nullptr;
     const Database* foundOnWorker = nullptr;
@@ -381,7 +381,7 @@ void DatasetTest::sameNameOnTwoThreadsIsTwoDatabases() {
     QThread* worker = QThread::create([&] {
         auto resume = qScopeGuard([&] { copyOpen.release(); });
         try {
-            auto copy = db->database().openCopy(QStringLiteral("DATA_BASE"), session);
+            auto copy = Database::openCopy(QStringLiteral("DATA_BASE"), source);
             workerCopy = copy.get();
             foundOnWorker = Database::find(QStringLiteral("Data_Base"));
             workerPid = rows(pidSql);

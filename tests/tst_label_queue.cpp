@@ -126,6 +126,7 @@ private slots:
     void messageDialogClosedAtAnyMoment();
     void portThatNeverReadsFailsItsLabelInTime();
     void schedulerThatNeverAnswersFailsItsLabelInTime();
+    void workerFollowsTheModuleToAnotherServer();
     // Last: the module is closed.
     void libExitEndsRunningLabelsInTimeAndReportsQueuedOnes();
     void closedQueueRefusesALabelAndSaysWhy();
@@ -316,6 +317,32 @@ void LabelQueueTest::schedulerThatNeverAnswersFailsItsLabelInTime() {
     QCOMPARE(rows(QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZEMTA_PCP.LOTE_ENTRADA")), lotsBefore);
     QCOMPARE(rows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
              QStringList{QStringLiteral("04-Falha na impressão")});
+}
+
+// The host binds the module to a connection of another database between two
+// jobs, with the same role and company: the next job reads that database, not
+// the kept worker connection's.
+void LabelQueueTest::workerFollowsTheModuleToAnotherServer() {
+    const double whereLayout = 9102; // names the database it was read from
+    const QString insertLayout = QStringLiteral(
+        "INSERT INTO ZEMTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA) "
+        "VALUES (9102, 'ONDE', 1, 'SELECT :CODIGO_PRODUTO PRODUTO FROM DUAL', '%1|<<PRODUTO>>')");
+    db->admin(insertLayout.arg(QLatin1String("primeira")));
+    DatabaseCopy other;
+    other.admin(insertLayout.arg(QLatin1String("segunda")));
+    const auto bindBack =
+        qScopeGuard([this] { db->database().bindToConnection(QStringLiteral("test-host")); });
+    PipePort port;
+
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), whereLayout, QStringLiteral("X")), false);
+    TGeraEtiquetaTesteira::AguardarTodas();
+    db->database().bindToConnection(other.openConnection(QStringLiteral("other-host")));
+    TGeraEtiquetaTesteira::CriarEtq(label(port.path(), whereLayout, QStringLiteral("Y")), false);
+    TGeraEtiquetaTesteira::AguardarTodas();
+
+    QVERIFY(QTest::qWaitFor([&] { return port.labels().size() >= 2; }, 10000));
+    QCOMPARE(port.labels(), QStringList({QStringLiteral("primeira|X"), QStringLiteral("segunda|Y")}));
+    QCOMPARE(interceptor.messages, QStringList());
 }
 
 void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {

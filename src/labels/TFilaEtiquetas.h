@@ -69,8 +69,7 @@ public:
     // alias of the job that opened it; nullptr outside the workers.
     struct Conexao {
         QString alias;
-        platform::db::Database::Session sessao;
-        QStringList parametros;
+        platform::db::Database::CopySource origem;
         std::unique_ptr<platform::db::Database> banco;
         // Set by the worker when it opens the connection; used by Encerrar.
         std::atomic<std::shared_ptr<platform::db::Database::Canceller>> cancelamento;

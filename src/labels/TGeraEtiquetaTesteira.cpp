@@ -170,31 +170,30 @@ void TGeraEtiquetaTesteira::Execute() {
 // same; a lost one sets itself up again.
 void TGeraEtiquetaTesteira::abrirBanco() {
     TFilaEtiquetas::Conexao* conexao = TFilaEtiquetas::ConexaoDaThread();
-    Database* modulo = nullptr;
-    Database::Session sessao;
-    QStringList parametros;
+    bool encontrado = false;
+    Database::CopySource origem;
     try {
+        // Read where the module's connection lives: a re-bind there may
+        // change it while this job runs.
         Synchronize([&] {
-            modulo = Database::find(dataBaseNameThread);
-            if (modulo) {
-                sessao = modulo->captureSession();
-                parametros = modulo->params();
+            if (Database* modulo = Database::find(dataBaseNameThread)) {
+                encontrado = true;
+                origem = modulo->copySource();
             }
         });
-        if (!modulo)
+        if (!encontrado)
             throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado!").arg(dataBaseNameThread));
         // A job that ended inside a transaction leaves nothing open for the
         // next one: its connection goes, and the server undoes what was not
         // committed.
-        if (conexao->banco && conexao->alias == dataBaseNameThread && conexao->sessao == sessao &&
-            conexao->parametros == parametros && !conexao->banco->inTransaction())
+        if (conexao->banco && conexao->alias == dataBaseNameThread && conexao->origem == origem &&
+            !conexao->banco->inTransaction())
             return;
-        // One connection per thread: another alias or session replaces the kept one.
+        // One connection per thread: another alias, server or session replaces the kept one.
         conexao->banco.reset();
-        conexao->banco = modulo->openCopy(dataBaseNameThread, sessao);
+        conexao->banco = Database::openCopy(dataBaseNameThread, origem);
         conexao->alias = dataBaseNameThread;
-        conexao->sessao = sessao;
-        conexao->parametros = parametros;
+        conexao->origem = origem;
         conexao->cancelamento = conexao->banco->canceller();
         // The shared routines and the template layouts use the module's name:
         // on this thread that is the job's connection.

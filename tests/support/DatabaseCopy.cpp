@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,14 +32,33 @@ QString openPostgres(const QString& name, const QString& conninfo) {
     return name;
 }
 
+// The copies this program holds: one ending closes the connections of none
+// of the others.
+QSet<QString>& liveCopies() {
+    static QSet<QString> names;
+    return names;
+}
+
+bool reachesOneOf(const QSqlDatabase& db, const QSet<QString>& copies) {
+    for (const QString& copy : copies)
+        if (db.connectOptions().endsWith(QStringLiteral(" dbname=") + copy))
+            return true;
+    return false;
+}
+
 } // namespace
 
 DatabaseCopy::DatabaseCopy() {
+    // A program may hold more than one copy at a time.
+    static int copies = 0;
+    const QString suffix = copies++ ? QStringLiteral("_%1").arg(copies) : QString();
     name_ = QStringLiteral("t_%1_%2")
                 .arg(QCoreApplication::applicationName().toLower().remove(QRegularExpression("[^a-z0-9_]")))
-                .arg(QCoreApplication::applicationPid());
+                .arg(QCoreApplication::applicationPid()) +
+            suffix;
+    liveCopies().insert(name_);
     adminConnection_ =
-        openPostgres(QStringLiteral("test-admin"), requiredEnvironment("CONFERENCIA_ADMIN_DB"));
+        openPostgres(QStringLiteral("test-admin") + suffix, requiredEnvironment("CONFERENCIA_ADMIN_DB"));
     execOn(adminConnection_, QStringLiteral("SET client_min_messages = warning"));
     execOn(adminConnection_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     execOn(adminConnection_, QStringLiteral("CREATE DATABASE %1 TEMPLATE conferencia_template").arg(name_));
@@ -49,8 +69,9 @@ DatabaseCopy::DatabaseCopy() {
 }
 
 DatabaseCopy::~DatabaseCopy() {
+    liveCopies().remove(name_);
     for (const QString& name : QSqlDatabase::connectionNames())
-        if (name != adminConnection_)
+        if (name != adminConnection_ && !reachesOneOf(QSqlDatabase::database(name, false), liveCopies()))
             QSqlDatabase::database(name, false).close();
     QSqlDatabase admin = QSqlDatabase::database(adminConnection_);
     admin.close();

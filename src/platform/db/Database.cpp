@@ -503,12 +503,24 @@ void Database::applySession(Session session) {
     }
 }
 
-std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const Session& session) const {
+Database::CopySource Database::copySource() {
+    CopySource source;
+    source.session = captureSession();
+    source.params = params_;
+    source.connectionName = connectionName_;
+    if (PGconn* conn = currentPostgres())
+        source.server = QStringLiteral("%1:%2/%3 %4")
+                            .arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)),
+                                 QString::fromUtf8(PQdb(conn)), QString::fromUtf8(PQuser(conn)));
+    return source;
+}
+
+std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const CopySource& source) {
     auto copy = std::make_unique<Database>(databaseName);
-    copy->params_ = params_;
+    copy->params_ = source.params;
     const QString name = uniqueConnectionName(databaseName);
     {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(connectionName_, name);
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(source.connectionName, name);
         if (!db.open()) {
             const QString message = db.lastError().databaseText().trimmed();
             db = QSqlDatabase();
@@ -519,8 +531,8 @@ std::unique_ptr<Database> Database::openCopy(const QString& databaseName, const 
     copy->connectionName_ = name;
     copy->ownConnection_ = true;
     copy->canceller_->attach(copy->currentPostgres());
-    copy->applySession(session);
-    copy->session_ = session;
+    copy->applySession(source.session);
+    copy->session_ = source.session;
     return copy;
 }
 

@@ -113,9 +113,20 @@ public:
 
     // The session's role and company, read on this connection's thread.
     Session captureSession();
-    // A new connection equal to this one, for another thread: same server and
-    // user, then the same role and company. Call it on that thread.
-    std::unique_ptr<Database> openCopy(const QString& databaseName, const Session& session) const;
+    // What a copy of the connection repeats, taken on this connection's
+    // thread: a copy opened on another thread then reads nothing that a
+    // re-bind here may change meanwhile. Equal sources give equal copies.
+    struct CopySource {
+        QStringList params;
+        QString connectionName;
+        QString server; // host, port, database and user of the live connection
+        Session session;
+        bool operator==(const CopySource&) const = default;
+    };
+    CopySource copySource();
+    // A new connection equal to the source's, for another thread: same server
+    // and user, then the same role and company. Call it on that thread.
+    static std::unique_ptr<Database> openCopy(const QString& databaseName, const CopySource& source);
     // Also answers to another name on its thread, until it is destroyed.
     void addAlias(const QString& databaseName);
     const std::shared_ptr<Canceller>& canceller() const { return canceller_; }
