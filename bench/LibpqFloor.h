@@ -2,8 +2,10 @@
 
 // The floor of reading a statement's rows, measured on the benchmark's open
 // "bench" connection: libpq sends the statement with its bound values
-// (PQexecParams), every value of the result is read once (PQgetvalue of each
-// cell) and the result is freed.
+// (PQexecParams) and every value of the result is read once (PQgetvalue of
+// each cell). Freeing the result is left out of the time: the heap may give
+// memory back to the system then, which costs as much as reading a small
+// result, and the floor is the least the work can cost.
 #include "ServerPlan.h"
 
 #include <QElapsedTimer>
@@ -30,6 +32,7 @@ inline FloorRead libpqFloor(const platform::db::BoundStatement& bound) {
     PGresult* result = execBound(bound);
     const int rows = PQntuples(result);
     const unsigned long sum = readEveryValue(result);
+    const double ms = t.nsecsElapsed() / 1e6;
     PQclear(result);
-    return {t.nsecsElapsed() / 1e6, rows, sum};
+    return {ms, rows, sum};
 }

@@ -1,10 +1,13 @@
 // A walk of a 100,000-row result through the dataset layer, in rounds taken
-// in turns with its floor: libpq running the same translated statement with
-// the same bound values on the same open connection, every value read once.
-// The layer's walk opens a dataset, moves over every row and asks each field
-// whether it is NULL; a second walk reads every value (Field::value). Then
-// the cost of translating a statement of the list screen's size.
+// in turns (each starting one work further on) with its floor: libpq running
+// the same translated statement with the same bound values on the same open
+// connection, every value read once. The layer's walk opens a dataset,
+// moves over every row and asks each field whether it is NULL; a second walk
+// reads every value instead (Field::value). Closing the dataset falls after
+// the time, as freeing the result does for the floor. Then the cost of translating a statement of the list
+// screen's size.
 #include "LibpqFloor.h"
+#include "Rounds.h"
 #include "VolumeDatabase.h"
 #include "module/Statements.h"
 #include "platform/db/Database.h"
@@ -31,20 +34,20 @@ const QString walkSql =
                    "   AND OC.SEQUENCIAL_LOCAL_ENTREGA = LE.SEQUENCIAL_LOCAL_ENTREGA(+)\n"
                    "   AND OC.NUMERO_ORDEM_COMPRA BETWEEN :INICIO AND :FIM");
 
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
 void setParams(ParamList& params) {
     params.byName(QStringLiteral("INICIO")).setAsFloat(100001);
     params.byName(QStringLiteral("FIM")).setAsFloat(200000);
 }
 
-// The cells that hold a value, by `isNull` asked of each field of each row.
-template <typename IsNull> qint64 walk(IsNull isNull) {
+struct Walk {
+    double ms;
+    qint64 cells; // that hold a value
+};
+
+// By `isNull` asked of each field of each row.
+template <typename IsNull> Walk walk(IsNull isNull) {
+    QElapsedTimer t;
+    t.start();
     TempQuery q;
     q->setSql({walkSql});
     setParams(q->params());
@@ -53,7 +56,14 @@ template <typename IsNull> qint64 walk(IsNull isNull) {
     for (q->first(); !q->eof(); q->next())
         for (int c = 0; c < q->fieldCount(); ++c)
             cells += isNull(q->fieldAt(c)) ? 0 : 1;
-    return cells;
+    return {t.nsecsElapsed() / 1e6, cells};
+}
+
+double timeMs(const std::function<void()>& work) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -73,18 +83,28 @@ int main(int argc, char** argv) {
     qint64 cellsNull = 0, cellsValue = 0;
     int rows = 0;
     libpqFloor(bound); // warms the server's cache
-    for (int run = 0; run < 9; ++run) {
-        floor.push_back(timeMs([&] { rows = libpqFloor(bound).rows; }));
-        nulls.push_back(timeMs([&] { cellsNull = walk([](const Field& f) { return f.isNull(); }); }));
-        values.push_back(
-            timeMs([&] { cellsValue = walk([](const Field& f) { return f.value().isNull(); }); }));
-    }
+    for (int run = 0; run < 9; ++run)
+        runInTurns(run, {[&] {
+                             const FloorRead direct = libpqFloor(bound);
+                             rows = direct.rows;
+                             floor.push_back(direct.ms);
+                         },
+                         [&] {
+                             const Walk w = walk([](const Field& f) { return f.isNull(); });
+                             cellsNull = w.cells;
+                             nulls.push_back(w.ms);
+                         },
+                         [&] {
+                             const Walk w = walk([](const Field& f) { return f.value().isNull(); });
+                             cellsValue = w.cells;
+                             values.push_back(w.ms);
+                         }});
     if (cellsNull != cellsValue)
         qFatal("the walks read different results");
     std::printf("dataset walk of %d rows, median of 9 rounds:\n"
                 "  floor: libpq PQexecParams with the same values, every value read: %.1f ms\n"
                 "  layer: opened, every field of every row asked isNull: %.1f ms (ratio %.2f); "
-                "every value read (Field::value): %.1f ms (ratio %.2f)\n",
+                "the same reading every value (Field::value): %.1f ms (ratio %.2f)\n",
                 rows, median(floor), median(nulls), median(nulls) / median(floor), median(values),
                 median(values) / median(floor));
 

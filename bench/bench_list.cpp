@@ -1,17 +1,19 @@
 // The purchase list of the list screen on a database of about 200,000
-// orders, one month of one company, in rounds taken in turns:
+// orders, one month of one company, in rounds of four works taken in turns:
 //  - the screen: "Localiza" clicked until the event loop has painted the
 //    purchase grid with the new rows;
-//  - the layer alone: the screen's statement opened through a dataset, then
+//  - the layer alone: the screen's statement opened through a dataset and
 //    every value read once as the screens read it (Field::value);
 //  - the floor: libpq running the same translated statement with the same
 //    bound values on the same open connection, every value read once;
-//  - the server's own time for the statement (EXPLAIN ANALYZE).
+//  - the server's own time for the statement (EXPLAIN ANALYZE);
+// each round starting one further on.
 // Then the plan of the statement and the memory of a grid showing a
 // two-year list.
 #include "LibpqFloor.h"
 #include "PaintedTime.h"
 #include "ResidentMemory.h"
+#include "Rounds.h"
 #include "ServerPlan.h"
 #include "VolumeDatabase.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
@@ -51,24 +53,24 @@ void setListParams(ParamList& params, const QDate& from, const QDate& to) {
         params.byName(QString::fromLatin1(flag)).setAsString(QStringLiteral("S"));
 }
 
-struct LayerTimes {
-    double openMs;
-    double readMs; // opened and every value read once
+struct LayerRead {
+    double ms;
     int rows;
 };
 
-LayerTimes layerTimes(const QString& sql, const QDate& from, const QDate& to) {
+// Opened and every value read once (the closing after the time, as the
+// floor frees its result after its time).
+LayerRead layerRead(const QString& sql, const QDate& from, const QDate& to) {
     QElapsedTimer t;
     t.start();
     TempQuery q;
     q->setSql({sql});
     setListParams(q->params(), from, to);
     q->open();
-    const double openMs = t.nsecsElapsed() / 1e6;
     for (q->first(); !q->eof(); q->next())
         for (int c = 0; c < q->fieldCount(); ++c)
             q->fieldAt(c).value();
-    return {openMs, t.nsecsElapsed() / 1e6, q->recordCount()};
+    return {t.nsecsElapsed() / 1e6, q->recordCount()};
 }
 
 // The list screen as the module opens it, on the company and dates given, every situation checked.
@@ -112,24 +114,34 @@ int main(int argc, char** argv) {
     const BoundStatement bound = statement->postgres().bind(params).front();
 
     Screen screen(from, to);
-    const int runs = 9;
-    std::vector<double> painted, opened, read, floor, server;
+    const int runs = 12;
+    std::vector<double> painted, read, floor, server;
     int rows = 0, floorRows = 0, shownRows = 0;
     for (int run = 0; run < runs + 1; ++run) {
-        const double screenMs = screen.clickToPaintedMs();
-        shownRows = screen.grid->model()->rowCount();
-        const LayerTimes layer = layerTimes(sql, from, to);
-        const FloorRead direct = libpqFloor(bound);
-        const ServerTime time = serverTime(bound);
-        rows = layer.rows;
-        floorRows = direct.rows;
-        if (run == 0) // the first round warms the caches
-            continue;
-        painted.push_back(screenMs);
-        opened.push_back(layer.openMs);
-        read.push_back(layer.readMs);
-        floor.push_back(direct.ms);
-        server.push_back(time.planningMs + time.executionMs);
+        const bool counted = run > 0; // the first round warms the caches
+        runInTurns(run, {[&] {
+                             const double ms = screen.clickToPaintedMs();
+                             shownRows = screen.grid->model()->rowCount();
+                             if (counted)
+                                 painted.push_back(ms);
+                         },
+                         [&] {
+                             const LayerRead layer = layerRead(sql, from, to);
+                             rows = layer.rows;
+                             if (counted)
+                                 read.push_back(layer.ms);
+                         },
+                         [&] {
+                             const FloorRead direct = libpqFloor(bound);
+                             floorRows = direct.rows;
+                             if (counted)
+                                 floor.push_back(direct.ms);
+                         },
+                         [&] {
+                             const ServerTime time = serverTime(bound);
+                             if (counted)
+                                 server.push_back(time.planningMs + time.executionMs);
+                         }});
     }
     if (rows != floorRows || shownRows != floorRows)
         qFatal("the screen, the layer and libpq read different rows");
@@ -138,14 +150,13 @@ int main(int argc, char** argv) {
         "purchase list, company 1, %s to %s (%d rows), median of %d rounds:\n"
         "  floor: libpq PQexecParams with the same values, every value read: %.1f ms "
         "(server's own time %.1f ms)\n"
-        "  screen: \"Localiza\" clicked to purchase grid painted (%d rows visible, window %dx%d): %.1f ms "
-        "(ratio %.2f)\n"
-        "  layer: statement opened through a dataset: %.1f ms (ratio %.2f); "
-        "opened and every value read (Field::value): %.1f ms (ratio %.2f)\n",
+        "  screen: \"Localiza\" clicked (the previous list closed, the new one read) to purchase grid "
+        "painted (%d rows visible, window %dx%d): %.1f ms (ratio %.2f)\n"
+        "  layer: statement opened through a dataset, every value read (Field::value): %.1f ms "
+        "(ratio %.2f)\n",
         qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs, floorMs,
         median(server), screen.visibleRows(), screen.form->width(), screen.form->height(), median(painted),
-        median(painted) / floorMs, median(opened), median(opened) / floorMs, median(read),
-        median(read) / floorMs);
+        median(painted) / floorMs, median(read), median(read) / floorMs);
 
     const QStringList plan = planLines(execBound(bound, "EXPLAIN "));
     const QStringList scanned = largeSequentialScans(plan, 10000);

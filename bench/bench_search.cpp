@@ -1,10 +1,11 @@
 // The search dialog over the orders of the volume database (about 200,000
-// rows with their supplier), in rounds taken in turns: Enter in the word
-// until the event loop has painted the dialog's grid with the result,
-// against the floor: libpq running the same rewritten statement on the same
-// open connection, every value read once.
+// rows with their supplier), in rounds taken in turns (each starting with
+// the other work): Enter in the word until the event loop has painted the
+// dialog's grid with the result, against the floor: libpq running the same
+// rewritten statement on the same open connection, every value read once.
 #include "LibpqFloor.h"
 #include "PaintedTime.h"
+#include "Rounds.h"
 #include "VolumeDatabase.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/WordSearchPanel.h"
@@ -29,7 +30,7 @@ const QString orders = QStringLiteral("SELECT OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORD
                                       "OC.CODIGO_EMPRESA, F.RAZAO_SOCIAL, OC.PREVISAO_ENTREGA "
                                       "FROM ZEMTA_MAT.ORDEM_COMPRA OC, ZEMTA_MAT.FORNECEDOR F WHERE "
                                       "F.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR");
-const int runs = 9;
+const int runs = 10;
 
 } // namespace
 
@@ -52,21 +53,22 @@ int main(int argc, char** argv) {
         QTest::keyClicks(dialog.Word_Search, QStringLiteral("filial 2"));
         QWidget* viewport = dialog.DBGrid1->viewport();
         settle(viewport);
-        std::unique_ptr<BoundStatement> rewritten;
-        for (int i = 0; i < runs + 1; ++i) {
-            const double searched =
-                msUntilPainted(viewport, [&] { QTest::keyClick(dialog.Word_Search, Qt::Key_Return); });
-            dialog.Word_Search->setFocus();
-            if (!rewritten)
-                rewritten = std::make_unique<BoundStatement>(
-                    SqlStatement::parse(dialog.Query->sqlText())->postgres().bind({}).front());
-            const FloorRead direct = libpqFloor(*rewritten);
-            floorRows = direct.rows;
-            if (i == 0) // the first round warms the caches
-                continue;
-            searchMs.push_back(searched);
-            floorMs.push_back(direct.ms);
-        }
+        const auto enter = [&] { QTest::keyClick(dialog.Word_Search, Qt::Key_Return); };
+        // The first search warms the caches and gives the statement that the dialog runs.
+        msUntilPainted(viewport, enter);
+        dialog.Word_Search->setFocus();
+        const BoundStatement rewritten =
+            SqlStatement::parse(dialog.Query->sqlText())->postgres().bind({}).front();
+        for (int i = 0; i < runs; ++i)
+            runInTurns(i, {[&] {
+                               searchMs.push_back(msUntilPainted(viewport, enter));
+                               dialog.Word_Search->setFocus();
+                           },
+                           [&] {
+                               const FloorRead direct = libpqFloor(rewritten);
+                               floorRows = direct.rows;
+                               floorMs.push_back(direct.ms);
+                           }});
         found = dialog.Query->recordCount();
         dialog.reject();
     });
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
     std::printf("search dialog over about 200,000 orders, %d rows found, median of %d rounds:\n"
                 "  floor: libpq PQexecParams of the same rewritten statement on the open connection, every "
                 "value read: %.1f ms\n"
-                "  dialog: Enter in the word to grid painted: %.1f ms (ratio %.2f)\n",
+                "  dialog: Enter in the word (the previous result closed, the new one read) to grid painted: "
+                "%.1f ms (ratio %.2f)\n",
                 found, runs, median(floorMs), median(searchMs), median(searchMs) / median(floorMs));
     return 0;
 }
