@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     qint64 cellsNull = 0, cellsValue = 0;
     int rows = 0;
     libpqFloor(bound); // warms the server's cache
-    for (int run = 0; run < 9; ++run)
+    for (int run = 0; run < 21; ++run)
         runInTurns(run, {[&] {
                              const FloorRead direct = libpqFloor(bound);
                              rows = direct.rows;
@@ -101,12 +101,12 @@ int main(int argc, char** argv) {
                          }});
     if (cellsNull != cellsValue)
         qFatal("the walks read different results");
-    std::printf("dataset walk of %d rows, median of 9 rounds:\n"
+    std::printf("dataset walk of %d rows, medians of 21 rounds (a ratio is the median of the rounds' own):\n"
                 "  floor: libpq PQexecParams with the same values, every value read: %.1f ms\n"
                 "  layer: opened, every field of every row asked isNull: %.1f ms (ratio %.2f); "
                 "the same reading every value (Field::value): %.1f ms (ratio %.2f)\n",
-                rows, median(floor), median(nulls), median(nulls) / median(floor), median(values),
-                median(values) / median(floor));
+                rows, median(floor), median(nulls), medianRatio(nulls, floor), median(values),
+                medianRatio(values, floor));
 
     const QString listSql = statementLines(QStringLiteral("Qr_Compras"), QStringLiteral("check")).join(u'\n');
     const int translations = 200;

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     const BoundStatement bound = statement->postgres().bind(params).front();
 
     Screen screen(from, to);
-    const int runs = 12;
+    const int runs = 20;
     std::vector<double> painted, read, floor, server;
     int rows = 0, floorRows = 0, shownRows = 0;
     for (int run = 0; run < runs + 1; ++run) {
@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
         qFatal("the screen, the layer and libpq read different rows");
     const double floorMs = median(floor);
     std::printf(
-        "purchase list, company 1, %s to %s (%d rows), median of %d rounds:\n"
+        "purchase list, company 1, %s to %s (%d rows), medians of %d rounds (a ratio is the median of "
+        "the rounds' own):\n"
         "  floor: libpq PQexecParams with the same values, every value read: %.1f ms "
         "(server's own time %.1f ms)\n"
         "  screen: \"Localiza\" clicked (the previous list closed, the new one read) to purchase grid "
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
         "(ratio %.2f)\n",
         qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs, floorMs,
         median(server), screen.visibleRows(), screen.form->width(), screen.form->height(), median(painted),
-        median(painted) / floorMs, median(read), median(read) / floorMs);
+        medianRatio(painted, floor), median(read), medianRatio(read, floor));
 
     const QStringList plan = planLines(execBound(bound, "EXPLAIN "));
     const QStringList scanned = largeSequentialScans(plan, 10000);

@@ -30,7 +30,7 @@ const QString orders = QStringLiteral("SELECT OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORD
                                       "OC.CODIGO_EMPRESA, F.RAZAO_SOCIAL, OC.PREVISAO_ENTREGA "
                                       "FROM ZEMTA_MAT.ORDEM_COMPRA OC, ZEMTA_MAT.FORNECEDOR F WHERE "
                                       "F.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR");
-const int runs = 10;
+const int runs = 20;
 
 } // namespace
 
@@ -76,11 +76,13 @@ int main(int argc, char** argv) {
     if (found != floorRows)
         qFatal("the dialog and libpq read different rows");
 
-    std::printf("search dialog over about 200,000 orders, %d rows found, median of %d rounds:\n"
-                "  floor: libpq PQexecParams of the same rewritten statement on the open connection, every "
-                "value read: %.1f ms\n"
-                "  dialog: Enter in the word (the previous result closed, the new one read) to grid painted: "
-                "%.1f ms (ratio %.2f)\n",
-                found, runs, median(floorMs), median(searchMs), median(searchMs) / median(floorMs));
+    std::printf(
+        "search dialog over about 200,000 orders, %d rows found, medians of %d rounds (the ratio is the "
+        "median of the rounds' own):\n"
+        "  floor: libpq PQexecParams of the same rewritten statement on the open connection, every "
+        "value read: %.1f ms\n"
+        "  dialog: Enter in the word (the previous result closed, the new one read) to grid painted: "
+        "%.1f ms (ratio %.2f)\n",
+        found, runs, median(floorMs), median(searchMs), medianRatio(searchMs, floorMs));
     return 0;
 }
