@@ -1,18 +1,21 @@
-// Opening and walking a 100,000-row result through the dataset layer,
-// against a plain QSqlQuery walk of the same translated statement, in the
-// same run; and the cost of translating a statement of the list screen's size.
+// A walk of a 100,000-row result through the dataset layer, in rounds taken
+// in turns (each starting one work further on) with its floor: libpq running
+// the same translated statement with the same bound values on the same open
+// connection, every value read once. The layer's walk opens a dataset,
+// moves over every row and asks each field whether it is NULL; a second walk
+// reads every value instead (Field::value). Closing the dataset falls after
+// the time, as freeing the result does for the floor. Then the cost of translating a statement of the list
+// screen's size.
+#include "LibpqFloor.h"
+#include "Rounds.h"
+#include "VolumeDatabase.h"
 #include "module/Statements.h"
-#include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -31,18 +34,29 @@ const QString walkSql =
                    "   AND OC.SEQUENCIAL_LOCAL_ENTREGA = LE.SEQUENCIAL_LOCAL_ENTREGA(+)\n"
                    "   AND OC.NUMERO_ORDEM_COMPRA BETWEEN :INICIO AND :FIM");
 
-// The statement with its values written in, for Qt alone: the same text and
-// the same values the layer sends apart.
-QString withValues(const BoundStatement& bound) {
-    QString text = QString::fromUtf8(bound.text);
-    for (int n = int(bound.values.size()); n >= 1; --n)
-        text.replace("$" + QString::number(n), QString::fromUtf8(bound.values[n - 1].text));
-    return text;
+void setParams(ParamList& params) {
+    params.byName(QStringLiteral("INICIO")).setAsFloat(100001);
+    params.byName(QStringLiteral("FIM")).setAsFloat(200000);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+struct Walk {
+    double ms;
+    qint64 cells; // that hold a value
+};
+
+// By `isNull` asked of each field of each row.
+template <typename IsNull> Walk walk(IsNull isNull) {
+    QElapsedTimer t;
+    t.start();
+    TempQuery q;
+    q->setSql({walkSql});
+    setParams(q->params());
+    q->open();
+    qint64 cells = 0;
+    for (q->first(); !q->eof(); q->next())
+        for (int c = 0; c < q->fieldCount(); ++c)
+            cells += isNull(q->fieldAt(c)) ? 0 : 1;
+    return {t.nsecsElapsed() / 1e6, cells};
 }
 
 double timeMs(const std::function<void()>& work) {
@@ -52,74 +66,47 @@ double timeMs(const std::function<void()>& work) {
     return t.nsecsElapsed() / 1e6;
 }
 
-void setParams(ParamList& params) {
-    params.byName(QStringLiteral("INICIO")).setAsFloat(100001);
-    params.byName(QStringLiteral("FIM")).setAsFloat(200000);
-}
-
-// The baseline: what a program would do with Qt alone and the same statement.
-qint64 plainWalk(const QString& translated, bool forwardOnly) {
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("bench")));
-    q.setForwardOnly(forwardOnly);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.exec(translated))
-        qFatal("%s", qPrintable(q.lastError().text()));
-    const int columns = q.record().count();
-    qint64 cells = 0;
-    while (q.next())
-        for (int c = 0; c < columns; ++c)
-            cells += q.value(c).isNull() ? 0 : 1;
-    return cells;
-}
-
-qint64 datasetWalk() {
-    TempQuery q;
-    q->setSql({walkSql});
-    setParams(q->params());
-    q->open();
-    qint64 cells = 0;
-    for (q->first(); !q->eof(); q->next())
-        for (int c = 0; c < q->fieldCount(); ++c)
-            cells += q->fieldAt(c).isNull() ? 0 : 1;
-    return cells;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-        ConnectionString::apply(qEnvironmentVariable("CONFERENCIA_VOLUME_DB"), db);
-        if (!db.open())
-            qFatal("%s", qPrintable(db.lastError().text()));
-    }
     Database database(QStringLiteral("Data_Base"));
-    database.bindToConnection(QStringLiteral("bench"));
-    database.executeNative(QStringLiteral("SET ROLE zemta_user"));
+    bindToVolumeDatabase(database);
 
     ParamList params;
     const auto statement = SqlStatement::parse(walkSql);
     params.reset(statement->paramNames());
     setParams(params);
-    const QString translated = withValues(statement->postgres().bind(params).front());
+    const BoundStatement bound = statement->postgres().bind(params).front();
 
-    // Qt streams a forward-only result row by row and reads a scrollable one whole.
-    std::vector<double> streamed, whole, layer;
-    qint64 cellsStreamed = 0, cellsWhole = 0, cellsLayer = 0;
-    plainWalk(translated, true); // warm the server's cache
-    for (int run = 0; run < 9; ++run) {
-        streamed.push_back(timeMs([&] { cellsStreamed = plainWalk(translated, true); }));
-        whole.push_back(timeMs([&] { cellsWhole = plainWalk(translated, false); }));
-        layer.push_back(timeMs([&] { cellsLayer = datasetWalk(); }));
-    }
-    if (cellsStreamed != cellsLayer || cellsWhole != cellsLayer)
+    std::vector<double> floor, nulls, values;
+    qint64 cellsNull = 0, cellsValue = 0;
+    int rows = 0;
+    libpqFloor(bound); // warms the server's cache
+    for (int run = 0; run < 21; ++run)
+        runInTurns(run, {[&] {
+                             const FloorRead direct = libpqFloor(bound);
+                             rows = direct.rows;
+                             floor.push_back(direct.ms);
+                         },
+                         [&] {
+                             const Walk w = walk([](const Field& f) { return f.isNull(); });
+                             cellsNull = w.cells;
+                             nulls.push_back(w.ms);
+                         },
+                         [&] {
+                             const Walk w = walk([](const Field& f) { return f.value().isNull(); });
+                             cellsValue = w.cells;
+                             values.push_back(w.ms);
+                         }});
+    if (cellsNull != cellsValue)
         qFatal("the walks read different results");
-    std::printf(
-        "dataset walk of 100000 rows, median of 9: dataset layer %.1f ms; QSqlQuery forward-only %.1f ms "
-        "(ratio %.2f), scrollable %.1f ms (ratio %.2f)\n",
-        median(layer), median(streamed), median(layer) / median(streamed), median(whole),
-        median(layer) / median(whole));
+    std::printf("dataset walk of %d rows, medians of 21 rounds (a ratio is the median of the rounds' own):\n"
+                "  floor: libpq PQexecParams with the same values, every value read: %.1f ms\n"
+                "  layer: opened, every field of every row asked isNull: %.1f ms (ratio %.2f); "
+                "the same reading every value (Field::value): %.1f ms (ratio %.2f)\n",
+                rows, median(floor), median(nulls), medianRatio(nulls, floor), median(values),
+                medianRatio(values, floor));
 
     const QString listSql = statementLines(QStringLiteral("Qr_Compras"), QStringLiteral("check")).join(u'\n');
     const int translations = 200;

@@ -1,65 +1,100 @@
 // The purchase list of the list screen on a database of about 200,000
-// orders: reading one month of one company through the screen's statement,
-// against libpq running the same translated statement with the same bound
-// values in the same run; the plan of that statement; and the memory of a
-// grid showing 50,000 rows.
+// orders, one month of one company, in rounds of four works taken in turns:
+//  - the screen: "Localiza" clicked until the event loop has painted the
+//    purchase grid with the new rows;
+//  - the layer alone: the screen's statement opened through a dataset and
+//    every value read once as the screens read it (Field::value);
+//  - the floor: libpq running the same translated statement with the same
+//    bound values on the same open connection, every value read once;
+//  - the server's own time for the statement (EXPLAIN ANALYZE);
+// each round starting one further on.
+// Then the plan of the statement and the memory of a grid showing a
+// two-year list.
+#include "LibpqFloor.h"
+#include "PaintedTime.h"
 #include "ResidentMemory.h"
+#include "Rounds.h"
 #include "ServerPlan.h"
 #include "VolumeDatabase.h"
+#include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/Statements.h"
-#include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/TempQuery.h"
+#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/GridView.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <algorithm>
+#include <QTest>
+#include <QToolButton>
 #include <cstdio>
-#include <libpq-fe.h>
-#include <malloc.h>
 
 using namespace platform::db;
 using platform::ui::DatasetModel;
 
 namespace {
 
+const double company = 1;
+
 QString listStatement() {
     return statementLines(QStringLiteral("Qr_Compras"), QStringLiteral("check")).join(u'\n');
 }
 
+// As the screen sets them with its three "Compras" boxes checked.
 void setListParams(ParamList& params, const QDate& from, const QDate& to) {
-    params.byName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+    params.byName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(company);
     params.byName(QStringLiteral("DATA_INICIO")).setAsDateTime(from.startOfDay());
     params.byName(QStringLiteral("DATA_FIM")).setAsDateTime(to.startOfDay());
     for (const char* flag : {"AGUARDANDO", "CONFERENCIA_FISICA", "CONCLUIDO"})
         params.byName(QString::fromLatin1(flag)).setAsString(QStringLiteral("S"));
 }
 
-struct LibpqTimes {
-    double openMs;
-    double readMs; // opened and every value read once
+struct LayerRead {
+    double ms;
+    int rows;
 };
 
-// libpq alone: the statement sent with its values, the whole result received.
-LibpqTimes libpqTimes(const BoundStatement& bound) {
+// Opened and every value read once (the closing after the time, as the
+// floor frees its result after its time).
+LayerRead layerRead(const QString& sql, const QDate& from, const QDate& to) {
     QElapsedTimer t;
     t.start();
-    PGresult* result = execBound(bound);
-    LibpqTimes times{t.nsecsElapsed() / 1e6, 0};
-    for (int r = 0; r < PQntuples(result); ++r)
-        for (int c = 0; c < PQnfields(result); ++c)
-            if (!PQgetisnull(result, r, c))
-                PQgetvalue(result, r, c);
-    times.readMs = t.nsecsElapsed() / 1e6;
-    PQclear(result);
-    return times;
+    TempQuery q;
+    q->setSql({sql});
+    setListParams(q->params(), from, to);
+    q->open();
+    for (q->first(); !q->eof(); q->next())
+        for (int c = 0; c < q->fieldCount(); ++c)
+            q->fieldAt(c).value();
+    return {t.nsecsElapsed() / 1e6, q->recordCount()};
 }
+
+// The list screen as the module opens it, on the company and dates given, every situation checked.
+struct Screen {
+    std::unique_ptr<TF_ConferenciaFisicaRedespacho> form;
+    QToolButton* localiza;
+    QTableView* grid;
+
+    Screen(const QDate& from, const QDate& to)
+        : form(forms::TF_Single_Form5::create<TF_ConferenciaFisicaRedespacho>()),
+          localiza(form->findChild<QToolButton*>(QStringLiteral("B_Localiza"))),
+          grid(form->findChild<platform::ui::GridView*>(QStringLiteral("View_Compras"))->view()) {
+        form->findChild<platform::ui::DBLookupComboBox*>(QStringLiteral("cmbEmpresa"))->setKeyValue(company);
+        form->findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(from);
+        form->findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(to);
+        form->findChild<QCheckBox*>(QStringLiteral("CkB_ConcluidoCompra"))->setChecked(true);
+        form->show();
+        settle(grid->viewport());
+    }
+    double clickToPaintedMs() {
+        return msUntilPainted(grid->viewport(), [this] { QTest::mouseClick(localiza, Qt::LeftButton); });
+    }
+    int visibleRows() const { return grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1; }
+};
 
 } // namespace
 
@@ -78,49 +113,58 @@ int main(int argc, char** argv) {
     setListParams(params, from, to);
     const BoundStatement bound = statement->postgres().bind(params).front();
 
-    // What the screen waits for (the open) and every value read once (the walk).
-    const int runs = 9;
-    std::vector<double> opened, walked, libpqOpened, libpqRead, planning, execution;
-    int rows = 0;
+    Screen screen(from, to);
+    const int runs = 20;
+    std::vector<double> painted, read, floor, server;
+    int rows = 0, floorRows = 0, shownRows = 0;
     for (int run = 0; run < runs + 1; ++run) {
-        QElapsedTimer t;
-        t.start();
-        TempQuery q;
-        q->setSql({sql});
-        setListParams(q->params(), from, to);
-        q->open();
-        const double openMs = t.nsecsElapsed() / 1e6;
-        for (q->first(); !q->eof(); q->next())
-            for (int c = 0; c < q->fieldCount(); ++c)
-                q->fieldAt(c).isNull();
-        rows = q->recordCount();
-        const double walkMs = t.nsecsElapsed() / 1e6;
-        const LibpqTimes direct = libpqTimes(bound);
-        const ServerTime server = serverTime(bound);
-        if (run == 0) // the first run warms the caches
-            continue;
-        opened.push_back(openMs);
-        walked.push_back(walkMs);
-        libpqOpened.push_back(direct.openMs);
-        libpqRead.push_back(direct.readMs);
-        planning.push_back(server.planningMs);
-        execution.push_back(server.executionMs);
+        const bool counted = run > 0; // the first round warms the caches
+        runInTurns(run, {[&] {
+                             const double ms = screen.clickToPaintedMs();
+                             shownRows = screen.grid->model()->rowCount();
+                             if (counted)
+                                 painted.push_back(ms);
+                         },
+                         [&] {
+                             const LayerRead layer = layerRead(sql, from, to);
+                             rows = layer.rows;
+                             if (counted)
+                                 read.push_back(layer.ms);
+                         },
+                         [&] {
+                             const FloorRead direct = libpqFloor(bound);
+                             floorRows = direct.rows;
+                             if (counted)
+                                 floor.push_back(direct.ms);
+                         },
+                         [&] {
+                             const ServerTime time = serverTime(bound);
+                             if (counted)
+                                 server.push_back(time.planningMs + time.executionMs);
+                         }});
     }
-    std::printf("purchase list, company 1, %s to %s (%d rows), median of %d:\n"
-                "  server time %.1f ms (planning %.1f ms, execution %.1f ms)\n"
-                "  opened: libpq %.1f ms, screen's query %.1f ms (ratio %.2f)\n"
-                "  opened and every value read: libpq %.1f ms, screen's query %.1f ms (ratio %.2f)\n",
-                qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs,
-                median(planning) + median(execution), median(planning), median(execution),
-                median(libpqOpened), median(opened), median(opened) / median(libpqOpened), median(libpqRead),
-                median(walked), median(walked) / median(libpqRead));
+    if (rows != floorRows || shownRows != floorRows)
+        qFatal("the screen, the layer and libpq read different rows");
+    const double floorMs = median(floor);
+    std::printf(
+        "purchase list, company 1, %s to %s (%d rows), medians of %d rounds (a ratio is the median of "
+        "the rounds' own):\n"
+        "  floor: libpq PQexecParams with the same values, every value read: %.1f ms "
+        "(server's own time %.1f ms)\n"
+        "  screen: \"Localiza\" clicked (the previous list closed, the new one read) to purchase grid "
+        "painted (%d rows visible, window %dx%d): %.1f ms (ratio %.2f)\n"
+        "  layer: statement opened through a dataset, every value read (Field::value): %.1f ms "
+        "(ratio %.2f)\n",
+        qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)), rows, runs, floorMs,
+        median(server), screen.visibleRows(), screen.form->width(), screen.form->height(), median(painted),
+        medianRatio(painted, floor), median(read), medianRatio(read, floor));
 
     const QStringList plan = planLines(execBound(bound, "EXPLAIN "));
     const QStringList scanned = largeSequentialScans(plan, 10000);
     std::printf("plan: %s\n", scanned.isEmpty() ? "no sequential scan of a table over 10,000 rows"
                                                 : qPrintable("sequential scans of " + scanned.join(", ")));
 
-    // Memory: the grid of the screen showing about 50,000 rows.
+    // Memory: a grid showing the list of two years and two months.
     const long before = residentKb();
     Query list;
     list.setSql({sql});

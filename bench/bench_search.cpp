@@ -1,11 +1,14 @@
 // The search dialog over the orders of the volume database (about 200,000
-// rows with their supplier): the time from Enter in the word to the grid
-// painted with the result, against psql running the same rewritten
-// statement (its own \timing, output discarded) in the same run.
+// rows with their supplier), in rounds taken in turns (each starting with
+// the other work): Enter in the word until the event loop has painted the
+// dialog's grid with the result, against the floor: libpq running the same
+// rewritten statement on the same open connection, every value read once.
+#include "LibpqFloor.h"
+#include "PaintedTime.h"
+#include "Rounds.h"
 #include "VolumeDatabase.h"
 #include "forms/TF_PesquisaGlobal5.h"
 #include "forms/WordSearchPanel.h"
-#include "platform/db/ConnectionString.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlStatement.h"
@@ -13,15 +16,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QSqlError>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 using namespace platform::db;
@@ -32,25 +30,7 @@ const QString orders = QStringLiteral("SELECT OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORD
                                       "OC.CODIGO_EMPRESA, F.RAZAO_SOCIAL, OC.PREVISAO_ENTREGA "
                                       "FROM ZEMTA_MAT.ORDEM_COMPRA OC, ZEMTA_MAT.FORNECEDOR F WHERE "
                                       "F.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR");
-const int runs = 9;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// psql's own time for the statement, the rows received and thrown away.
-double psqlMs(const QString& conninfo, const QString& statement) {
-    QProcess psql;
-    psql.start(QStringLiteral("psql"), {conninfo, "-X", "-q", "-o", "/dev/null", "-c", "SET ROLE zemta_user",
-                                        "-c", "\\timing on", "-c", statement});
-    psql.waitForFinished(-1);
-    const QString out = QString::fromUtf8(psql.readAllStandardOutput());
-    const QRegularExpressionMatch time = QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")).match(out);
-    if (psql.exitCode() != 0 || !time.hasMatch())
-        qFatal("psql: %s%s", qPrintable(out), qPrintable(QString::fromUtf8(psql.readAllStandardError())));
-    return time.captured(1).toDouble();
-}
+const int runs = 20;
 
 } // namespace
 
@@ -60,9 +40,8 @@ int main(int argc, char** argv) {
     bindToVolumeDatabase(database);
 
     forms::TF_PesquisaGlobal5 dialog;
-    std::vector<double> searchMs, baselineMs;
-    int found = 0;
-    QString rewritten;
+    std::vector<double> searchMs, floorMs;
+    int found = 0, floorRows = 0;
     QTimer::singleShot(0, &dialog, [&] {
         QApplication::setActiveWindow(&dialog);
         dialog.panel->RadioMaiuscula->click();
@@ -72,29 +51,38 @@ int main(int argc, char** argv) {
             dialog.panel->ComboBox2->findText(QStringLiteral("Contendo")));
         dialog.Word_Search->setFocus();
         QTest::keyClicks(dialog.Word_Search, QStringLiteral("filial 2"));
-        // Taken in turns, so that a busy moment of the machine falls on both.
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
-            dialog.DBGrid1->viewport()->repaint();
-            searchMs.push_back(t.nsecsElapsed() / 1e6);
-            dialog.Word_Search->setFocus();
-            if (rewritten.isEmpty())
-                rewritten = QString::fromUtf8(
-                    SqlStatement::parse(dialog.Query->sqlText())->postgres().bind({}).front().text);
-            baselineMs.push_back(psqlMs(qEnvironmentVariable("CONFERENCIA_VOLUME_DB"), rewritten));
-        }
+        QWidget* viewport = dialog.DBGrid1->viewport();
+        settle(viewport);
+        const auto enter = [&] { QTest::keyClick(dialog.Word_Search, Qt::Key_Return); };
+        // The first search warms the caches and gives the statement that the dialog runs.
+        msUntilPainted(viewport, enter);
+        dialog.Word_Search->setFocus();
+        const BoundStatement rewritten =
+            SqlStatement::parse(dialog.Query->sqlText())->postgres().bind({}).front();
+        for (int i = 0; i < runs; ++i)
+            runInTurns(i, {[&] {
+                               searchMs.push_back(msUntilPainted(viewport, enter));
+                               dialog.Word_Search->setFocus();
+                           },
+                           [&] {
+                               const FloorRead direct = libpqFloor(rewritten);
+                               floorRows = direct.rows;
+                               floorMs.push_back(direct.ms);
+                           }});
         found = dialog.Query->recordCount();
         dialog.reject();
     });
     dialog.Open(orders, 2, 4, 3, forms::pgWordSearch);
+    if (found != floorRows)
+        qFatal("the dialog and libpq read different rows");
 
-    const double dialogMedian = median(searchMs);
-    const double psqlMedian = median(baselineMs);
     std::printf(
-        "Search dialog over about 200,000 orders, %d rows found (median of %d):\n"
-        "  Enter to grid shown %.1f ms; psql, same rewritten statement %.1f ms; ratio %.2f (target <= 1.3)\n",
-        found, runs, dialogMedian, psqlMedian, dialogMedian / psqlMedian);
+        "search dialog over about 200,000 orders, %d rows found, medians of %d rounds (the ratio is the "
+        "median of the rounds' own):\n"
+        "  floor: libpq PQexecParams of the same rewritten statement on the open connection, every "
+        "value read: %.1f ms\n"
+        "  dialog: Enter in the word (the previous result closed, the new one read) to grid painted: "
+        "%.1f ms (ratio %.2f)\n",
+        found, runs, median(floorMs), median(searchMs), medianRatio(searchMs, floorMs));
     return 0;
 }

@@ -249,6 +249,7 @@ private slots:
     void cleanup() { host->cancelWaits(); }
     void cleanupTestCase();
     void dateRangeIsChecked();
+    void columnsFitTheRowsInView();
     void situationFilters();
     void partialReceiptRowsComeBeforeTheChecks();
     void redispatchOrdersWaitForAcceptance();
@@ -334,6 +335,28 @@ void CheckScreensTest::dateRangeIsChecked() {
     showPurchases(today.addDays(1), today);
     QCOMPARE(messages(), QStringList{"Data Final deve ser maior que a Data Inicial!"});
     QCOMPARE(listed(list, "View_Compras", 6), oneDay); // nothing re-read
+}
+
+// A long supplier name below the rows in view does not widen its column.
+void CheckScreensTest::columnsFitTheRowsInView() {
+    const QDate day = QDate::currentDate().addDays(400);
+    const QString longName = QStringLiteral("FORNECEDOR DE RAZAO SOCIAL MUITO LONGA PARA A COLUNA LTDA");
+    db->admin(
+        QStringLiteral("INSERT INTO zemta_mat.fornecedor VALUES (9901, '%1', '99.999.999/0001-91', NULL, 35)")
+            .arg(longName));
+    db->admin(QStringLiteral("INSERT INTO zemta_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, "
+                             "codigo_empresa, codigo_fornecedor, data_emissao, previsao_entrega, aprovado) "
+                             "SELECT %1, n, 1, CASE n WHEN 800200 THEN 9901 ELSE 101 END, '%2'::oracle.date, "
+                             "'%2'::oracle.date, 'S' FROM generate_series(800001, 800200) n")
+                  .arg(year)
+                  .arg(day.toString(Qt::ISODate)));
+    showPurchases(day, day);
+    QTableView* view = table(list, "View_Compras");
+    QCOMPARE(view->model()->rowCount(), 200);
+    QVERIFY(view->rowAt(view->viewport()->height() - 1) < 199);
+    const int width = view->columnWidth(4);
+    QVERIFY(width >= view->fontMetrics().horizontalAdvance(QStringLiteral("EMBALAGENS PLANALTO S/A")));
+    QVERIFY2(width < view->fontMetrics().horizontalAdvance(longName), qPrintable(QString::number(width)));
 }
 
 void CheckScreensTest::situationFilters() {

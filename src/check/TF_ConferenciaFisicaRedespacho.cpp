@@ -12,7 +12,6 @@
 #include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
 
-#include <QHeaderView>
 #include <QScopedValueRollback>
 
 using platform::db::Query;
@@ -44,7 +43,7 @@ void setUpGrid(platform::ui::GridView* grid, platform::ui::DatasetModel* model, 
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->fitColumnsToRowsInView();
 }
 
 } // namespace

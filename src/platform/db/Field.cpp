@@ -19,6 +19,10 @@ QVariant Field::value() const {
     return query_->currentValue(index_);
 }
 
+bool Field::isNull() const {
+    return query_->currentIsNull(index_);
+}
+
 QString Field::formatValue(const QVariant& v) {
     if (v.isNull())
         return {};

@@ -18,7 +18,7 @@ public:
     QString name() const;
     QMetaType::Type dataType() const;
     QVariant value() const;
-    bool isNull() const { return value().isNull(); }
+    bool isNull() const;
 
     // A number as the computer's regional format writes it (no grouping), a
     // date as dd/mm/yyyy with the time when it is not midnight.

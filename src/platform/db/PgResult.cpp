@@ -100,6 +100,10 @@ QVariant PgResult::value(int row, int column) const {
     }
 }
 
+bool PgResult::isNull(int row, int column) const {
+    return PQgetisnull(result_.get(), row, column);
+}
+
 QByteArray PgResult::commandStatus() const {
     return QByteArray(PQcmdStatus(result_.get()));
 }

@@ -31,6 +31,7 @@ public:
     QString columnName(int column) const override;
     QMetaType::Type columnType(int column) const override { return types_.at(column); }
     QVariant value(int row, int column) const override;
+    bool isNull(int row, int column) const override;
     int rowsAffected() const override;
     // The command tag ("INSERT 0 1", "COMMIT"...).
     QByteArray commandStatus() const;

@@ -42,13 +42,7 @@ QStringList columnNames(const QueryResult& result) {
 
 } // namespace
 
-Query::Query(const QString& databaseName, QObject* parent) : QObject(parent), databaseName_(databaseName) {
-    connect(this, &Query::opened, this, &Query::currentRowShown);
-    connect(this, &Query::closed, this, &Query::currentRowShown);
-    connect(this, &Query::stateChanged, this, &Query::currentRowShown);
-    connect(this, &Query::currentChanged, this, &Query::currentRowShown);
-    connect(this, &Query::fieldChanged, this, &Query::currentRowShown);
-}
+Query::Query(const QString& databaseName, QObject* parent) : QObject(parent), databaseName_(databaseName) {}
 
 Query::~Query() {
     if (attachedTo_)
@@ -88,6 +82,7 @@ void Query::open() {
     bof_ = true;
     eof_ = rows_.empty();
     moveTo(rows_.empty() ? -1 : 0);
+    emit currentRowShown();
     emit opened();
     if (afterOpen)
         afterOpen(*this);
@@ -139,6 +134,7 @@ void Query::close() {
         attachedTo_ = nullptr;
     }
     setState(State::Inactive);
+    emit currentRowShown();
     emit closed();
 }
 
@@ -163,6 +159,7 @@ Field Query::field(const QString& name) {
 
 void Query::moveTo(int row) {
     current_ = row;
+    emit currentRowShown();
     emit currentChanged(row);
 }
 
@@ -223,6 +220,7 @@ void Query::setState(State s) {
     if (state_ == s)
         return;
     state_ = s;
+    emit currentRowShown();
     emit stateChanged(s);
 }
 
@@ -252,10 +250,17 @@ QVariant Query::currentValue(int column) const {
     return current_ >= 0 ? value(current_, column) : QVariant();
 }
 
+bool Query::currentIsNull(int column) const {
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_.values.value(column).isNull();
+    return current_ < 0 || isNull(current_, column);
+}
+
 void Query::setCurrentValue(int column, const QVariant& value) {
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("A consulta não está em edição ou inclusão"));
     buffer_.values[column] = value;
+    emit currentRowShown();
     emit fieldChanged(column);
 }
 
@@ -264,6 +269,13 @@ QVariant Query::value(int row, int column) const {
         return buffer_.values.value(column);
     const Row& r = rows_.at(row);
     return r.source >= 0 ? resultValue(r.source, column) : r.values.value(column);
+}
+
+bool Query::isNull(int row, int column) const {
+    if (state_ == State::Edit && row == current_)
+        return buffer_.values.value(column).isNull();
+    const Row& r = rows_.at(row);
+    return r.source >= 0 ? result_->isNull(r.source, column) : r.values.value(column).isNull();
 }
 
 QVariant Query::originalValue(int row, int column) const {
@@ -359,6 +371,7 @@ void Query::cancelUpdates() {
     }
     rows_ = std::move(kept);
     moveTo(rows_.empty() ? -1 : std::min(std::max(current_, 0), int(rows_.size()) - 1));
+    emit currentRowShown();
     emit opened();
 }
 

@@ -88,6 +88,9 @@ public:
     QVariant originalValue(int row, int column) const;
     RowStatus rowStatus(int row) const { return rows_.at(row).status; }
     QVariant currentValue(int column) const;
+    // Asked of the result for a row not yet read, without converting its value.
+    bool isNull(int row, int column) const;
+    bool currentIsNull(int column) const;
     void setCurrentValue(int column, const QVariant& value);
 
     std::function<void(Query&)> beforeOpen, afterOpen, beforePost, afterPost;
@@ -102,8 +105,8 @@ signals:
     void rowChanged(int row);
     // A field of the row being edited or inserted got a new value.
     void fieldChanged(int column);
-    // What the current row shows may have changed (any of the signals above
-    // but rowChanged): data-bound controls follow this one.
+    // What the current row shows may have changed: sent just before each of
+    // the other signals but rowChanged. Data-bound controls follow this one.
     void currentRowShown();
     void stateChanged(State state);
 

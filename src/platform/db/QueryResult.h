@@ -18,6 +18,8 @@ public:
     // The Qt type its values read as.
     virtual QMetaType::Type columnType(int column) const = 0;
     virtual QVariant value(int row, int column) const = 0;
+    // Without converting the value.
+    virtual bool isNull(int row, int column) const = 0;
     virtual int rowsAffected() const = 0;
 };
 

@@ -18,6 +18,7 @@ bool isNumber(QMetaType::Type type) {
 DatasetModel::DatasetModel(Query* dataset, QObject* parent) : QAbstractTableModel(parent), dataset_(dataset) {
     auto resetAll = [this] {
         beginResetModel();
+        findColumns();
         endResetModel();
     };
     connect(dataset_, &Query::opened, this, resetAll);
@@ -28,13 +29,25 @@ DatasetModel::DatasetModel(Query* dataset, QObject* parent) : QAbstractTableMode
         else
             emit layoutChanged();
     });
+    findColumns();
 }
 
 void DatasetModel::setColumns(const QStringList& fieldNames, const QStringList& captions) {
     beginResetModel();
     columns_ = fieldNames;
     captions_ = captions;
+    findColumns();
     endResetModel();
+}
+
+void DatasetModel::findColumns() {
+    found_.assign(columnCount(), {});
+    for (int c = 0; c < int(found_.size()); ++c) {
+        Column& column = found_[c];
+        column.field = dataset_->fieldIndex(fieldNameAt(c));
+        column.key = fieldNameAt(c).toUpper();
+        column.number = column.field >= 0 && isNumber(dataset_->fieldType(column.field));
+    }
 }
 
 void DatasetModel::setEditable(const QString& fieldName, bool editable) {
@@ -70,13 +83,12 @@ QString DatasetModel::fieldNameAt(int column) const {
 }
 
 QString DatasetModel::displayText(int row, int field) const {
-    const QVariant v = dataset_->value(row, field);
-    const QString name = dataset_->fieldName(field).toUpper();
-    return formats_.contains(name) ? formats_[name](v) : Field::formatValue(v);
+    return formatted(dataset_->value(row, field), dataset_->fieldName(field).toUpper());
 }
 
-int DatasetModel::fieldIndex(int column) const {
-    return dataset_->fieldIndex(fieldNameAt(column));
+QString DatasetModel::formatted(const QVariant& value, const QString& key) const {
+    const auto format = formats_.constFind(key);
+    return format == formats_.cend() ? Field::formatValue(value) : (*format)(value);
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
@@ -89,27 +101,37 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
     return columns_.isEmpty() ? dataset_->fieldCount() : int(columns_.size());
 }
 
+// Each role reads only what it shows: the value for the text, the edit and
+// the check box, the styles by the column alone.
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
-    const int field = fieldIndex(index.column());
-    if (!index.isValid() || field < 0 || index.row() >= rowCount())
+    if (!index.isValid() || index.column() >= int(found_.size()) || index.row() >= rowCount())
         return {};
-    const QVariant v = dataset_->value(index.row(), field);
-    const QString name = fieldNameAt(index.column()).toUpper();
-    if (checkBoxes_.contains(name)) {
-        if (role == Qt::CheckStateRole)
-            return v.toString() == checkBoxes_[name].first.toString() ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::DisplayRole)
+    const Column& column = found_[index.column()];
+    if (column.field < 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        if (checkBoxes_.contains(column.key))
             return {};
+        return formatted(dataset_->value(index.row(), column.field), column.key);
+    case Qt::EditRole:
+        return dataset_->value(index.row(), column.field);
+    case Qt::CheckStateRole: {
+        const auto box = checkBoxes_.constFind(column.key);
+        if (box == checkBoxes_.cend())
+            return {};
+        return dataset_->value(index.row(), column.field).toString() == box->first.toString() ? Qt::Checked
+                                                                                              : Qt::Unchecked;
     }
-    if (role == Qt::DisplayRole)
-        return displayText(index.row(), field);
-    if (role == Qt::BackgroundRole && backgrounds_.contains(name))
-        return backgrounds_[name];
-    if (role == Qt::EditRole)
-        return v;
-    if (role == Qt::TextAlignmentRole && isNumber(dataset_->fieldType(field)))
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
+    case Qt::BackgroundRole: {
+        const auto brush = backgrounds_.constFind(column.key);
+        return brush == backgrounds_.cend() ? QVariant() : QVariant(*brush);
+    }
+    case Qt::TextAlignmentRole:
+        return column.number ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    default:
+        return {};
+    }
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -123,10 +145,12 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    const QString name = fieldNameAt(index.column()).toUpper();
-    if (checkBoxes_.contains(name))
+    if (!index.isValid() || index.column() >= int(found_.size()))
+        return f;
+    const QString& key = found_[index.column()].key;
+    if (checkBoxes_.contains(key))
         f |= Qt::ItemIsUserCheckable;
-    else if (editable_.contains(name))
+    else if (editable_.contains(key))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -137,7 +161,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         dataset_->setRecNo(index.row());
         dataset_->edit();
         const auto& [checked, unchecked] = checkBoxes_[name];
-        dataset_->fieldAt(fieldIndex(index.column()))
+        dataset_->fieldAt(found_[index.column()].field)
             .setValue(value.toInt() == Qt::Checked ? checked : unchecked);
         dataset_->post();
         return true;
@@ -146,7 +170,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     dataset_->setRecNo(index.row());
     dataset_->edit();
-    dataset_->fieldAt(fieldIndex(index.column())).setValue(value);
+    dataset_->fieldAt(found_[index.column()].field).setValue(value);
     emit dataChanged(index, index);
     return true;
 }

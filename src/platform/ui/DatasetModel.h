@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace platform::db {
 class Query;
@@ -46,9 +47,18 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    int fieldIndex(int column) const;
+    // What a column's cells need, found again whenever the rows or the
+    // columns change, so that a cell asks the dataset for its value only.
+    struct Column {
+        int field = -1;
+        QString key; // the field's name in upper case, as the styles are kept
+        bool number = false;
+    };
+    void findColumns();
+    QString formatted(const QVariant& value, const QString& key) const;
 
     db::Query* dataset_;
+    std::vector<Column> found_;
     QStringList columns_;
     QStringList captions_;
     QSet<QString> editable_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridCellDelegate.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -67,8 +68,36 @@ void GridView::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::layoutChanged, this, &GridView::refreshFooter);
     connect(model, &QAbstractItemModel::dataChanged, this, &GridView::refreshFooter);
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::placeBands);
+    // An empty list (a dataset closed to be read again) keeps the widths of the rows read last.
+    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+        if (model->rowCount() > 0)
+            fitColumns();
+    });
     refreshFooter();
     placeBands();
+}
+
+void GridView::fitColumnsToRowsInView() {
+    fitColumns_ = true;
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Qt measures only the rows in view with precision 0, while the view is visible.
+    view_->horizontalHeader()->setResizeContentsPrecision(0);
+    view_->installEventFilter(this);
+    fitColumns();
+}
+
+void GridView::fitColumns() {
+    if (!fitColumns_)
+        return;
+    fitWhenShown_ = !view_->isVisible();
+    if (!fitWhenShown_)
+        view_->resizeColumnsToContents();
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Show && fitWhenShown_)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GridView::setFooterSummary(int column, std::function<QString()> summary) {

@@ -34,13 +34,21 @@ public:
     using CustomDrawCell = std::function<void(QStyleOptionViewItem& cell, const QModelIndex& index)>;
     void setCustomDrawCell(CustomDrawCell draw) { customDrawCell_ = std::move(draw); }
     void drawCell(QStyleOptionViewItem& cell, const QModelIndex& index) const;
+    // Each column as wide as its caption or its widest cell in the rows in
+    // view, measured again whenever rows are read (the user may then resize
+    // it): the rows out of view are never read for it.
+    void fitColumnsToRowsInView();
     // A value typed into a cell and not yet confirmed goes into the row (the
     // toolbar buttons take no focus, so the cell editor stays open).
     void commitEditor();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshFooter();
     void placeBands();
+    void fitColumns();
 
     QTableView* view_;
     QWidget* bandBar_;
@@ -50,6 +58,8 @@ private:
     QMap<int, QLabel*> labels_;
     QColor oddRowColor_;
     CustomDrawCell customDrawCell_;
+    bool fitColumns_ = false;
+    bool fitWhenShown_ = false;
 };
 
 } // namespace platform::ui
