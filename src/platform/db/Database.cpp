@@ -77,7 +77,24 @@ bool giveFallbackType(BoundStatement& statement, const PGresult* result) {
     return true;
 }
 
+Database::StatementObserver& statementObserver() {
+    static Database::StatementObserver observer;
+    return observer;
+}
+
+void observe(const BoundStatement& statement) {
+    if (const auto& observer = statementObserver())
+        observer(statement);
+}
+
+// Text without values, as PQexec sends it.
+OwnedPgResult sendText(PGconn* conn, const QByteArray& sql) {
+    observe(BoundStatement{sql, {}});
+    return OwnedPgResult(PQexec(conn, sql.constData()));
+}
+
 OwnedPgResult execParams(PGconn* conn, const BoundStatement& statement) {
+    observe(statement);
     std::vector<Oid> types;
     std::vector<const char*> values;
     for (const BoundValue& v : statement.values) {
@@ -305,8 +322,12 @@ void Database::refuseLostTransaction() {
                     *lostTransaction_);
 }
 
+void Database::observeStatements(StatementObserver observer) {
+    statementObserver() = std::move(observer);
+}
+
 std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
-    OwnedPgResult result(PQexec(conn, sql.toUtf8().constData()));
+    OwnedPgResult result = sendText(conn, sql.toUtf8());
     if (succeeded(result.get()))
         return std::make_unique<PgResult>(std::move(result));
     const QString message = errorMessage(conn, result.get());
@@ -349,7 +370,7 @@ void Database::commit() {
 // A COMMIT of a failed transaction reports success and rolls back; one whose
 // answer never came may or may not have been carried out.
 void Database::commitTransaction(PGconn* conn) {
-    const OwnedPgResult result(PQexec(conn, "COMMIT"));
+    const OwnedPgResult result = sendText(conn, "COMMIT");
     const bool committed = succeeded(result.get()) && qstrcmp(PQcmdStatus(result.get()), "COMMIT") == 0;
     const bool rolledBack = succeeded(result.get()) && !committed;
     const QString message = errorMessage(conn, result.get());

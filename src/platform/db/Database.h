@@ -93,6 +93,12 @@ public:
     // Runs text exactly as given (no translation); raises DatabaseError.
     void executeNative(const QString& sql);
 
+    // Sees every statement the databases send on any thread, with its values,
+    // before it goes: for measuring the layer against libpq replaying the
+    // same statements. Set it while no statement runs; an empty one stops it.
+    using StatementObserver = std::function<void(const BoundStatement&)>;
+    static void observeStatements(StatementObserver observer);
+
     // The session's role and company, read on this connection's thread.
     Session captureSession();
     // A new connection equal to this one, for another thread: same server and
