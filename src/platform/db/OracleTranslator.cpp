@@ -72,7 +72,8 @@ Translation OracleTranslator::translate(const std::vector<SqlToken>& tokens, con
     // DECODE repeats its first argument per value, so the result may outgrow the
     // text; far more than any real statement needs, far less than memory holds.
     const size_t maxTokens = std::max<size_t>(1'000'000, 16 * tokens.size());
-    return Translation(pieces(nodes, paramNames, maxTokens), isBlock);
+    return Translation(pieces(nodes, paramNames, maxTokens),
+                       isBlock ? StatementKind::Block : statementKind(tokens));
 }
 
 void OracleTranslator::addFromToDelete(SqlNodes& nodes, int deleteIndex) {

@@ -102,9 +102,9 @@ bool lastTokenIsSemicolon(const QString& text) {
 
 } // namespace
 
-Translation::Translation(std::vector<Piece> pieces, bool isBlock)
-    : pieces_(std::move(pieces)), isBlock_(isBlock) {
-    if (isBlock_ && !pieces_.empty())
+Translation::Translation(std::vector<Piece> pieces, StatementKind kind)
+    : pieces_(std::move(pieces)), kind_(kind) {
+    if (isBlock() && !pieces_.empty())
         endsWithSemicolon_ = pieces_.back().param < 0 && lastTokenIsSemicolon(pieces_.back().text);
 }
 
@@ -124,12 +124,13 @@ std::vector<int> Translation::usedParams() const {
 }
 
 std::vector<BoundStatement> Translation::bind(const ParamList& params) const {
-    return isBlock_ ? bindBlock(params) : bindStatement(params);
+    return isBlock() ? bindBlock(params) : bindStatement(params);
 }
 
 std::vector<BoundStatement> Translation::bindStatement(const ParamList& params) const {
     const std::vector<int> used = usedParams();
     BoundStatement out;
+    out.preparable = kind_ == StatementKind::Query;
     QStringList placeholders(params.count());
     for (size_t n = 0; n < used.size(); ++n) {
         const TypedValue v = typedValue(params.at(used[n]));
@@ -173,6 +174,7 @@ std::vector<BoundStatement> Translation::bindBlock(const ParamList& params) cons
     if (used.empty())
         return {block};
     settings.text = ("SELECT " + setters.join(QStringLiteral(", "))).toUtf8();
+    settings.preparable = true;
     return {settings, block};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ParamList.h"
+#include "platform/db/StatementKind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,7 @@ struct BoundValue {
 struct BoundStatement {
     QByteArray text;
     std::vector<BoundValue> values;
+    bool preparable = false; // a query or DML, which the connection may keep prepared
 };
 
 // A statement as PostgreSQL takes it, with the places of its parameters.
@@ -33,9 +35,10 @@ public:
         int param = -1; // index into the statement's parameter names, or text
     };
 
-    Translation(std::vector<Piece> pieces, bool isBlock);
+    Translation(std::vector<Piece> pieces, StatementKind kind);
 
-    bool isBlock() const { return isBlock_; }
+    StatementKind kind() const { return kind_; }
+    bool isBlock() const { return kind_ == StatementKind::Block; }
     // The text with ":NAME" where each parameter goes; for showing only.
     QString text(const QStringList& paramNames) const;
     // The statements to run, in order: the statement itself; for a block,
@@ -49,7 +52,7 @@ private:
     std::vector<int> usedParams() const;
 
     std::vector<Piece> pieces_;
-    bool isBlock_;
+    StatementKind kind_;
     bool endsWithSemicolon_ = true;
 };
 
