@@ -1,7 +1,6 @@
 #include "platform/db/Translation.h"
 
 #include "platform/Error.h"
-#include "platform/db/SqlLexer.h"
 
 #include <cmath>
 #include <limits>
@@ -92,21 +91,10 @@ QString variableName(int n) {
     return QStringLiteral("\"conferencia$p%1\"").arg(n);
 }
 
-bool lastTokenIsSemicolon(const QString& text) {
-    const std::vector<SqlToken> tokens = SqlLexer::tokenize(text);
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
-        if (it->isSignificant())
-            return it->isSymbol(";");
-    return false;
-}
-
 } // namespace
 
-Translation::Translation(std::vector<Piece> pieces, StatementKind kind)
-    : pieces_(std::move(pieces)), kind_(kind) {
-    if (isBlock() && !pieces_.empty())
-        endsWithSemicolon_ = pieces_.back().param < 0 && lastTokenIsSemicolon(pieces_.back().text);
-}
+Translation::Translation(std::vector<Piece> pieces, StatementKind kind, bool endsWithSemicolon)
+    : pieces_(std::move(pieces)), kind_(kind), endsWithSemicolon_(endsWithSemicolon) {}
 
 QString Translation::text(const QStringList& paramNames) const {
     QString out;

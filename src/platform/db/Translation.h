@@ -35,7 +35,8 @@ public:
         int param = -1; // index into the statement's parameter names, or text
     };
 
-    Translation(std::vector<Piece> pieces, StatementKind kind);
+    // `endsWithSemicolon`: a block whose last token is its final semicolon.
+    Translation(std::vector<Piece> pieces, StatementKind kind, bool endsWithSemicolon);
 
     StatementKind kind() const { return kind_; }
     bool isBlock() const { return kind_ == StatementKind::Block; }
@@ -53,7 +54,7 @@ private:
 
     std::vector<Piece> pieces_;
     StatementKind kind_;
-    bool endsWithSemicolon_ = true;
+    bool endsWithSemicolon_;
 };
 
 } // namespace platform::db
