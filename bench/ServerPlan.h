@@ -24,15 +24,21 @@ inline PGconn* benchConnection() {
     return *static_cast<PGconn* const*>(handle.data());
 }
 
-inline PGresult* execBound(const platform::db::BoundStatement& bound, const QByteArray& prefix = {}) {
+// The statement with its values as the layer sends an unprepared one.
+inline PGresult* sendBound(PGconn* conn, const platform::db::BoundStatement& bound,
+                           const QByteArray& prefix = {}) {
     std::vector<Oid> types;
     std::vector<const char*> values;
     for (const platform::db::BoundValue& v : bound.values) {
         types.push_back(v.type);
         values.push_back(v.isNull ? nullptr : v.text.constData());
     }
-    PGresult* result = PQexecParams(benchConnection(), (prefix + bound.text).constData(), int(values.size()),
-                                    types.data(), values.data(), nullptr, nullptr, 0);
+    return PQexecParams(conn, (prefix + bound.text).constData(), int(values.size()), types.data(),
+                        values.data(), nullptr, nullptr, 0);
+}
+
+inline PGresult* execBound(const platform::db::BoundStatement& bound, const QByteArray& prefix = {}) {
+    PGresult* result = sendBound(benchConnection(), bound, prefix);
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         qFatal("%s", PQresultErrorMessage(result));
     return result;

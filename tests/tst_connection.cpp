@@ -41,6 +41,30 @@ QString company(const QString& databaseName = QStringLiteral("Data_Base")) {
     return rows(QStringLiteral("SELECT ZEMTA.PKG_ZEMTA.Get_Empresa E FROM DUAL"), {}, databaseName).value(0);
 }
 
+// The statements the layer keeps prepared on the database's session, read
+// beside the layer on the same connection.
+QStringList preparedOn(Database& database) {
+    QSqlQuery q(database.connection());
+    if (!q.exec(QStringLiteral("SELECT statement FROM pg_prepared_statements "
+                               "WHERE name LIKE 'conferencia%' ORDER BY prepare_time")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QStringList statements;
+    while (q.next())
+        statements << q.value(0).toString();
+    return statements;
+}
+
+const QString itemName = QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = :ID");
+const QString preparedItemName = QStringLiteral("FROM FIXTURE.ITEM WHERE ID = $1");
+
+QString nameOfItem(double id, const QString& databaseName = QStringLiteral("Data_Base")) {
+    return rows(itemName, {{QStringLiteral("ID"), id}}, databaseName).value(0);
+}
+
+bool itemNamePreparedOn(Database& database) {
+    return preparedOn(database).filter(preparedItemName).size() == 1;
+}
+
 } // namespace
 
 class ConnectionTest : public QObject {
@@ -83,6 +107,14 @@ private slots:
     void commitCutShortIsNotReportedAsSaved();
     void failedCommitLeavesNoTransactionBehind();
     void hostTransactionSurvivesTheModule();
+    void statementRunAgainRunsPrepared();
+    void sessionChangeLetsPreparedStatementsGo_data();
+    void sessionChangeLetsPreparedStatementsGo();
+    void newSessionStartsWithoutPreparedStatements_data();
+    void newSessionStartsWithoutPreparedStatements();
+    void resultTypeChangedUnderAPreparedStatement();
+    void failedHostTransactionRefusesPreparedStatementsAsBefore();
+    void preparedStatementsAreBounded();
 };
 
 void ConnectionTest::initTestCase() {
@@ -103,6 +135,12 @@ void ConnectionTest::initTestCase() {
             RETURN NEW;
         END $$;
         CREATE TRIGGER corta BEFORE UPDATE ON fixture.item FOR EACH ROW EXECUTE FUNCTION fixture.corta();
+        CREATE TABLE fixture.muda (a int);
+        CREATE TABLE public.sombra (n int);
+        INSERT INTO public.sombra VALUES (1);
+        GRANT SELECT ON public.sombra TO zemta_user;
+        CREATE TABLE fixture.sombra (n int);
+        INSERT INTO fixture.sombra VALUES (1), (2);
         CREATE TABLE fixture.corte_no_commit (id numeric);
         CREATE FUNCTION fixture.corta_no_commit() RETURNS trigger SECURITY DEFINER LANGUAGE plpgsql AS $$
         BEGIN
@@ -311,6 +349,150 @@ void ConnectionTest::hostTransactionSurvivesTheModule() {
     QVERIFY(!database.inTransaction());
     QCOMPARE(rows(QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID > 3 ORDER BY ID")),
              (QStringList{"quatro", "cinco", "seis"}));
+}
+
+// The second run of a statement runs it prepared on the session, and later
+// runs use that one; values sent with another type (a fraction after whole
+// numbers) are another statement.
+void ConnectionTest::statementRunAgainRunsPrepared() {
+    Database& database = db->database();
+    QCOMPARE(nameOfItem(1), QStringLiteral("um"));
+    QVERIFY(!itemNamePreparedOn(database));
+    QCOMPARE(nameOfItem(2), QStringLiteral("dois"));
+    QVERIFY(itemNamePreparedOn(database));
+    QCOMPARE(nameOfItem(3), QStringLiteral("três"));
+    QVERIFY(itemNamePreparedOn(database));
+
+    const QString twice = QStringLiteral("SELECT :V * 2 DOBRO FROM DUAL");
+    for (double v : {1.0, 2.0})
+        QCOMPARE(rows(twice, {{QStringLiteral("V"), v}}), QStringList{QString::number(2 * v)});
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(rows(twice, {{QStringLiteral("V"), 1.5}}), QStringList{"3"});
+    QCOMPARE(preparedOn(database).filter(QStringLiteral("$1 * 2")).size(), 2);
+}
+
+void ConnectionTest::sessionChangeLetsPreparedStatementsGo_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("native");
+    QTest::addColumn<QString>("shadowRows"); // what SOMBRA names afterwards holds
+    QTest::newRow("SET ROLE") << QStringLiteral("SET ROLE ZEMTA_USER") << false << QStringLiteral("1");
+    QTest::newRow("SET ROLE, as PostgreSQL text")
+        << QStringLiteral("SET ROLE zemta_user") << true << QStringLiteral("1");
+    QTest::newRow("search path") << QStringLiteral("SET search_path = fixture, public, oracompat, oracle")
+                                 << true << QStringLiteral("2");
+    QTest::newRow("a table that hides another")
+        << QStringLiteral("CREATE TEMP TABLE sombra (n int)") << true << QStringLiteral("0");
+}
+
+// A statement that may change what the session's names resolve to: its role,
+// its search path, its objects (a temporary table hides the table of the
+// same name, and a statement prepared before would still read that one).
+void ConnectionTest::sessionChangeLetsPreparedStatementsGo() {
+    QFETCH(QString, statement);
+    QFETCH(bool, native);
+    QFETCH(QString, shadowRows);
+    Database& database = db->database();
+    const QString shadow = QStringLiteral("SELECT COUNT(*) N FROM SOMBRA");
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(rows(shadow), QStringList{"1"});
+    QCOMPARE(preparedOn(database).filter(QStringLiteral("SOMBRA")).size(), 1);
+    native ? database.executeNative(statement) : execute(statement);
+    QCOMPARE(preparedOn(database), QStringList());
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(rows(shadow), QStringList{shadowRows});
+    QCOMPARE(preparedOn(database).filter(QStringLiteral("SOMBRA")).size(), 1);
+    database.executeNative(QStringLiteral("DISCARD TEMP; RESET search_path"));
+}
+
+void ConnectionTest::newSessionStartsWithoutPreparedStatements_data() {
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("the host reopened its connection") << true;
+    QTest::newRow("a connection of its own, reopened") << false;
+}
+
+// The server ended the session: on the new one the statement runs at once,
+// then prepared again.
+void ConnectionTest::newSessionStartsWithoutPreparedStatements() {
+    QFETCH(bool, bound);
+    const auto own = bound ? nullptr : ownDatabase();
+    Database& database = bound ? db->database() : *own;
+    const QString name = database.databaseName();
+    for (double id : {1, 2})
+        nameOfItem(id, name);
+    QVERIFY(itemNamePreparedOn(database));
+    db->terminateBackend(backendPid(name));
+    verifyLost(errorOf([&] { nameOfItem(1, name); }));
+    if (bound)
+        db->reopenConnection(QStringLiteral("test-host"));
+    QCOMPARE(nameOfItem(1, name), QStringLiteral("um"));
+    QCOMPARE(preparedOn(database).filter(preparedItemName), QStringList());
+    QCOMPARE(nameOfItem(2, name), QStringLiteral("dois"));
+    QVERIFY(itemNamePreparedOn(database));
+}
+
+// Another session changes the table under a prepared "SELECT *": the server
+// refuses the stale statement, and the layer prepares it again.
+void ConnectionTest::resultTypeChangedUnderAPreparedStatement() {
+    Database& database = db->database();
+    const QString all = QStringLiteral("SELECT * FROM FIXTURE.MUDA");
+    const auto preparedAll = [&] {
+        return preparedOn(database).filter(QStringLiteral("fixture.muda"), Qt::CaseInsensitive).size();
+    };
+    db->admin(QStringLiteral("INSERT INTO fixture.muda VALUES (7)"));
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(rows(all), QStringList{"7"});
+    QCOMPARE(preparedAll(), 1);
+    db->admin(QStringLiteral("ALTER TABLE fixture.muda ADD COLUMN b varchar(5) DEFAULT 'b'"));
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(rows(all), QStringList{"7\tb"});
+    QCOMPARE(preparedAll(), 1);
+    // Inside a transaction the refused run is undone alone.
+    database.startTransaction();
+    db->admin(QStringLiteral("ALTER TABLE fixture.muda DROP COLUMN b"));
+    QCOMPARE(rows(all), QStringList{"7"});
+    execute(QStringLiteral("INSERT INTO FIXTURE.MUDA (A) VALUES (8)"));
+    database.commit();
+    QCOMPARE(rows(all + " ORDER BY A"), (QStringList{"7", "8"}));
+    db->admin(QStringLiteral("DELETE FROM fixture.muda"));
+}
+
+// The host's transaction failed: the module's statements, prepared or about
+// to be, get the server's refusal as before; once the host rolls back they run
+// and are prepared.
+void ConnectionTest::failedHostTransactionRefusesPreparedStatementsAsBefore() {
+    Database& database = db->database();
+    for (double id : {1, 2})
+        nameOfItem(id);
+    const QString count = QStringLiteral("SELECT COUNT(*) N FROM FIXTURE.ITEM WHERE ID > :ID");
+    QCOMPARE(rows(count, {{QStringLiteral("ID"), 0.0}}), QStringList{"3"});
+    QSqlDatabase host = QSqlDatabase::database(QStringLiteral("test-host"), false);
+    QVERIFY(host.transaction());
+    QSqlQuery failing(host);
+    QVERIFY(!failing.exec(QStringLiteral("SELECT 1 / 0")));
+    const QString refused = errorOf([] { nameOfItem(1); });
+    QVERIFY(!refused.isEmpty());
+    QCOMPARE(errorOf([&] { rows(count, {{QStringLiteral("ID"), 0.0}}); }), refused);
+    QCOMPARE(errorOf([] { rows(QStringLiteral("SELECT 1 X FROM DUAL")); }), refused);
+    QVERIFY(database.inTransaction());
+    QVERIFY(host.rollback());
+
+    QCOMPARE(nameOfItem(1), QStringLiteral("um"));
+    QCOMPARE(rows(count, {{QStringLiteral("ID"), 1.0}}), QStringList{"2"});
+    QVERIFY(itemNamePreparedOn(database));
+    QCOMPARE(preparedOn(database).filter(QStringLiteral("COUNT(*)")).size(), 1);
+}
+
+// The least recently used statements are given back to the server.
+void ConnectionTest::preparedStatementsAreBounded() {
+    Database& database = db->database();
+    const int statements = PreparedStatements::capacity + 20;
+    for (int n = 0; n < statements; ++n)
+        for (int run = 0; run < 2; ++run)
+            QCOMPARE(rows(QStringLiteral("SELECT %1 N FROM DUAL").arg(n)), QStringList{QString::number(n)});
+    const QStringList kept = preparedOn(database);
+    QCOMPARE(kept.size(), PreparedStatements::capacity);
+    QCOMPARE(kept.filter(QStringLiteral("SELECT 19 ")), QStringList());
+    QCOMPARE(kept.filter(QStringLiteral("SELECT %1 ").arg(statements - 1)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(ConnectionTest)

@@ -77,18 +77,23 @@ bool giveFallbackType(BoundStatement& statement, const PGresult* result) {
     return true;
 }
 
-OwnedPgResult execParams(PGconn* conn, const BoundStatement& statement) {
-    std::vector<Oid> types;
-    std::vector<const char*> values;
-    for (const BoundValue& v : statement.values) {
-        types.push_back(v.type);
-        values.push_back(v.isNull ? nullptr : v.text.constData());
-    }
-    return OwnedPgResult(PQexecParams(conn, statement.text.constData(), int(values.size()), types.data(),
-                                      values.data(), nullptr, nullptr, 0));
+const QString statementSavepoint = QStringLiteral("conferencia_statement");
+
+Database::StatementObserver& statementObserver() {
+    static Database::StatementObserver observer;
+    return observer;
 }
 
-const QString statementSavepoint = QStringLiteral("conferencia_statement");
+void observe(const BoundStatement& statement) {
+    if (const auto& observer = statementObserver())
+        observer(statement);
+}
+
+// Text without values, as PQexec sends it.
+OwnedPgResult sendText(PGconn* conn, const QByteArray& sql) {
+    observe(BoundStatement{sql, {}});
+    return OwnedPgResult(PQexec(conn, sql.constData()));
+}
 
 ConnectionLostError lostError(const QString& consequence, const QString& serverText) {
     return ConnectionLostError(
@@ -327,8 +332,12 @@ void Database::refuseLostTransaction() {
                     *lostTransaction_);
 }
 
+void Database::observeStatements(StatementObserver observer) {
+    statementObserver() = std::move(observer);
+}
+
 std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
-    OwnedPgResult result(PQexec(conn, sql.toUtf8().constData()));
+    OwnedPgResult result = sendText(conn, sql.toUtf8());
     if (succeeded(result.get()))
         return std::make_unique<PgResult>(std::move(result));
     const QString message = errorMessage(conn, result.get());
@@ -371,7 +380,7 @@ void Database::commit() {
 // A COMMIT of a failed transaction reports success and rolls back; one whose
 // answer never came may or may not have been carried out.
 void Database::commitTransaction(PGconn* conn) {
-    const OwnedPgResult result(PQexec(conn, "COMMIT"));
+    const OwnedPgResult result = sendText(conn, "COMMIT");
     const bool committed = succeeded(result.get()) && qstrcmp(PQcmdStatus(result.get()), "COMMIT") == 0;
     const bool rolledBack = succeeded(result.get()) && !committed;
     const QString message = errorMessage(conn, result.get());
@@ -428,6 +437,7 @@ std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, co
     std::unique_ptr<PgResult> result;
     for (BoundStatement& s : statements)
         result = runGuarded(conn, s);
+    followSession(conn, statement.postgres().kind());
     // A block may change the company; a connection of its own must repeat it after a reconnection.
     if (session_ && statement.postgres().isBlock())
         session_->company = currentCompany();
@@ -435,19 +445,26 @@ std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, co
 }
 
 // PostgreSQL would abort the whole transaction; Oracle undoes the statement only.
+// A prepared statement gone stale is run once more, prepared anew.
 std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& statement) {
+    releasePrepared(conn);
     const bool guarded = serverInTransaction(conn);
+    bool preparedAnew = false;
     for (;;) {
         if (guarded)
             exec(conn, "SAVEPOINT " + statementSavepoint);
-        OwnedPgResult result = execParams(conn, statement);
+        observe(statement);
+        OwnedPgResult result = prepared_.run(conn, statement);
         if (succeeded(result.get())) {
             if (guarded)
                 exec(conn, "RELEASE SAVEPOINT " + statementSavepoint);
             return std::make_unique<PgResult>(std::move(result));
         }
         const QString message = errorMessage(conn, result.get());
-        const bool retry = PQstatus(conn) == CONNECTION_OK && giveFallbackType(statement, result.get());
+        const bool connected = PQstatus(conn) == CONNECTION_OK;
+        bool retry = connected && giveFallbackType(statement, result.get());
+        if (connected && !retry && !preparedAnew)
+            retry = preparedAnew = prepared_.dropStale(statement, result.get());
         result.reset();
         if (PQstatus(conn) != CONNECTION_OK)
             connectionLost(message);
@@ -461,7 +478,33 @@ std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& sta
 
 void Database::executeNative(const QString& sql) {
     refuseLostTransaction();
-    exec(openPostgres(), sql);
+    PGconn* conn = openPostgres();
+    exec(conn, sql);
+    followSession(conn, statementKind(SqlLexer::tokenize(sql)));
+}
+
+void Database::followSession(PGconn* conn, StatementKind kind) {
+    if (kind != StatementKind::ChangesSession)
+        return;
+    prepared_.forget();
+    releasePrepared(conn);
+}
+
+// Never inside a failed transaction, which refuses every command; a name the
+// session no longer has must not fail the transaction around it.
+void Database::releasePrepared(PGconn* conn) {
+    if (PQtransactionStatus(conn) == PQTRANS_INERROR)
+        return;
+    QByteArray sql = prepared_.takeDeallocation(conn);
+    if (sql.isEmpty())
+        return;
+    const bool guarded = serverInTransaction(conn);
+    if (guarded)
+        sql = "SAVEPOINT conferencia_deallocate; " + sql + "; RELEASE SAVEPOINT conferencia_deallocate";
+    const OwnedPgResult result(PQexec(conn, sql.constData()));
+    if (!succeeded(result.get()) && guarded && PQstatus(conn) == CONNECTION_OK)
+        PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT conferencia_deallocate; "
+                             "RELEASE SAVEPOINT conferencia_deallocate"));
 }
 
 // The connection, opened (or connected again) when it is not.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/PreparedStatements.h"
+
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -21,7 +23,6 @@ class PgResult;
 class Query;
 class QueryResult;
 class SqlStatement;
-struct BoundStatement;
 
 // The module's database: a name that datasets refer to (in any case), a
 // parameter list of name=value lines, and a Qt connection that is either the
@@ -36,6 +37,10 @@ struct BoundStatement;
 // of the module's lost with its connection stays lost: its later statements
 // and its COMMIT raise ConnectionLostError until rollback(), or until the
 // host has a new connection; a COMMIT cut short says its outcome is unknown.
+//
+// A query or DML statement run a second time on a connection runs prepared
+// from then on (see PreparedStatements); a statement run through the database
+// that changes the role, the search path or the session's objects lets them go.
 class Database : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList params READ params)
@@ -111,6 +116,13 @@ public:
     // Runs text exactly as given (no translation); raises DatabaseError.
     void executeNative(const QString& sql);
 
+    // Sees every statement the databases send on any thread, with its values,
+    // before it goes (not the preparing of statements): for measuring the
+    // layer against libpq replaying the same statements. Set it while no
+    // statement runs; an empty one stops it.
+    using StatementObserver = std::function<void(const BoundStatement&)>;
+    static void observeStatements(StatementObserver observer);
+
     // The session's role and company, read on this connection's thread.
     Session captureSession();
     // What a copy of the connection repeats, taken on this connection's
@@ -148,6 +160,9 @@ private:
     pg_conn* livePostgres();
     std::unique_ptr<PgResult> runGuarded(pg_conn* conn, BoundStatement& statement);
     std::unique_ptr<PgResult> exec(pg_conn* conn, const QString& sql);
+    // Lets the statements prepared so far go after a statement of that kind.
+    void followSession(pg_conn* conn, StatementKind kind);
+    void releasePrepared(pg_conn* conn);
     [[noreturn]] void connectionLost(const QString& serverText);
     void refuseLostTransaction();
     void commitTransaction(pg_conn* conn);
@@ -171,6 +186,7 @@ private:
     std::optional<Session> session_;
     QSet<Query*> queries_;
     std::shared_ptr<Canceller> canceller_ = std::make_shared<Canceller>();
+    PreparedStatements prepared_;
 };
 
 } // namespace platform::db

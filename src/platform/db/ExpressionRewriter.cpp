@@ -149,23 +149,33 @@ void ExpressionRewriter::rewrite(SqlNodes& nodes) {
     for (SqlNode& n : nodes)
         if (n.hasInner())
             rewrite(n.innerForEdit());
-    nodes = rewriteConcatenations(rewriteWords(nodes));
-    addLikeEscape(nodes);
+    // A level is built anew by the concatenation and LIKE passes only when it
+    // has their operator.
+    nodes = rewriteWords(nodes);
+    if (std::any_of(nodes.begin(), nodes.end(), [](const SqlNode& n) { return n.isSymbol("||"); }))
+        nodes = rewriteConcatenations(nodes);
+    if (std::any_of(nodes.begin(), nodes.end(), [](const SqlNode& n) { return n.isWord("LIKE"); }))
+        nodes = addLikeEscape(nodes);
 }
 
 // The escape goes right after the pattern operand, whatever follows it: a
 // join, another clause, the end of a CASE or of a subquery.
-void ExpressionRewriter::addLikeEscape(SqlNodes& nodes) {
-    for (int i = 0; i < int(nodes.size()); ++i) {
-        if (!nodes[i].isWord("LIKE") || sqltree::nextSignificant(nodes, i + 1) < 0)
+SqlNodes ExpressionRewriter::addLikeEscape(const SqlNodes& nodes) {
+    SqlNodes out;
+    out.reserve(nodes.size() + nodes.size() / 2);
+    for (int i = 0; i < int(nodes.size());) {
+        if (!nodes[i].isWord("LIKE") || sqltree::nextSignificant(nodes, i + 1) < 0) {
+            out.push_back(nodes[i++]);
             continue;
+        }
         const int end = operandEnd(nodes, i);
+        out.insert(out.end(), nodes.begin() + i, nodes.begin() + end);
         const int next = sqltree::nextSignificant(nodes, end);
-        if (next >= 0 && nodes[next].isWord("ESCAPE"))
-            continue;
-        nodes.insert(nodes.begin() + end, {SqlNode::space(), SqlNode::word("ESCAPE ''"), SqlNode::space()});
-        i = end + 2;
+        if (next < 0 || !nodes[next].isWord("ESCAPE"))
+            out.insert(out.end(), {SqlNode::space(), SqlNode::word("ESCAPE ''"), SqlNode::space()});
+        i = end;
     }
+    return out;
 }
 
 SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
@@ -174,6 +184,7 @@ SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
         {"RPAD", "oracompat.rpad"},   {"SUBSTR", "oracompat.substr"},   {"TRUNC", "oracompat.trunc"},
         {"UPPER", "oracompat.upper"}, {"LOWER", "oracompat.lower"}};
     SqlNodes out;
+    out.reserve(nodes.size() + nodes.size() / 2);
     for (int i = 0; i < int(nodes.size()); ++i) {
         const SqlNode& n = nodes[i];
         if (n.isKind(Kind::String) && n.token.text == QLatin1String("''")) {
@@ -256,6 +267,7 @@ SqlNodes ExpressionRewriter::decodeAsCase(const SqlNode& argumentsGroup) {
 // Builds the result in order, so that each chain costs its own length only.
 SqlNodes ExpressionRewriter::rewriteConcatenations(const SqlNodes& nodes) {
     SqlNodes out;
+    out.reserve(nodes.size() + nodes.size() / 2);
     for (int i = 0; i < int(nodes.size()); ++i) {
         out.push_back(nodes[i]);
         if (!nodes[i].isSymbol("||"))

@@ -16,7 +16,7 @@ private:
     static SqlNodes rewriteWords(const SqlNodes& nodes);
     static SqlNodes rewriteConcatenations(const SqlNodes& nodes);
     // Oracle's LIKE has no escape character; PostgreSQL's default is the backslash.
-    static void addLikeEscape(SqlNodes& nodes);
+    static SqlNodes addLikeEscape(const SqlNodes& nodes);
     static SqlNodes decodeAsCase(const SqlNode& argumentsGroup);
 };
 

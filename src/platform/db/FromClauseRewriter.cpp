@@ -129,7 +129,10 @@ void FromClauseRewriter::rewriteLevel(SqlNodes& nodes) {
     for (SqlNode& n : nodes)
         if (n.hasInner())
             rewriteLevel(n.innerForEdit());
+    if (std::none_of(nodes.begin(), nodes.end(), [](const SqlNode& n) { return n.isWord("SELECT"); }))
+        return;
     SqlNodes out;
+    out.reserve(nodes.size());
     for (int i = 0; i < int(nodes.size());) {
         if (nodes[i].isWord("SELECT"))
             i = rewriteBlock(nodes, i, out);

@@ -54,10 +54,15 @@ QString postgresName(const SqlToken& t) {
 
 } // namespace
 
-Translation OracleTranslator::translate(const std::vector<SqlToken>& tokens, const QStringList& paramNames) {
+Translation OracleTranslator::translate(std::vector<SqlToken> tokens, const QStringList& paramNames) {
+    // DECODE repeats its first argument per value, so the result may outgrow the
+    // text; far more than any real statement needs, far less than memory holds.
+    const size_t maxTokens = std::max<size_t>(1'000'000, 16 * tokens.size());
     SqlNodes nodes = sqltree::build(tokens);
     const int first = sqltree::nextSignificant(nodes, 0);
     const bool isBlock = first >= 0 && (nodes[first].isWord("BEGIN") || nodes[first].isWord("DECLARE"));
+    const StatementKind kind = isBlock ? StatementKind::Block : statementKind(tokens);
+    tokens = {}; // the tree holds the text from here on: a long statement is not kept twice
     if (isBlock) {
         rewriteDeclarations(nodes);
         rewriteBlockStatements(nodes);
@@ -69,10 +74,9 @@ Translation OracleTranslator::translate(const std::vector<SqlToken>& tokens, con
     SelectListNamer::rewrite(nodes);
     FromClauseRewriter::rewrite(nodes);
     ExpressionRewriter::rewrite(nodes);
-    // DECODE repeats its first argument per value, so the result may outgrow the
-    // text; far more than any real statement needs, far less than memory holds.
-    const size_t maxTokens = std::max<size_t>(1'000'000, 16 * tokens.size());
-    return Translation(pieces(nodes, paramNames, maxTokens), isBlock);
+    const int last = sqltree::previousSignificant(nodes, int(nodes.size()) - 1);
+    const bool endsWithSemicolon = last >= 0 && nodes[last].isSymbol(";");
+    return Translation(pieces(nodes, paramNames, maxTokens), kind, endsWithSemicolon);
 }
 
 void OracleTranslator::addFromToDelete(SqlNodes& nodes, int deleteIndex) {
@@ -113,6 +117,8 @@ void OracleTranslator::rewriteDeclarations(SqlNodes& nodes) {
 // Builds the block anew in order, so that each statement costs its own length.
 void OracleTranslator::rewriteBlockStatements(SqlNodes& nodes) {
     SqlNodes out;
+    // Calls gain a PERFORM: room for them, so that the block is not copied as it grows.
+    out.reserve(nodes.size() + nodes.size() / 2);
     int previous = -1; // the last significant node of out
     bool deleteWithoutFrom = false;
     for (int i = 0; i < int(nodes.size()); ++i) {
@@ -186,15 +192,18 @@ std::vector<Translation::Piece> OracleTranslator::pieces(const SqlNodes& nodes, 
     for (int i = 0; i < paramNames.size(); ++i)
         paramIndex.insert(paramNames[i], i);
     std::vector<Translation::Piece> out;
-    for (const SqlToken& t : sqltree::flatten(nodes, maxTokens)) {
-        if (t.kind == Kind::Param) {
-            out.push_back({{}, paramIndex.value(t.paramName().toUpper(), -1)});
-            continue;
-        }
-        if (out.empty() || out.back().param >= 0)
-            out.push_back({});
-        out.back().text += t.kind == Kind::QuotedIdent ? postgresName(t) : t.text;
-    }
+    sqltree::visitTokens(
+        nodes,
+        [&](const SqlToken& t) {
+            if (t.kind == Kind::Param) {
+                out.push_back({{}, paramIndex.value(t.paramName().toUpper(), -1)});
+                return;
+            }
+            if (out.empty() || out.back().param >= 0)
+                out.push_back({});
+            out.back().text += t.kind == Kind::QuotedIdent ? postgresName(t) : t.text;
+        },
+        maxTokens);
     return out;
 }
 

@@ -66,18 +66,23 @@ QString unquoted(const SqlToken& name) {
 
 void SelectListNamer::rewrite(SqlNodes& nodes) {
     // Names come from the text as written: this level is named before the
-    // lists inside it get their aliases.
-    SqlNodes out;
-    for (int i = 0; i < int(nodes.size());) {
-        if (nodes[i].isWord("SELECT"))
-            i = nameList(nodes, i, out);
-        else
-            out.push_back(nodes[i++]);
+    // lists inside it get their aliases. A level is built anew only when it
+    // has a list to name, and the old one goes before the levels inside are
+    // edited, so that they are not copied.
+    if (std::any_of(nodes.begin(), nodes.end(), [](const SqlNode& n) { return n.isWord("SELECT"); })) {
+        SqlNodes out;
+        out.reserve(nodes.size() + nodes.size() / 2);
+        for (int i = 0; i < int(nodes.size());) {
+            if (nodes[i].isWord("SELECT"))
+                i = nameList(nodes, i, out);
+            else
+                out.push_back(nodes[i++]);
+        }
+        nodes = std::move(out);
     }
-    for (SqlNode& n : out)
+    for (SqlNode& n : nodes)
         if (n.hasInner())
             rewrite(n.innerForEdit());
-    nodes = std::move(out);
 }
 
 // Appends the SELECT at `selectIndex` and its list, named, to `out`; returns

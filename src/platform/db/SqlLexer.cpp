@@ -12,9 +12,10 @@ bool isWordPart(QChar c) {
 
 class Scanner {
 public:
-    explicit Scanner(const QString& sql) : s_(sql) {}
+    Scanner(const QString& sql, bool referring) : s_(sql), referring_(referring) {}
 
     std::vector<SqlToken> run() {
+        tokens_.reserve(s_.size() / 2 + 1); // most tokens are followed by a blank or a symbol
         while (pos_ < s_.size())
             scanOne();
         return std::move(tokens_);
@@ -24,7 +25,8 @@ private:
     QChar at(qsizetype i) const { return i < s_.size() ? s_.at(i) : QChar(); }
 
     void push(SqlToken::Kind kind, qsizetype end) {
-        tokens_.push_back({kind, s_.mid(pos_, end - pos_)});
+        tokens_.push_back({kind, referring_ ? QString::fromRawData(s_.constData() + pos_, end - pos_)
+                                            : s_.mid(pos_, end - pos_)});
         pos_ = end;
     }
 
@@ -121,6 +123,7 @@ private:
     }
 
     const QString& s_;
+    const bool referring_;
     qsizetype pos_ = 0;
     std::vector<SqlToken> tokens_;
 };
@@ -128,7 +131,11 @@ private:
 } // namespace
 
 std::vector<SqlToken> SqlLexer::tokenize(const QString& sql) {
-    return Scanner(sql).run();
+    return Scanner(sql, false).run();
+}
+
+std::vector<SqlToken> SqlLexer::tokenizeReferring(const QString& sql) {
+    return Scanner(sql, true).run();
 }
 
 QString SqlLexer::quotedIdentifier(const QString& name) {

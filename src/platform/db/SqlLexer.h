@@ -25,6 +25,9 @@ struct SqlToken {
 class SqlLexer {
 public:
     static std::vector<SqlToken> tokenize(const QString& sql);
+    // The same tokens with texts that refer to `sql` instead of holding copies
+    // of it (one allocation less per token): only while `sql` lives unchanged.
+    static std::vector<SqlToken> tokenizeReferring(const QString& sql);
     // The name as one quoted identifier, whatever characters it holds.
     static QString quotedIdentifier(const QString& name);
 };

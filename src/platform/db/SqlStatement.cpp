@@ -23,7 +23,8 @@ bool carriesSecret(const std::vector<SqlToken>& tokens) {
 } // namespace
 
 SqlStatement::SqlStatement(const QString& text) : text_(text) {
-    const std::vector<SqlToken> tokens = SqlLexer::tokenize(text);
+    // The translation's pieces copy what they keep: the tokens may refer to the text.
+    std::vector<SqlToken> tokens = SqlLexer::tokenizeReferring(text_);
     QSet<QString> seen;
     for (const SqlToken& t : tokens) {
         oracleText_ += t.text;
@@ -35,8 +36,8 @@ SqlStatement::SqlStatement(const QString& text) : text_(text) {
             paramNames_ << name;
         }
     }
-    translation_.emplace(OracleTranslator::translate(tokens, paramNames_));
     carriesSecret_ = carriesSecret(tokens);
+    translation_.emplace(OracleTranslator::translate(std::move(tokens), paramNames_));
 }
 
 std::shared_ptr<const SqlStatement> SqlStatement::parseUncached(const QString& text) {

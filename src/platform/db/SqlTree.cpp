@@ -59,17 +59,18 @@ void leave(std::vector<OpenLevel>& open) {
     open.back().nodes.push_back(std::move(node));
 }
 
-void flattenInto(const SqlNodes& nodes, std::vector<SqlToken>& out, size_t maxTokens) {
+void visitInto(const SqlNodes& nodes, const std::function<void(const SqlToken&)>& visit, size_t& count,
+               size_t maxTokens) {
+    static const SqlToken open{SqlToken::Kind::Symbol, QStringLiteral("(")};
+    static const SqlToken close{SqlToken::Kind::Symbol, QStringLiteral(")")};
     for (const SqlNode& n : nodes) {
-        if (out.size() + 2 > maxTokens)
+        count += n.isGroup ? 2 : 1;
+        if (count > maxTokens)
             throw Error(QStringLiteral("Comando SQL grande demais para traduzir."));
+        visit(n.isGroup ? open : n.token);
+        visitInto(n.inner(), visit, count, maxTokens);
         if (n.isGroup)
-            out.push_back({SqlToken::Kind::Symbol, QStringLiteral("(")});
-        else
-            out.push_back(n.token);
-        flattenInto(n.inner(), out, maxTokens);
-        if (n.isGroup)
-            out.push_back({SqlToken::Kind::Symbol, QStringLiteral(")")});
+            visit(close);
     }
 }
 
@@ -78,6 +79,7 @@ void flattenInto(const SqlNodes& nodes, std::vector<SqlToken>& out, size_t maxTo
 // Without recursion, so that only the depth limit bounds the nesting.
 SqlNodes build(const std::vector<SqlToken>& tokens) {
     std::vector<OpenLevel> open{{OpenLevel::Kind::Statement, {}}};
+    open.front().nodes.reserve(tokens.size()); // untouched capacity costs no memory
     int openGroups = 0;
     for (const SqlToken& t : tokens) {
         OpenLevel& level = open.back();
@@ -103,9 +105,14 @@ SqlNodes build(const std::vector<SqlToken>& tokens) {
     return std::move(open.front().nodes);
 }
 
-std::vector<SqlToken> flatten(const SqlNodes& nodes, size_t maxTokens) {
+void visitTokens(const SqlNodes& nodes, const std::function<void(const SqlToken&)>& visit, size_t maxTokens) {
+    size_t count = 0;
+    visitInto(nodes, visit, count, maxTokens);
+}
+
+std::vector<SqlToken> flatten(const SqlNodes& nodes) {
     std::vector<SqlToken> out;
-    flattenInto(nodes, out, maxTokens);
+    visitTokens(nodes, [&](const SqlToken& t) { out.push_back(t); });
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/SqlLexer.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,11 @@ constexpr int maxDepth = 500;
 
 // Raises the layer's Error for nesting deeper than maxDepth.
 SqlNodes build(const std::vector<SqlToken>& tokens);
-// Raises the layer's Error when the result would pass maxTokens.
-std::vector<SqlToken> flatten(const SqlNodes& nodes, size_t maxTokens = SIZE_MAX);
+// Calls `visit` with each token in order, a group's parentheses included;
+// raises the layer's Error past maxTokens.
+void visitTokens(const SqlNodes& nodes, const std::function<void(const SqlToken&)>& visit,
+                 size_t maxTokens = SIZE_MAX);
+std::vector<SqlToken> flatten(const SqlNodes& nodes);
 QString text(const SqlNodes& nodes);
 
 // Index of the first significant node at or after `from`, or -1.

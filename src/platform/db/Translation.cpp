@@ -1,7 +1,6 @@
 #include "platform/db/Translation.h"
 
 #include "platform/Error.h"
-#include "platform/db/SqlLexer.h"
 
 #include <cmath>
 #include <limits>
@@ -92,21 +91,10 @@ QString variableName(int n) {
     return QStringLiteral("\"conferencia$p%1\"").arg(n);
 }
 
-bool lastTokenIsSemicolon(const QString& text) {
-    const std::vector<SqlToken> tokens = SqlLexer::tokenize(text);
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
-        if (it->isSignificant())
-            return it->isSymbol(";");
-    return false;
-}
-
 } // namespace
 
-Translation::Translation(std::vector<Piece> pieces, bool isBlock)
-    : pieces_(std::move(pieces)), isBlock_(isBlock) {
-    if (isBlock_ && !pieces_.empty())
-        endsWithSemicolon_ = pieces_.back().param < 0 && lastTokenIsSemicolon(pieces_.back().text);
-}
+Translation::Translation(std::vector<Piece> pieces, StatementKind kind, bool endsWithSemicolon)
+    : pieces_(std::move(pieces)), kind_(kind), endsWithSemicolon_(endsWithSemicolon) {}
 
 QString Translation::text(const QStringList& paramNames) const {
     QString out;
@@ -124,12 +112,13 @@ std::vector<int> Translation::usedParams() const {
 }
 
 std::vector<BoundStatement> Translation::bind(const ParamList& params) const {
-    return isBlock_ ? bindBlock(params) : bindStatement(params);
+    return isBlock() ? bindBlock(params) : bindStatement(params);
 }
 
 std::vector<BoundStatement> Translation::bindStatement(const ParamList& params) const {
     const std::vector<int> used = usedParams();
     BoundStatement out;
+    out.preparable = kind_ == StatementKind::Query;
     QStringList placeholders(params.count());
     for (size_t n = 0; n < used.size(); ++n) {
         const TypedValue v = typedValue(params.at(used[n]));
@@ -173,6 +162,7 @@ std::vector<BoundStatement> Translation::bindBlock(const ParamList& params) cons
     if (used.empty())
         return {block};
     settings.text = ("SELECT " + setters.join(QStringLiteral(", "))).toUtf8();
+    settings.preparable = true;
     return {settings, block};
 }
 

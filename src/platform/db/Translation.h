@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ParamList.h"
+#include "platform/db/StatementKind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,7 @@ struct BoundValue {
 struct BoundStatement {
     QByteArray text;
     std::vector<BoundValue> values;
+    bool preparable = false; // a query or DML, which the connection may keep prepared
 };
 
 // A statement as PostgreSQL takes it, with the places of its parameters.
@@ -33,9 +35,11 @@ public:
         int param = -1; // index into the statement's parameter names, or text
     };
 
-    Translation(std::vector<Piece> pieces, bool isBlock);
+    // `endsWithSemicolon`: a block whose last token is its final semicolon.
+    Translation(std::vector<Piece> pieces, StatementKind kind, bool endsWithSemicolon);
 
-    bool isBlock() const { return isBlock_; }
+    StatementKind kind() const { return kind_; }
+    bool isBlock() const { return kind_ == StatementKind::Block; }
     // The text with ":NAME" where each parameter goes; for showing only.
     QString text(const QStringList& paramNames) const;
     // The statements to run, in order: the statement itself; for a block,
@@ -49,8 +53,8 @@ private:
     std::vector<int> usedParams() const;
 
     std::vector<Piece> pieces_;
-    bool isBlock_;
-    bool endsWithSemicolon_ = true;
+    StatementKind kind_;
+    bool endsWithSemicolon_;
 };
 
 } // namespace platform::db
