@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     const double lots = count->fieldAt(0).asFloat();
 
     // The floor's connection: same server, user, role, national settings and company as the job's.
-    const auto replayDatabase = database.openCopy(QStringLiteral("Replay"), database.captureSession());
+    const auto replayDatabase = Database::openCopy(QStringLiteral("Replay"), database.copySource());
     PGconn* replayConn = postgresOf(*replayDatabase);
     Recorder recorder;
 
