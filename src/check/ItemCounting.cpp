@@ -1,5 +1,6 @@
 #include "check/ItemCounting.h"
 
+#include "check/CheckTransaction.h"
 #include "check/ScanCounting.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ExceptionDispatch.h"
@@ -13,7 +14,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 
 using platform::db::Query;
 
@@ -123,21 +123,10 @@ void ItemCounting::writeChangesInKeyOrder() {
         scans->writeLots();
 }
 
-// The items are written in a transaction of the module's own: inside one the
-// host has open, it is a savepoint, so the host's transaction is never ended.
 void ItemCounting::GravarItens() {
-    platform::db::Database& db = items_->database();
-    db.startTransaction();
     try {
-        writeChangesInKeyOrder();
-        db.commit();
+        inOneTransaction(items_->database(), [this] { writeChangesInKeyOrder(); });
     } catch (...) {
-        // The clerk must see why the save failed, not that the rollback failed too.
-        try {
-            db.rollback();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "conferencia: rollback failed: %s\n", e.what());
-        }
         items_->edit();
         throw;
     }
