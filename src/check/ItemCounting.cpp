@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +21,7 @@ using platform::db::Query;
 namespace {
 
 const QString quantity = QStringLiteral("QUANTIDADE_CONFERIDA");
+const double maximumQuantity = 999999999.9999;
 
 // ",0.0000;-,0.0000" in the user's locale.
 QString quantityText(const QVariant& v) {
@@ -36,7 +38,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* editor = new QDoubleSpinBox(parent);
         editor->setDecimals(4);
-        editor->setRange(-999999999.9999, 999999999.9999);
+        editor->setRange(-maximumQuantity, maximumQuantity);
         editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
         open_ = editor;
         return editor;
@@ -86,13 +88,24 @@ ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    fitQuantityColumn();
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 // Only the quantity takes the focus.
                 if (current.isValid() && current.column() != 3)
                     grid_->view()->setCurrentIndex(model->index(current.row(), 3));
             });
+}
+
+// As wide as the widest count the editor takes, once: a column sized to its
+// contents measures every row again at each change of count or row.
+void ItemCounting::fitQuantityColumn() {
+    QTableView* view = grid_->view();
+    QHeaderView* header = view->horizontalHeader();
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int widest = view->fontMetrics().horizontalAdvance(quantityText(-maximumQuantity)) + 2 * margin;
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
+    header->resizeSection(3, std::max(widest, header->sectionSizeHint(3)));
 }
 
 void ItemCounting::setQuantityEditable(bool editable) {
