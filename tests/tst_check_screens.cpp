@@ -306,6 +306,7 @@ private slots:
     void blindCountOnClosing_data();
     void blindCountOnClosing();
     void closingMakesTheScannedLotsTracedReceipts();
+    void closingTheRedispatchMakesItsLotsTracedReceipts();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -1444,6 +1445,32 @@ void CheckScreensTest::closingMakesTheScannedLotsTracedReceipts() {
     });
     QCOMPARE(countedOf(false, 1002, 6001).section(u'|', 0, 0), QStringLiteral("F"));
     QCOMPARE(tracedReceipts(1002).size(), 2);
+}
+
+// The redispatch of order 2002 with carcasses (6001) weighed on arrival.
+void CheckScreensTest::closingTheRedispatchMakesItsLotsTracedReceipts() {
+    rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P' WHERE numero_ordem_compra = 2002 "
+         "RETURNING 1");
+    rows(QStringLiteral(
+             "INSERT INTO zemta_mat.ordem_compra_redespacho (ano_ordem_compra, numero_ordem_compra, "
+             "codigo_material, quantidade_conferida) VALUES (%1, 2002, 6001, 0) RETURNING 1")
+             .arg(year));
+    const QString expiry = QStringLiteral("20") + nextYear + "-03-31";
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        scan(detail, "]C10197891000000093310201500017" + nextYear + "033110LR");
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+    });
+    QCOMPARE(tracedReceipts(2002), QStringList{expiry + "|150.0000"});
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        click(detail, "B_Sair");
+    });
+    QCOMPARE(tracedReceipts(2002), QStringList());
 }
 
 QTEST_MAIN(CheckScreensTest)
