@@ -163,5 +163,8 @@ SELECT 20000000 + n, lpad((20000000 + n)::text, 8, '0') || lpad((20 + v.linha - 
        v.linha, 1, CASE WHEN n % 10 = 0 THEN v.id_tabela_pcp END, v.dia + 90, 1, 'BALANCA-' || v.linha
   FROM v_producao v, generate_series(0, 684) b, LATERAL (SELECT (v.id_tabela_pcp - 100000) * 1000 + b AS n) x;
 SELECT setval('zemta_pcp.sq_lote_entrada', 30000000);
+SELECT setval('zemta_ven.sq_recepcao_produto', (SELECT max(id_recepcao_produto)::bigint FROM zemta_ven.recepcao_produto));
+SELECT setval('zemta_pcp.sq_recepcao_item_rastreado',
+              (SELECT max(id_recepcao_item_rastreado)::bigint FROM zemta_pcp.recepcao_item_rastreado));
 
 VACUUM ANALYZE;

@@ -197,6 +197,20 @@ QStringList storedLots(int order, int material) {
             .arg(material));
 }
 
+// "expiry|received" of each traced raw-material item received with purchase
+// order `order`, as the production labels read it: the received entry lots of
+// the items not ignored.
+QStringList tracedReceipts(int order) {
+    return rows(
+        QStringLiteral("SELECT to_char(l.data_validade, 'YYYY-MM-DD') || '|' || sum(l.peso)::text FROM "
+                       "zemta_pcp.recepcao_item_rastreado i JOIN zemta_ven.recepcao_produto r USING "
+                       "(id_recepcao_produto) JOIN zemta_pcp.lote_entrada l ON l.id_rastreio_origem = "
+                       "i.id_recepcao_item_rastreado AND l.id_item_recepcao_produto IS NOT NULL WHERE "
+                       "r.id_ordemrecebimento = %1 AND coalesce(i.ignorar_recepcao, 0) = 0 GROUP BY "
+                       "i.id_recepcao_item_rastreado, l.data_validade ORDER BY 1")
+            .arg(order));
+}
+
 const QString gs = QString(QChar(29));
 const QString nextYear = QString::number(QDate::currentDate().year() + 1).right(2);
 
@@ -292,6 +306,8 @@ private slots:
     void scanIntoTheRedispatch();
     void blindCountOnClosing_data();
     void blindCountOnClosing();
+    void closingMakesTheScannedLotsTracedReceipts();
+    void closingTheRedispatchMakesItsLotsTracedReceipts();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -1389,6 +1405,95 @@ void CheckScreensTest::blindCountOnClosing() {
             click(detail, "B_Sair");
     });
     QCOMPARE(countedOf(true, 2002, 5004), situation + "|" + QString::number(counted, 'f', 4));
+}
+
+// Carcasses (material 6001, product CAR01) weighed into the open check of
+// order 1002, two lots: closing makes each lot a traced receipt; reopening
+// takes them back and the next closing writes them once, with what was
+// scanned in between.
+void CheckScreensTest::closingMakesTheScannedLotsTracedReceipts() {
+    rows(QStringLiteral("INSERT INTO zemta_mat.item_compra VALUES (%1, 1002, 3, 6001, 600, 0) RETURNING 1")
+             .arg(year));
+    rows("INSERT INTO zemta_mat.item_conferencia_fisica_oc (id_conferencia_fisica_oc, ano_ordem_compra, "
+         "numero_ordem_compra, codigo_material, quantidade_conferida) SELECT id_conferencia_fisica_oc, "
+         "ano_ordem_compra, numero_ordem_compra, 6001, 0 FROM zemta_mat.conferencia_fisica_oc WHERE "
+         "numero_ordem_compra = 1002 RETURNING 1");
+    const QString year2 = QStringLiteral("20") + nextYear;
+    const auto carcass = [](const QString& kg, const QString& expiry, const QString& lot) {
+        return "]C10197891000000093" + QStringLiteral("3102") + kg + "17" + nextYear + expiry + "10" + lot;
+    };
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scan(detail, carcass("012050", "0630", "LA"));
+        scan(detail, carcass("013000", "0630", "LA"));
+        scan(detail, carcass("010025", "1231", "LB"));
+        scanKey(detail, keyOf(QStringLiteral("12345678000276"), 35, 91002));
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!detail->isVisible());
+    });
+    const QStringList closed = {year2 + "-06-30|250.5000", year2 + "-12-31|100.2500"};
+    QCOMPARE(tracedReceipts(1002), closed);
+
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        QCOMPARE(tracedReceipts(1002), QStringList());
+        scan(detail, carcass("010025", "1231", "LB"));
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(tracedReceipts(1002), (QStringList{closed.at(0), year2 + "-12-31|200.5000"}));
+    QCOMPARE(rows("SELECT count(*) FROM zemta_ven.recepcao_produto WHERE id_ordemrecebimento = 1002"),
+             QStringList{"1"});
+
+    // Once production has drawn on a receipt of the check, it stays closed.
+    rows("INSERT INTO zemta_pcp.lote_entrada (id_lote_entrada, sequencial_produto, peso, id_tabela_pcp, "
+         "id_rastreio_origem) SELECT 990001, 900, 50, 500, max(i.id_recepcao_item_rastreado) FROM "
+         "zemta_pcp.recepcao_item_rastreado i JOIN zemta_ven.recepcao_produto r USING (id_recepcao_produto) "
+         "WHERE r.id_ordemrecebimento = 1002 RETURNING 1");
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        const QStringList shown = messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(
+            shown.at(0).startsWith("Operação não permitida! A matéria-prima recebida nesta conferência já "
+                                   "entrou na produção"),
+            qPrintable(shown.at(0)));
+        click(detail, "B_Sair");
+    });
+    QCOMPARE(countedOf(false, 1002, 6001).section(u'|', 0, 0), QStringLiteral("F"));
+    QCOMPARE(tracedReceipts(1002).size(), 2);
+}
+
+// The redispatch of order 2002 with carcasses (6001) weighed on arrival.
+void CheckScreensTest::closingTheRedispatchMakesItsLotsTracedReceipts() {
+    rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P' WHERE numero_ordem_compra = 2002 "
+         "RETURNING 1");
+    rows(QStringLiteral(
+             "INSERT INTO zemta_mat.ordem_compra_redespacho (ano_ordem_compra, numero_ordem_compra, "
+             "codigo_material, quantidade_conferida) VALUES (%1, 2002, 6001, 0) RETURNING 1")
+             .arg(year));
+    const QString expiry = QStringLiteral("20") + nextYear + "-03-31";
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        scan(detail, "]C10197891000000093310201500017" + nextYear + "033110LR");
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+    });
+    QCOMPARE(tracedReceipts(2002), QStringList{expiry + "|150.0000"});
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        click(detail, "B_Sair");
+    });
+    QCOMPARE(tracedReceipts(2002), QStringList());
 }
 
 QTEST_MAIN(CheckScreensTest)

@@ -76,6 +76,7 @@ SELECT n, r.id_registro_abate, current_date - 1, 2, 3, 5001, c, 250
 -- A traced receipt of carcasses.
 INSERT INTO zemta_ven.recepcao_produto VALUES (1, 9001, current_date - 2);
 INSERT INTO zemta_pcp.recepcao_item_rastreado VALUES (1, 1, 900, 0);
+SELECT setval('zemta_ven.sq_recepcao_produto', 1000), setval('zemta_pcp.sq_recepcao_item_rastreado', 1000);
 
 INSERT INTO zemta_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso,
                                     quantidade, id_tabela_pcp, id_item_tabela_pcp, id_rastreio_origem,

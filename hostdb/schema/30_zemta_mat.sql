@@ -193,6 +193,8 @@ CREATE INDEX ix_material_codigo_barras_mat ON zemta_mat.material_codigo_barras (
 
 -- Lots and expiry read from the scans of a check item (a purchase-check item
 -- or a redispatch item): each save adds its rows, the lot's quantity is their sum.
+-- Closing the check makes each lot of a production material a traced
+-- raw-material receipt item (id_recepcao_item_rastreado); reopening clears it.
 CREATE SEQUENCE zemta_mat.sq_lote_item_conferencia;
 CREATE TABLE zemta_mat.lote_item_conferencia (
   id_lote_item_conferencia      numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_lote_item_conferencia'),
@@ -202,6 +204,7 @@ CREATE TABLE zemta_mat.lote_item_conferencia (
   data_validade                 oracle.date,
   data_fabricacao               oracle.date,
   quantidade                    numeric(15,4) NOT NULL,
+  id_recepcao_item_rastreado    numeric(12),
   CONSTRAINT pk_lote_item_conferencia PRIMARY KEY (id_lote_item_conferencia),
   CONSTRAINT fk_lote_item_conferencia_item FOREIGN KEY (id_item_conferencia_fisica_oc)
     REFERENCES zemta_mat.item_conferencia_fisica_oc,

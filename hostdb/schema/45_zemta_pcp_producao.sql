@@ -174,6 +174,12 @@ CREATE TABLE zemta_pcp.recepcao_item_rastreado (
   CONSTRAINT fk_recepcao_item_recepcao FOREIGN KEY (id_recepcao_produto) REFERENCES zemta_ven.recepcao_produto,
   CONSTRAINT fk_recepcao_item_produto FOREIGN KEY (sequencial_produto) REFERENCES zemta_ven.produto
 );
+CREATE SEQUENCE zemta_ven.sq_recepcao_produto;
+CREATE SEQUENCE zemta_pcp.sq_recepcao_item_rastreado;
+ALTER TABLE zemta_mat.lote_item_conferencia ADD CONSTRAINT fk_lote_item_conferencia_rastreio
+  FOREIGN KEY (id_recepcao_item_rastreado) REFERENCES zemta_pcp.recepcao_item_rastreado;
+CREATE INDEX ix_lote_item_conferencia_rastreio ON zemta_mat.lote_item_conferencia (id_recepcao_item_rastreado)
+  WHERE id_recepcao_item_rastreado IS NOT NULL;
 
 -- Slaughter: destinations, cattle purchases, slaughter lots, weighed carcasses.
 CREATE TABLE zemta_pec.destino_abate (

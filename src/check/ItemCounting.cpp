@@ -1,5 +1,6 @@
 #include "check/ItemCounting.h"
 
+#include "check/CheckTransaction.h"
 #include "check/ScanCounting.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ExceptionDispatch.h"
@@ -10,16 +11,17 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 
 using platform::db::Query;
 
 namespace {
 
 const QString quantity = QStringLiteral("QUANTIDADE_CONFERIDA");
+const double maximumQuantity = 999999999.9999;
 
 // ",0.0000;-,0.0000" in the user's locale.
 QString quantityText(const QVariant& v) {
@@ -36,7 +38,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* editor = new QDoubleSpinBox(parent);
         editor->setDecimals(4);
-        editor->setRange(-999999999.9999, 999999999.9999);
+        editor->setRange(-maximumQuantity, maximumQuantity);
         editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
         open_ = editor;
         return editor;
@@ -86,13 +88,24 @@ ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    fitQuantityColumn();
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 // Only the quantity takes the focus.
                 if (current.isValid() && current.column() != 3)
                     grid_->view()->setCurrentIndex(model->index(current.row(), 3));
             });
+}
+
+// As wide as the widest count the editor takes, once: a column sized to its
+// contents measures every row again at each change of count or row.
+void ItemCounting::fitQuantityColumn() {
+    QTableView* view = grid_->view();
+    QHeaderView* header = view->horizontalHeader();
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int widest = view->fontMetrics().horizontalAdvance(quantityText(-maximumQuantity)) + 2 * margin;
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
+    header->resizeSection(3, std::max(widest, header->sectionSizeHint(3)));
 }
 
 void ItemCounting::setQuantityEditable(bool editable) {
@@ -123,21 +136,10 @@ void ItemCounting::writeChangesInKeyOrder() {
         scans->writeLots();
 }
 
-// The items are written in a transaction of the module's own: inside one the
-// host has open, it is a savepoint, so the host's transaction is never ended.
 void ItemCounting::GravarItens() {
-    platform::db::Database& db = items_->database();
-    db.startTransaction();
     try {
-        writeChangesInKeyOrder();
-        db.commit();
+        inOneTransaction(items_->database(), [this] { writeChangesInKeyOrder(); });
     } catch (...) {
-        // The clerk must see why the save failed, not that the rollback failed too.
-        try {
-            db.rollback();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "conferencia: rollback failed: %s\n", e.what());
-        }
         items_->edit();
         throw;
     }

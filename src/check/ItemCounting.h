@@ -53,6 +53,7 @@ public:
     void moveToNextRow();
 
 private:
+    void fitQuantityColumn();
     void writeChangesInKeyOrder();
 
     platform::db::Query* items_;

@@ -67,6 +67,9 @@ ScanCounting::ScanCounting(ItemCounting* counting, const QString& itemTable, con
     // A re-read check starts without scans of its own.
     connect(items, &Query::opened, this, [this] {
         scans_.clear();
+        serverClock_ = QDateTime();
+        packages_.clear();
+        stored_.clear();
         showLots();
     });
     connect(counting_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -109,23 +112,41 @@ void ScanCounting::refuse(const QString& message) {
     field_->setFocus();
 }
 
+// Re-read every ten minutes, so that a changed server clock is followed.
+QDate ScanCounting::serverToday() {
+    if (!serverClock_.isValid() || sinceServerClock_.hasExpired(10 * 60 * 1000)) {
+        serverClock_ = DataHoraServidor();
+        sinceServerClock_.start();
+    }
+    return serverClock_.addMSecs(sinceServerClock_.elapsed()).date();
+}
+
+// A code not found is asked again at its next scan: it may have been registered meanwhile.
+ScanCounting::Package ScanCounting::packageOf(const QString& gtin) {
+    if (const auto known = packages_.constFind(gtin); known != packages_.constEnd())
+        return *known;
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT CODIGO_MATERIAL, QUANTIDADE_EMBALAGEM"),
+               QStringLiteral("  FROM ZEMTA_MAT.MATERIAL_CODIGO_BARRAS"),
+               QStringLiteral(" WHERE CODIGO_BARRAS = :CODIGO_BARRAS")});
+    q->paramByName(QStringLiteral("CODIGO_BARRAS")).setAsString(gtin);
+    q->open();
+    if (q->isEmpty())
+        throw platform::Error(
+            QStringLiteral("Código de barras %1 não cadastrado para nenhum material.").arg(gtin));
+    return packages_[gtin] = {q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat(),
+                              q->field(QStringLiteral("QUANTIDADE_EMBALAGEM")).asFloat()};
+}
+
 void ScanCounting::count(const QString& text) {
-    const QDate today = DataHoraServidor().date();
+    const QDate today = serverToday();
     const ScanCode code = ScanCode::parse(text, today);
     double material = code.material ? double(*code.material) : 0;
     double unitsPerPackage = 1;
     if (!code.material) {
-        TempQuery q;
-        q->setSql({QStringLiteral("SELECT CODIGO_MATERIAL, QUANTIDADE_EMBALAGEM"),
-                   QStringLiteral("  FROM ZEMTA_MAT.MATERIAL_CODIGO_BARRAS"),
-                   QStringLiteral(" WHERE CODIGO_BARRAS = :CODIGO_BARRAS")});
-        q->paramByName(QStringLiteral("CODIGO_BARRAS")).setAsString(code.gtin);
-        q->open();
-        if (q->isEmpty())
-            throw platform::Error(
-                QStringLiteral("Código de barras %1 não cadastrado para nenhum material.").arg(code.gtin));
-        material = q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
-        unitsPerPackage = q->field(QStringLiteral("QUANTIDADE_EMBALAGEM")).asFloat();
+        const Package package = packageOf(code.gtin);
+        material = package.material;
+        unitsPerPackage = package.units;
     }
     if (code.expiry.isValid() && code.expiry < today)
         throw platform::Error(QStringLiteral("Lote %1 vencido em %2.").arg(code.lot, dateText(code.expiry)));
@@ -211,7 +232,27 @@ void ScanCounting::writeLots() {
 
 void ScanCounting::saved() {
     scans_.clear();
+    stored_.clear();
     showLots();
+}
+
+const QList<ScanCounting::Lot>& ScanCounting::storedLots(double item) {
+    if (const auto read = stored_.constFind(item); read != stored_.constEnd())
+        return *read;
+    QList<Lot> lots;
+    TempQuery q(counting_->items()->databaseName());
+    q->setSql({QStringLiteral("SELECT LOTE, DATA_VALIDADE, DATA_FABRICACAO, SUM(QUANTIDADE) QUANTIDADE"),
+               QStringLiteral("  FROM ZEMTA_MAT.LOTE_ITEM_CONFERENCIA"),
+               QStringLiteral(" WHERE ") + lotItemColumn_ + QStringLiteral(" = :ID"),
+               QStringLiteral(" GROUP BY LOTE, DATA_VALIDADE, DATA_FABRICACAO"),
+               QStringLiteral(" ORDER BY DATA_VALIDADE, LOTE")});
+    q->paramByName(QStringLiteral("ID")).setAsFloat(item);
+    for (q->open(); !q->eof(); q->next())
+        lots.append({q->field(QStringLiteral("LOTE")).asString(),
+                     q->field(QStringLiteral("DATA_VALIDADE")).asDateTime().date(),
+                     q->field(QStringLiteral("DATA_FABRICACAO")).asDateTime().date(),
+                     q->field(QStringLiteral("QUANTIDADE")).asFloat()});
+    return stored_[item] = lots;
 }
 
 // The lots of the item the grid is on: those stored, then those scanned since.
@@ -229,20 +270,9 @@ void ScanCounting::showLots() {
         for (int c = 0; c < texts.size(); ++c)
             lots_->setItem(at, c, new QTableWidgetItem(texts.at(c)));
     };
-    TempQuery q(items->databaseName());
-    q->setSql({QStringLiteral("SELECT LOTE, DATA_VALIDADE, DATA_FABRICACAO, SUM(QUANTIDADE) QUANTIDADE"),
-               QStringLiteral("  FROM ZEMTA_MAT.LOTE_ITEM_CONFERENCIA"),
-               QStringLiteral(" WHERE ") + lotItemColumn_ + QStringLiteral(" = :ID"),
-               QStringLiteral(" GROUP BY LOTE, DATA_VALIDADE, DATA_FABRICACAO"),
-               QStringLiteral(" ORDER BY DATA_VALIDADE, LOTE")});
-    q->paramByName(QStringLiteral("ID"))
-        .setAsFloat(items->value(row, items->fieldIndex(counting_->keyField())).toDouble());
-    q->open();
-    for (; !q->eof(); q->next())
-        add(q->field(QStringLiteral("LOTE")).asString(),
-            q->field(QStringLiteral("DATA_VALIDADE")).asDateTime().date(),
-            q->field(QStringLiteral("DATA_FABRICACAO")).asDateTime().date(),
-            q->field(QStringLiteral("QUANTIDADE")).asFloat());
+    for (const Lot& stored :
+         storedLots(items->value(row, items->fieldIndex(counting_->keyField())).toDouble()))
+        add(stored.lot, stored.expiry, stored.production, stored.quantity);
     for (const Scan& s : scans_)
         if (s.row == row && (!s.lot.isEmpty() || s.expiry.isValid()))
             add(s.lot, s.expiry, s.production, s.quantity);

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -46,7 +50,20 @@ private:
         QDate expiry;
         QDate production;
     };
+    struct Lot {
+        QString lot;
+        QDate expiry;
+        QDate production;
+        double quantity;
+    };
+    struct Package {
+        double material;
+        double units;
+    };
     void count(const QString& text);
+    QDate serverToday();
+    Package packageOf(const QString& gtin);
+    const QList<Lot>& storedLots(double item);
     int rowOfMaterial(double material) const;
     double scannedOfRow(int row) const;
     void refuse(const QString& message);
@@ -59,4 +76,11 @@ private:
     QAbstractButton* undo_;
     QTableWidget* lots_;
     std::vector<Scan> scans_;
+    // Read once per showing of the items, so that a scan waits for no
+    // statement it needs not: the server's clock (carried forward by a
+    // monotonic one), the bar codes read so far, the lots stored per item.
+    QDateTime serverClock_;
+    QElapsedTimer sinceServerClock_;
+    QHash<QString, Package> packages_;
+    QHash<double, QList<Lot>> stored_;
 };

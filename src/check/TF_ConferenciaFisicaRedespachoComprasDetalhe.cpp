@@ -2,6 +2,7 @@
 
 #include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
+#include "check/CheckTransaction.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
@@ -32,7 +33,15 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     TF_ConferenciaFisicaRedespacho* lista)
     : TF_Single_Form5(lista), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoComprasDetalhe>()),
       Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
-      Q_ItemConferenciaFisica(new Query(QStringLiteral("Data_Base"), this)) {
+      Q_ItemConferenciaFisica(new Query(QStringLiteral("Data_Base"), this)),
+      receipts_(QStringLiteral("ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
+                QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"),
+                QStringLiteral("ITEM.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC"),
+                [this](Query& q) {
+                    q.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC"))
+                        .setAsFloat(
+                            Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat());
+                }) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoComprasDetalhe"));
     setUpContent(*ui);
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
@@ -408,6 +417,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("A");
     const double id = Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat();
     requireShownSituation(id);
+    if (nova == u"A")
+        receipts_.requireUnused();
     ValidarNumeroDocumentoSerieChaveNfe = true;
     postHeaderIfEditing();
     itens->saveIfAny();
@@ -423,7 +434,14 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
             Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
             Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
             itens->countedPerMaterial());
-    writeSituation(id, nova);
+    inOneTransaction(Q_CabecalhoDetalhes->database(), [&] {
+        writeSituation(id, nova);
+        if (nova == u"F")
+            receipts_.receive(Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+                              DataHoraServidor().date());
+        else
+            receipts_.takeBack();
+    });
     if (nova == u"F")
         close();
     else

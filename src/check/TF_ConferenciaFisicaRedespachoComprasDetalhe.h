@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/ItemCounting.h"
+#include "check/TracedReceipts.h"
 #include "forms/TF_Single_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -67,4 +68,5 @@ private:
 
     // The check's situation as read when the screen was shown.
     QString situacaoExibida_;
+    TracedReceipts receipts_;
 };

@@ -2,6 +2,7 @@
 
 #include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
+#include "check/CheckTransaction.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
@@ -18,7 +19,12 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
     TF_ConferenciaFisicaRedespacho* lista)
     : TF_Single_Form5(lista), ui(std::make_unique<Ui::TF_ConferenciaFisicaRedespachoDetalhe>()),
       Q_CabecalhoDetalhes(new Query(QStringLiteral("Data_Base"), this)),
-      Q_ItemOrdemCompra(new Query(QStringLiteral("Data_Base"), this)), lista_(lista) {
+      Q_ItemOrdemCompra(new Query(QStringLiteral("Data_Base"), this)), lista_(lista),
+      receipts_(QStringLiteral("ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO"),
+                QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"),
+                QStringLiteral("ITEM.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA AND ITEM.NUMERO_ORDEM_COMPRA = "
+                               ":NUMERO_ORDEM_COMPRA"),
+                [this](Query& q) { setOrder(q); }) {
     setObjectName(QStringLiteral("F_ConferenciaFisicaRedespachoDetalhe"));
     setUpContent(*ui);
     setWindowTitle(QStringLiteral("Detalhes Conferência Física de Suprimentos"));
@@ -141,11 +147,19 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
     itens->commitEditor();
     const QString nova = ui->B_Conferir->text() == u"&Fechar" ? QStringLiteral("F") : QStringLiteral("P");
     requireShownSituation();
+    if (nova == u"P")
+        receipts_.requireUnused();
     itens->saveIfAny();
     if (nova == u"F")
         BlindCount::confirmClosing(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
                                    ano_ordem_compra, numero_ordem_compra, itens->countedPerMaterial());
-    writeSituation(nova);
+    inOneTransaction(Q_ItemOrdemCompra->database(), [&] {
+        writeSituation(nova);
+        if (nova == u"F")
+            receipts_.receive(numero_ordem_compra, DataHoraServidor().date());
+        else
+            receipts_.takeBack();
+    });
     lista_->B_LocalizaClick();
     if (nova == u"F") {
         close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/ItemCounting.h"
+#include "check/TracedReceipts.h"
 #include "forms/TF_Single_Form5.h"
 #include "platform/db/Query.h"
 
@@ -42,4 +43,5 @@ private:
     void reloadChangedSituation();
 
     TF_ConferenciaFisicaRedespacho* lista_;
+    TracedReceipts receipts_;
 };

@@ -9,8 +9,9 @@
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
 // --screenshots every window the module opens is saved as a PNG in DIR (the
-// list screen, a purchase check and a redispatch check) and then closed, so
-// that the run ends by itself (for headless machines). With
+// list screen, a purchase check, the same check after a few scans and a
+// redispatch check) and then closed, so that the run ends by itself (for
+// headless machines). With
 // --timing the host measures its own start-up to an open connection and the
 // time from dlopen to the shown screen, prints both and closes the screen.
 // With --print-demo-label the host prints the demo label through a raw queue
@@ -26,8 +27,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -124,10 +128,10 @@ void openSearch(const QString& form) {
 }
 
 // Saves each window the module shows. The list screen is walked through:
-// its purchases, the purchase check of the first row, its redispatches, the
-// redispatch check of the first row and the label screen of the second
-// purchase row (the first holds the check just generated, still uncounted);
-// then every window is closed.
+// its purchases, the purchase check of the first row (saved again after a
+// few scans), its redispatches, the redispatch check of the first row and
+// the label screen of the second purchase row (the first holds the check
+// just generated, still uncounted); then every window is closed.
 class ScreenshotTaker : public QObject {
 public:
     explicit ScreenshotTaker(const QString& folder) : folder_(folder) {
@@ -147,6 +151,9 @@ protected:
                 save(target);
                 if (target->objectName() == QLatin1String("F_ConferenciaFisicaRedespacho"))
                     tour(target);
+                if (target &&
+                    target->objectName() == QLatin1String("F_ConferenciaFisicaRedespachoComprasDetalhe"))
+                    scanDemoCodes(target);
                 if (target)
                     target->close();
             });
@@ -155,11 +162,12 @@ protected:
     }
 
 private:
-    void save(QWidget* window) {
-        const QString name = QStringLiteral("%1/%2-%3.png")
+    // `after`: a later state of the window just saved, under its number.
+    void save(QWidget* window, const QString& after = QString()) {
+        const QString name = QStringLiteral("%1/%2-%3%4.png")
                                  .arg(folder_)
-                                 .arg(++count_, 2, 10, QLatin1Char('0'))
-                                 .arg(window->objectName());
+                                 .arg(after.isEmpty() ? ++count_ : count_, 2, 10, QLatin1Char('0'))
+                                 .arg(window->objectName(), after.isEmpty() ? QString() : u'-' + after);
         window->grab().save(name);
         std::printf("screenshot: %s\n", qPrintable(name));
     }
@@ -181,6 +189,49 @@ private:
             open->click();
         if (list)
             printLabels(list);
+    }
+
+    // A clerk's scans into the purchase check, saved as "-leituras": a box
+    // of the second item, a unit of the first and two units of a lot with
+    // its expiry; the lots of the first item show under the grid.
+    void scanDemoCodes(QWidget* detail) {
+        auto* field = detail->findChild<QLineEdit*>(QStringLiteral("Edit_Leitura"));
+        auto* grid = detail->findChild<QWidget*>(QStringLiteral("View_ItensOrdemCompra"));
+        QTableView* rows = grid ? grid->findChild<QTableView*>() : nullptr;
+        if (!field || !field->isEnabled() || !rows || rows->model()->rowCount() == 0)
+            return;
+        const auto gtin = [rows](int row, QChar indicator) {
+            QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(hostConnection)));
+            q.prepare(QStringLiteral("SELECT min(codigo_barras) FROM zemta_mat.material_codigo_barras "
+                                     "WHERE codigo_material = ? AND codigo_barras LIKE ?"));
+            q.addBindValue(rows->model()->index(row, 0).data().toInt());
+            q.addBindValue(QString(indicator) + u'%');
+            return q.exec() && q.next() ? q.value(0).toString() : QString();
+        };
+        const QString expiry =
+            QString::number(QDate::currentDate().year() + 1).right(2) + QStringLiteral("1231");
+        const QString unit = gtin(0, u'0');
+        if (unit.isEmpty())
+            return;
+        QStringList codes;
+        if (rows->model()->rowCount() > 1)
+            codes << gtin(1, u'1') << gtin(1, u'0').mid(1);
+        codes << unit.mid(1);
+        for (int i = 0; i < 2; ++i)
+            codes << QStringLiteral("]C101") + unit + QStringLiteral("17") + expiry +
+                         QStringLiteral("10L2412A");
+        for (const QString& code : codes) {
+            if (code.isEmpty())
+                continue; // a material without that bar code
+            for (QChar c : code) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(field, &key);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &enter);
+        }
+        QCoreApplication::processEvents();
+        save(detail, QStringLiteral("leituras"));
     }
 
     static void printLabels(QWidget* list) {
