@@ -109,27 +109,22 @@ void ItemCounting::commitEditor() {
     delegate_->commitOpenEditor();
 }
 
-void ItemCounting::writeChangesInKeyOrder() {
-    items_->post();
-    const int key = items_->fieldIndex(keyField_);
-    std::vector<int> changed = items_->changedRows();
-    std::sort(changed.begin(), changed.end(), [this, key](int a, int b) {
-        return items_->originalValue(a, key).toDouble() < items_->originalValue(b, key).toDouble();
-    });
-    for (int row : changed)
-        if (!scans || !scans->writeAddition(row))
-            update.apply(*items_, row);
-    if (scans)
-        scans->writeLots();
-}
-
-// The items are written in a transaction of the module's own: inside one the
-// host has open, it is a savepoint, so the host's transaction is never ended.
-void ItemCounting::GravarItens() {
-    platform::db::Database& db = items_->database();
+void ItemCounting::gravarEmOrdem(Query& items, const QString& keyField,
+                                 const std::function<void(int)>& gravar,
+                                 const std::function<void()>& depois) {
+    platform::db::Database& db = items.database();
     db.startTransaction();
     try {
-        writeChangesInKeyOrder();
+        items.post();
+        const int key = items.fieldIndex(keyField);
+        std::vector<int> changed = items.changedRows();
+        std::sort(changed.begin(), changed.end(), [&items, key](int a, int b) {
+            return items.originalValue(a, key).toDouble() < items.originalValue(b, key).toDouble();
+        });
+        for (int row : changed)
+            gravar(row);
+        if (depois)
+            depois();
         db.commit();
     } catch (...) {
         // The clerk must see why the save failed, not that the rollback failed too.
@@ -138,10 +133,23 @@ void ItemCounting::GravarItens() {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "conferencia: rollback failed: %s\n", e.what());
         }
-        items_->edit();
+        items.edit();
         throw;
     }
-    items_->commitUpdates();
+    items.commitUpdates();
+}
+
+void ItemCounting::GravarItens() {
+    gravarEmOrdem(
+        *items_, keyField_,
+        [this](int row) {
+            if (!scans || !scans->writeAddition(row))
+                update.apply(*items_, row);
+        },
+        [this] {
+            if (scans)
+                scans->writeLots();
+        });
     if (scans)
         scans->saved();
 }
