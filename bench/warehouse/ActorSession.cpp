@@ -4,9 +4,16 @@
 
 #include <QSqlDatabase>
 
-ActorSession::ActorSession(const QString& conninfo, const QString& name, double company)
-    : name_(name), database_(openToolSession(conninfo + QStringLiteral(" application_name=") + name, name,
-                                             QStringLiteral("zemta_user"), company)) {}
+ActorSession::ActorSession(const QString& conninfo, const QString& name, double company) : name_(name) {
+    try {
+        database_ = openToolSession(conninfo + QStringLiteral(" application_name=") + name, name,
+                                    QStringLiteral("zemta_user"), company);
+    } catch (...) {
+        // A connection that could not be set up is not kept: the next attempt adds it again.
+        QSqlDatabase::removeDatabase(name_);
+        throw;
+    }
+}
 
 ActorSession::~ActorSession() {
     database_.reset();

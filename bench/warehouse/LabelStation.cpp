@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 using platform::db::TempQuery;
@@ -101,17 +102,29 @@ void LabelStation::round() {
     think();
 }
 
-QList<QByteArray> LabelStation::awaitLabels(int count, double timeoutS) {
-    const double until = recorder_.elapsedS() + timeoutS;
+// Sorts what the printer received since the last call: production labels
+// carry their box, material labels their piece count.
+void LabelStation::collect() {
     QList<QByteArray> labels;
-    for (;;) {
-        onMainThread([&] { labels = printer_->labels().mid(taken_); });
-        if (labels.size() >= count || recorder_.elapsedS() > until)
-            break;
-        QThread::msleep(10);
-    }
+    onMainThread([&] { labels = printer_->labels().mid(taken_); });
     taken_ += int(labels.size());
-    return labels;
+    static const QRegularExpression box(QStringLiteral("Caixa (\\d+) -"));
+    static const QRegularExpression count(QStringLiteral("\\(Q\\)(\\d{4})"));
+    for (const QByteArray& label : labels) {
+        const QString text = QString::fromUtf8(label);
+        if (!whole(label))
+            problem(QStringLiteral("etiqueta partida"), text.left(60));
+        if (const auto match = box.match(text); match.hasMatch())
+            boxesReceived_ << match.captured(1);
+        else
+            piecesReceived_ << count.match(text).captured(1).toInt();
+    }
+}
+
+void LabelStation::waitUntil(const std::function<bool()>& done, double timeoutS) {
+    const double until = recorder_.elapsedS() + timeoutS;
+    for (collect(); !done() && recorder_.elapsedS() < until; collect())
+        QThread::msleep(10);
 }
 
 // One job per label, as the label screen queues them, each with its own piece
@@ -135,23 +148,17 @@ void LabelStation::printMaterialLabels() {
         if (!queued)
             throw platform::Error(QStringLiteral("etiqueta não enfileirada"));
     }
-    const QList<QByteArray> labels = awaitLabels(int(expected.size()), 60);
-    QList<int> received;
-    static const QRegularExpression count(QStringLiteral("\\(Q\\)(\\d{4})"));
-    for (const QByteArray& label : labels) {
-        if (!whole(label))
-            problem(QStringLiteral("etiqueta partida"), QString::fromUtf8(label.left(60)));
-        received << count.match(QString::fromUtf8(label)).captured(1).toInt();
-    }
+    waitUntil([&] { return piecesReceived_.size() >= expected.size(); }, 60);
+    const QList<int> received = piecesReceived_.mid(0, expected.size());
+    piecesReceived_.remove(0, received.size());
     if (received != expected)
         problem(QStringLiteral("etiquetas de material fora de ordem ou perdidas"),
                 QStringLiteral("peças esperadas %1, recebidas %2").arg(joined(expected), joined(received)));
 }
 
-// A station's run of the tool prints one box; the printer must receive that
-// box's label, and the box must be the lot the run recorded.
+// A station's run of the tool prints one box and records its lot; the run's
+// messages go to its output. Its label is checked against the lots at the end.
 void LabelStation::printProductionLabel() {
-    const QStringList before = lotsOfTerminal();
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(settings_.labelTool, {QStringLiteral("--run"), record_, QStringLiteral("--port"), address_,
@@ -162,28 +169,11 @@ void LabelStation::printProductionLabel() {
         tool.waitForFinished();
         throw platform::Error(QStringLiteral("conferencia-label não terminou"));
     }
-    const QString output = QString::fromUtf8(tool.readAll()).trimmed();
-    const QStringList after = lotsOfTerminal();
-    const QStringList added = after.mid(before.size());
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        // A refused box prints nothing and keeps no lot.
-        if (!added.isEmpty())
-            problem(QStringLiteral("lote sem etiqueta"),
-                    QStringLiteral("caixa %1 de uma etiqueta recusada").arg(added.join(u',')));
-        throw platform::Error(QStringLiteral("etiqueta recusada: ") + output.section(u'\n', 0, 0));
-    }
-    const QList<QByteArray> labels = awaitLabels(1, 30);
-    static const QRegularExpression box(QStringLiteral("Caixa (\\d+) -"));
-    for (const QByteArray& label : labels) {
-        if (!whole(label))
-            problem(QStringLiteral("etiqueta partida"), QString::fromUtf8(label.left(60)));
-        boxesPrinted_ << box.match(QString::fromUtf8(label)).captured(1);
-    }
-    if (labels.size() != 1 || added.size() != 1 || boxesPrinted_.last() != added.first())
-        problem(QStringLiteral("etiqueta de produção sem o seu lote"),
-                QStringLiteral("%1 etiqueta(s) recebida(s) (caixa %2), lotes novos: %3")
-                    .arg(labels.size())
-                    .arg(boxesPrinted_.isEmpty() ? QString() : boxesPrinted_.last(), added.join(u',')));
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        throw platform::Error(QStringLiteral("etiqueta recusada: ") +
+                              QString::fromUtf8(tool.readAll()).trimmed().section(u'\n', 0, 0));
+    const qsizetype before = boxesReceived_.size();
+    waitUntil([&] { return boxesReceived_.size() > before; }, 30);
 }
 
 // The boxes of the lots recorded for this station, oldest first (cancelled ones left out).
@@ -200,15 +190,27 @@ QStringList LabelStation::lotsOfTerminal() {
     return boxes;
 }
 
-// At the end: every lot of the station has its label, every label its lot.
+// At the end: every lot of the station has its label and every label its
+// lot, once each, in the order the lots were recorded.
 void LabelStation::finish() {
     QStringList lots;
-    if (!step(QStringLiteral("conferir lotes"), [&] { lots = lotsOfTerminal(); }))
+    if (!step(QStringLiteral("conferir lotes"), [&] { lots = lotsOfTerminal(); })) {
+        problem(QStringLiteral("lotes não conferidos"), QStringLiteral("a estação não leu os seus lotes"));
         return;
+    }
+    waitUntil([&] { return boxesReceived_.size() >= lots.size(); }, 30);
     for (const QString& lot : lots)
-        if (!boxesPrinted_.contains(lot))
+        if (!boxesReceived_.contains(lot))
             problem(QStringLiteral("lote sem etiqueta"), QStringLiteral("caixa %1").arg(lot));
-    for (const QString& printed : boxesPrinted_)
-        if (!lots.contains(printed))
-            problem(QStringLiteral("etiqueta sem lote"), QStringLiteral("caixa %1").arg(printed));
+    for (const QString& box : boxesReceived_) {
+        if (!lots.contains(box))
+            problem(QStringLiteral("etiqueta sem lote"), QStringLiteral("caixa %1").arg(box));
+        if (boxesReceived_.count(box) > 1)
+            problem(QStringLiteral("etiqueta de produção repetida"), QStringLiteral("caixa %1").arg(box));
+    }
+    if (QSet<QString>(lots.begin(), lots.end()) ==
+            QSet<QString>(boxesReceived_.begin(), boxesReceived_.end()) &&
+        lots != boxesReceived_)
+        problem(QStringLiteral("etiquetas de produção fora de ordem"),
+                QStringLiteral("lotes %1, etiquetas %2").arg(lots.join(u','), boxesReceived_.join(u',')));
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class LabelListener;
 
@@ -27,16 +28,17 @@ private:
     void finish() override;
     void printMaterialLabels();
     void printProductionLabel();
-    // The labels the printer has received since the last call, waiting up to
-    // `timeoutS` for `count` of them.
-    QList<QByteArray> awaitLabels(int count, double timeoutS);
+    void collect();
+    // Collects until `done` or the time is up.
+    void waitUntil(const std::function<bool()>& done, double timeoutS);
     QStringList lotsOfTerminal();
 
     int index_;
     LabelListener* printer_;
     QString address_;
     QString record_;
-    int taken_ = 0; // labels of the printer already checked
+    int taken_ = 0; // labels of the printer already sorted
     int pieces_ = 0;
-    QStringList boxesPrinted_;
+    QStringList boxesReceived_; // production labels, in the order they came
+    QList<int> piecesReceived_; // material labels not checked yet
 };

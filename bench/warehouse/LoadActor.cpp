@@ -58,9 +58,10 @@ bool LoadActor::step(const QString& action, const std::function<void()>& body) {
 }
 
 // As the host does when its connection broke: a new one under the same name,
-// set up again; tried every second while the server does not answer.
+// set up again; tried every second while the server does not answer (ten
+// times more once the run is stopping: the actor's last checks need it).
 bool LoadActor::reconnect() {
-    while (!settings_.stop) {
+    for (int late = 0; late < 10; late += settings_.stop ? 1 : 0) {
         const double start = recorder_.elapsedS();
         try {
             session_.reset();
