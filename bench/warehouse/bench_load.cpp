@@ -15,6 +15,8 @@
 // when no write could be checked at all.
 #include "ActorSession.h"
 #include "LabelStation.h"
+#include "LoadAdmin.h"
+#include "LoadFaults.h"
 #include "LoadRecorder.h"
 #include "LoadReport.h"
 #include "LoadSettings.h"
@@ -29,16 +31,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
-#include <random>
 
 namespace {
 
@@ -96,114 +93,28 @@ QList<WarehouseClerk::Orders> seedOrders(const DatabaseCopy& copy, const LoadSet
     return orders;
 }
 
-// Rows of a statement run as the superuser on the copy, on a connection of
-// its own: the run may have restarted the server.
-QStringList adminRows(const DatabaseCopy& copy, const QString& sql) {
-    const QString name = QStringLiteral("carga-admin");
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setConnectOptions(qEnvironmentVariable("CONFERENCIA_ADMIN_DB") + " dbname=" + copy.name());
-        QString error;
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (!q.exec(sql))
-                error = q.lastError().text();
-            while (q.next())
-                rows << q.value(0).toString();
-        } else {
-            error = db.lastError().text();
-        }
-        if (!error.isEmpty())
-            std::fprintf(stderr, "admin: %s\n", qPrintable(error));
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
-}
-
 qint64 deadlocks(const DatabaseCopy& copy) {
-    return adminRows(copy, QStringLiteral(
-                               "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()"))
+    return LoadAdmin::rows(
+               copy.name(),
+               QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()"))
         .value(0)
         .toLongLong();
 }
 
 // What no single actor sees: a box number given twice, a lot on two shelf positions.
 void checkShared(const DatabaseCopy& copy, LoadRecorder& recorder) {
-    for (const QString& box : adminRows(
-             copy,
+    for (const QString& box : LoadAdmin::rows(
+             copy.name(),
              QStringLiteral("SELECT numero_caixa || ' (' || count(*) || ' lotes)' FROM zemta_pcp.lote_entrada"
                             " WHERE coalesce(cancelado, 0) = 0 GROUP BY numero_caixa HAVING count(*) > 1")))
         recorder.problem(QStringLiteral("número de caixa repetido"), box);
-    for (const QString& lot : adminRows(
-             copy,
+    for (const QString& lot : LoadAdmin::rows(
+             copy.name(),
              QStringLiteral(
                  "SELECT id_lote_entrada || ' (' || count(*) || ' posições)' FROM zemta_pcp.item_prateleira"
                  " WHERE id_lote_entrada IS NOT NULL GROUP BY id_lote_entrada HAVING count(*) > 1")))
         recorder.problem(QStringLiteral("lote em duas posições da prateleira"), lot);
 }
-
-// The faults asked for, made from the main thread as the run goes.
-class Faults {
-public:
-    Faults(const LoadSettings& settings, LoadRecorder& recorder, const DatabaseCopy& copy, QStringList actors,
-           std::vector<std::unique_ptr<LabelListener>>& printers, std::optional<ActorSession>& main)
-        : settings_(settings), recorder_(recorder), copy_(copy), actors_(std::move(actors)),
-          printers_(printers), main_(main), nextKill_(settings.killEveryS) {}
-
-    void at(double runS) {
-        if (settings_.killEveryS > 0 && runS >= nextKill_) {
-            nextKill_ += settings_.killEveryS;
-            terminateOne();
-        }
-        if (settings_.restartAtS >= 0 && !restarted_ && runS >= settings_.restartAtS) {
-            restarted_ = true;
-            restartServer();
-        }
-        if (settings_.printerStallAtS >= 0 && !stalled_ && runS >= settings_.printerStallAtS &&
-            !printers_.empty()) {
-            stalled_ = true;
-            recorder_.fault(QStringLiteral("impressora da estacao-0 parou de ler por 20 s"));
-            printers_.front()->stopReading(20000);
-        }
-    }
-
-private:
-    void terminateOne() {
-        const QString actor =
-            actors_.at(std::uniform_int_distribution<int>(0, int(actors_.size()) - 1)(random_));
-        recorder_.fault(QStringLiteral("backend de %1 terminado").arg(actor));
-        adminRows(copy_, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                                        " WHERE datname = current_database() AND application_name = '%1'")
-                             .arg(actor));
-    }
-
-    // Fast stop, start; the main thread's session (which the label queue copies) is reopened as a host would.
-    void restartServer() {
-        recorder_.fault(QStringLiteral("PostgreSQL reiniciado"));
-        const QString pgctl = QStringLiteral(CONFERENCIA_PGCTL);
-        if (QProcess::execute(pgctl, {QStringLiteral("stop")}) != 0 ||
-            QProcess::execute(pgctl, {QStringLiteral("start")}) != 0)
-            recorder_.problem(QStringLiteral("reinício"), QStringLiteral("scripts/pgctl falhou"));
-        main_.reset();
-        try {
-            main_.emplace(settings_.conninfo, QStringLiteral("principal"), 1);
-        } catch (const std::exception& e) {
-            recorder_.problem(QStringLiteral("reinício"), QString::fromUtf8(e.what()));
-        }
-    }
-
-    const LoadSettings& settings_;
-    LoadRecorder& recorder_;
-    const DatabaseCopy& copy_;
-    QStringList actors_;
-    std::vector<std::unique_ptr<LabelListener>>& printers_;
-    std::optional<ActorSession>& main_;
-    double nextKill_;
-    bool restarted_ = false;
-    bool stalled_ = false;
-    std::mt19937 random_{7};
-};
 
 QString loadAverage() {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -260,7 +171,8 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
         threads.push_back(QThread::create([station = stations.back().get()] { station->run(); }));
         actors << stations.back()->name();
     }
-    Faults faults(settings, recorder, copy, actors, printers, main);
+    LoadFaults faults(settings, recorder, copy.name(), actors,
+                      printers.empty() ? nullptr : printers.front().get(), main);
     const double started = recorder.elapsedS();
     for (QThread* thread : threads)
         thread->start();
