@@ -51,7 +51,7 @@ bool LoadActor::step(const QString& action, const std::function<void()>& body) {
         } catch (const std::exception& e) {
             error = kindOf(e);
         }
-        recorder_.record(action, start, (recorder_.elapsedS() - start) * 1000, error);
+        recorder_.record(action, start, (recorder_.elapsedS() - start) * 1000, error, name_);
         if (!lost || attempt > 0 || !reconnect())
             return error.isEmpty();
     }
@@ -66,11 +66,12 @@ bool LoadActor::reconnect() {
         try {
             session_.reset();
             session_.emplace(settings_.conninfo, name_, company_);
-            recorder_.record(QStringLiteral("reconectar"), start, (recorder_.elapsedS() - start) * 1000, {});
+            recorder_.record(QStringLiteral("reconectar"), start, (recorder_.elapsedS() - start) * 1000, {},
+                             name_);
             return true;
         } catch (const std::exception& e) {
             recorder_.record(QStringLiteral("reconectar"), start, (recorder_.elapsedS() - start) * 1000,
-                             kindOf(e));
+                             kindOf(e), name_);
         }
         QThread::msleep(1000);
     }

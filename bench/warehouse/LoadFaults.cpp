@@ -11,7 +11,9 @@ LoadFaults::LoadFaults(const LoadSettings& settings, LoadRecorder& recorder, QSt
       firstPrinter_(firstPrinter), main_(main), nextKill_(settings.killEveryS) {}
 
 void LoadFaults::at(double runS) {
-    if (settings_.killEveryS > 0 && runS >= nextKill_ && !actors_.isEmpty()) {
+    // None in the last ten seconds: every actor must be seen back at work.
+    if (settings_.killEveryS > 0 && runS >= nextKill_ && runS < settings_.durationS - 10 &&
+        !actors_.isEmpty()) {
         nextKill_ += settings_.killEveryS;
         terminateOne();
     }
@@ -21,14 +23,15 @@ void LoadFaults::at(double runS) {
     }
     if (settings_.printerStallAtS >= 0 && !stalled_ && runS >= settings_.printerStallAtS && firstPrinter_) {
         stalled_ = true;
-        recorder_.fault(QStringLiteral("impressora da estacao-0 parou de ler por 20 s"));
+        recorder_.fault(QStringLiteral("impressora da estacao-0 parou de ler por 20 s"),
+                        QStringLiteral("estacao-0"));
         firstPrinter_->stopReading(20000);
     }
 }
 
 void LoadFaults::terminateOne() {
     const QString actor = actors_.at(std::uniform_int_distribution<int>(0, int(actors_.size()) - 1)(random_));
-    recorder_.fault(QStringLiteral("backend de %1 terminado").arg(actor));
+    recorder_.fault(QStringLiteral("backend de %1 terminado").arg(actor), actor);
     LoadAdmin::rows(database_,
                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
                                    " WHERE datname = current_database() AND application_name = '%1'")

@@ -1,8 +1,9 @@
 #include "LoadRecorder.h"
 
-void LoadRecorder::record(const QString& action, double startS, double latencyMs, const QString& error) {
+void LoadRecorder::record(const QString& action, double startS, double latencyMs, const QString& error,
+                          const QString& actor) {
     std::lock_guard lock(mutex_);
-    samples_.push_back({action, startS, latencyMs, error});
+    samples_.push_back({action, startS, latencyMs, error, actor});
 }
 
 void LoadRecorder::problem(const QString& kind, const QString& detail) {
@@ -10,10 +11,10 @@ void LoadRecorder::problem(const QString& kind, const QString& detail) {
     problems_.push_back({kind, detail});
 }
 
-void LoadRecorder::fault(const QString& what) {
+void LoadRecorder::fault(const QString& what, const QString& actor) {
     const double at = elapsedS();
     std::lock_guard lock(mutex_);
-    faults_.push_back({at, what});
+    faults_.push_back({at, what, actor});
 }
 
 std::vector<LoadRecorder::Fault> LoadRecorder::faults() const {

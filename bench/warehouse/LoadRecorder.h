@@ -17,6 +17,7 @@ public:
         double startS = 0;
         double latencyMs = 0;
         QString error; // empty: succeeded
+        QString actor;
     };
     struct Problem {
         QString kind;
@@ -25,13 +26,15 @@ public:
     struct Fault {
         double atS = 0;
         QString what;
+        QString actor; // the one it hit; empty: every actor
     };
 
     LoadRecorder() { clock_.start(); }
     double elapsedS() const { return clock_.nsecsElapsed() / 1e9; }
-    void record(const QString& action, double startS, double latencyMs, const QString& error);
+    void record(const QString& action, double startS, double latencyMs, const QString& error,
+                const QString& actor = {});
     void problem(const QString& kind, const QString& detail);
-    void fault(const QString& what);
+    void fault(const QString& what, const QString& actor = {});
 
     std::vector<Sample> samples() const;
     std::vector<Problem> problems() const;

@@ -54,6 +54,26 @@ LoadReport::LoadReport(const LoadRecorder& recorder, double startS, double durat
     }
 }
 
+// The actors without a successful action after the last fault that hit them.
+QStringList LoadReport::idleAfterFaults() const {
+    QMap<QString, double> lastFault, lastSuccess;
+    for (const auto& sample : samples_)
+        if (!sample.actor.isEmpty()) {
+            lastFault.insert(sample.actor, -1);
+            if (sample.error.isEmpty())
+                lastSuccess[sample.actor] = std::max(lastSuccess.value(sample.actor, -1), sample.startS);
+        }
+    for (const auto& fault : faults_)
+        for (auto it = lastFault.begin(); it != lastFault.end(); ++it)
+            if (fault.actor.isEmpty() || fault.actor == it.key())
+                it.value() = std::max(it.value(), fault.atS);
+    QStringList idle;
+    for (auto it = lastFault.cbegin(); it != lastFault.cend(); ++it)
+        if (it.value() >= 0 && lastSuccess.value(it.key(), -1) < it.value())
+            idle << it.key();
+    return idle;
+}
+
 void LoadReport::printTable(QTextStream& out) const {
     out << setup_ << "\n\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
@@ -77,6 +97,12 @@ void LoadReport::printTable(QTextStream& out) const {
     out << "falhas provocadas: " << faults_.size() << "\n";
     for (const auto& fault : faults_)
         out << QStringLiteral("  %1 s: ").arg(fault.atS - startS_, 0, 'f', 1) << fault.what << "\n";
+    if (!faults_.empty()) {
+        const QStringList idle = idleAfterFaults();
+        out << "atores parados depois da sua última falha: " << idle.size()
+            << (idle.isEmpty() ? QString() : QStringLiteral(" (") + idle.join(QStringLiteral(", ")) + u')')
+            << "\n";
+    }
     QMap<QString, int> kinds;
     for (const auto& problem : problems_)
         ++kinds[problem.kind];

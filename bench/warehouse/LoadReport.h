@@ -3,6 +3,7 @@
 #include "LoadRecorder.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 // The figures of a load run: per action the count, throughput, median and
@@ -19,6 +20,8 @@ public:
     bool writeCsv(const QString& path) const;
     bool writePlot(const QString& path) const;
     int problemCount() const { return int(problems_.size()); }
+    // The actors without a successful action after the last fault that hit them.
+    QStringList idleAfterFaults() const;
 
 private:
     struct Row {

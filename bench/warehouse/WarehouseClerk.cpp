@@ -94,6 +94,7 @@ double WarehouseClerk::openCheck(double numero) {
     return id;
 }
 
+// What the clerk wrote is read back as a step of its own, outside the timing of the write.
 void WarehouseClerk::workPurchase(double numero) {
     double id = 0;
     if (!step(QStringLiteral("abrir conferência"), [&] { id = openCheck(numero); }) || id == 0)
@@ -102,32 +103,44 @@ void WarehouseClerk::workPurchase(double numero) {
     if (!step(QStringLiteral("ler situação"), [&] { situacao = ConferenciaCompra::situacao(id); }))
         return;
     think();
+    const Items items{ConferenciaCompra::itens(), ConferenciaCompra::gravacaoItem(),
+                      QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"),
+                      [this, id, numero](Query& q) {
+                          q.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+                          q.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(orders_.ano);
+                          q.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
+                      },
+                      QStringLiteral("conferência %1").arg(id)};
     if (situacao == u"A") {
-        if (!step(QStringLiteral("gravar quantidades"), [&] { saveCounts(id, numero); }))
+        QMap<double, double> typed;
+        if (!step(QStringLiteral("gravar quantidades"), [&] { typed = typeAndSave(items); }))
             return;
+        step(QStringLiteral("reler o gravado"), [&] { readBack(items, typed); });
         think();
-        step(QStringLiteral("fechar conferência"), [&] { closeCheck(id, numero); });
+        if (step(QStringLiteral("fechar conferência"), [&] { closeCheck(id, numero); }))
+            step(QStringLiteral("reler o gravado"), [&] { readBackClosed(id, numero); });
     } else if (situacao == u"F") {
-        step(QStringLiteral("reabrir conferência"), [&] {
-            if (ConferenciaCompra::gravarSituacao(id, QStringLiteral("A"), QStringLiteral("F")) == 0)
-                throw platform::Error(QStringLiteral("situação alterada"));
-        });
-        expect(ConferenciaCompra::situacao(id) == u"A", QStringLiteral("reabertura perdida"),
-               QStringLiteral("conferência %1").arg(id));
+        if (step(QStringLiteral("reabrir conferência"), [&] {
+                if (ConferenciaCompra::gravarSituacao(id, QStringLiteral("A"), QStringLiteral("F")) == 0)
+                    throw platform::Error(QStringLiteral("situação alterada"));
+            }))
+            step(QStringLiteral("reler o gravado"), [&] {
+                expect(ConferenciaCompra::situacao(id) == u"A", QStringLiteral("reabertura perdida"),
+                       QStringLiteral("conferência %1").arg(id));
+            });
     }
 }
 
-void WarehouseClerk::typeAndSave(const QStringList& select, const QStringList& write, const QString& keyField,
-                                 const std::function<void(Query&)>& bind, const QString& what) {
+QMap<double, double> WarehouseClerk::typeAndSave(const Items& what) {
     Query items(QStringLiteral("Data_Base"));
-    items.setSql(select);
-    bind(items);
+    items.setSql(what.select);
+    what.bind(items);
     items.setCachedUpdates(true);
     platform::db::UpdateSql update;
-    update.modifySql = write;
+    update.modifySql = what.write;
     items.setUpdateObject(&update);
     items.open();
-    const int key = items.fieldIndex(keyField);
+    const int key = items.fieldIndex(what.keyField);
     const int quantity = items.fieldIndex(QStringLiteral("QUANTIDADE_CONFERIDA"));
     const int material = items.fieldIndex(QStringLiteral("CODIGO_MATERIAL"));
     std::uniform_int_distribution<int> count(1, 99999);
@@ -142,15 +155,21 @@ void WarehouseClerk::typeAndSave(const QStringList& select, const QStringList& w
         typed[items.value(row, key).toDouble()] = value;
         counted_[items.value(row, material).toDouble()] += value;
     }
-    ItemCounting::gravarEmOrdem(items, keyField, [&](int row) { update.apply(items, row); });
-    // Read back on a query of its own, as the clerk's next opening reads them.
+    ItemCounting::gravarEmOrdem(items, what.keyField, [&](int row) { update.apply(items, row); });
+    return typed;
+}
+
+// On a query of its own, as the clerk's next opening reads them.
+void WarehouseClerk::readBack(const Items& what, const QMap<double, double>& typed) {
     Query check(QStringLiteral("Data_Base"));
-    check.setSql(select);
-    bind(check);
+    check.setSql(what.select);
+    what.bind(check);
     check.open();
+    const int key = check.fieldIndex(what.keyField);
+    const int quantity = check.fieldIndex(QStringLiteral("QUANTIDADE_CONFERIDA"));
     expect(check.recordCount() == int(typed.size()), QStringLiteral("itens perdidos"),
            QStringLiteral("%1: %2 itens gravados, %3 lidos")
-               .arg(what)
+               .arg(what.name)
                .arg(typed.size())
                .arg(check.recordCount()));
     for (int row = 0; row < check.recordCount(); ++row) {
@@ -159,23 +178,11 @@ void WarehouseClerk::typeAndSave(const QStringList& select, const QStringList& w
         expect(typed.contains(id) && std::abs(typed.value(id) - stored) < 0.00005,
                QStringLiteral("quantidade perdida"),
                QStringLiteral("%1, item %2: gravado %3, lido %4")
-                   .arg(what)
+                   .arg(what.name)
                    .arg(id)
                    .arg(typed.value(id))
                    .arg(stored));
     }
-}
-
-void WarehouseClerk::saveCounts(double id, double numero) {
-    typeAndSave(
-        ConferenciaCompra::itens(), ConferenciaCompra::gravacaoItem(),
-        QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"),
-        [&](Query& q) {
-            q.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-            q.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(orders_.ano);
-            q.paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
-        },
-        QStringLiteral("conferência %1").arg(id));
 }
 
 // The invoice keyed in and the check closed, as "&Fechar" does.
@@ -197,7 +204,7 @@ void WarehouseClerk::closeCheck(double id, double numero) {
     if (!mensagem.trimmed().isEmpty())
         throw platform::Error(QStringLiteral("chave recusada: ") + mensagem);
     const double nota = chave_.mid(25, 9).toDouble();
-    const QString serie = QString::number(chave_.mid(22, 3).toInt());
+    const QString serie = serieDaChave();
     header.edit();
     header.field(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(chave_);
     header.field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsFloat(nota);
@@ -212,9 +219,16 @@ void WarehouseClerk::closeCheck(double id, double numero) {
     BlindCount::confirmClosing(kEmpresa, orders_.ano, numero, counted_);
     if (ConferenciaCompra::gravarSituacao(id, QStringLiteral("F"), QStringLiteral("A")) == 0)
         throw platform::Error(QStringLiteral("situação alterada"));
+}
+
+QString WarehouseClerk::serieDaChave() const {
+    return QString::number(chave_.mid(22, 3).toInt());
+}
+
+void WarehouseClerk::readBackClosed(double id, double numero) {
     const ConferenciaCompra::Andamento stored = ConferenciaCompra::emAndamento(orders_.ano, numero);
-    expect(stored.id == id && stored.numeroNota == nota && stored.serie == serie &&
-               stored.fornecedorNota == orders_.fornecedor,
+    expect(stored.id == id && stored.numeroNota == chave_.mid(25, 9).toDouble() &&
+               stored.serie == serieDaChave() && stored.fornecedorNota == orders_.fornecedor,
            QStringLiteral("nota perdida"), QStringLiteral("conferência %1").arg(id));
     expect(ConferenciaCompra::situacao(id) == u"F", QStringLiteral("fechamento perdido"),
            QStringLiteral("conferência %1").arg(id));
@@ -229,30 +243,36 @@ void WarehouseClerk::workRedispatch() {
         }))
         return;
     think();
-    const auto bind = [&](Query& q) {
-        q.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-        q.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(orders_.ano);
-    };
-    const auto changeTo = [&](const QString& nova) {
-        if (ConferenciaRedespacho::gravarSituacao(orders_.ano, numero, nova, situacao) == 0)
-            throw platform::Error(QStringLiteral("situação alterada"));
-        expect(SituacaoRedespacho(orders_.ano, numero) == nova,
-               QStringLiteral("situação de redespacho perdida"),
-               QStringLiteral("ordem %1/%2").arg(orders_.ano).arg(numero));
-    };
-    if (situacao == u"P") {
-        if (!step(QStringLiteral("gravar redespacho"), [&] {
-                typeAndSave(ConferenciaRedespacho::itens(), ConferenciaRedespacho::gravacaoItem(),
-                            QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"), bind,
-                            QStringLiteral("redespacho %1").arg(numero));
+    const Items items{ConferenciaRedespacho::itens(), ConferenciaRedespacho::gravacaoItem(),
+                      QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"),
+                      [this, numero](Query& q) {
+                          q.paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+                          q.paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(orders_.ano);
+                      },
+                      QStringLiteral("redespacho %1").arg(numero)};
+    // Closing compares the blind count first, as "&Fechar" does.
+    const auto changeTo = [&](const QString& action, const QString& nova) {
+        if (!step(action, [&] {
+                if (nova == u"F")
+                    BlindCount::confirmClosing(kEmpresa, orders_.ano, numero, counted_);
+                if (ConferenciaRedespacho::gravarSituacao(orders_.ano, numero, nova, situacao) == 0)
+                    throw platform::Error(QStringLiteral("situação alterada"));
             }))
             return;
-        think();
-        step(QStringLiteral("fechar redespacho"), [&] {
-            BlindCount::confirmClosing(kEmpresa, orders_.ano, numero, counted_);
-            changeTo(QStringLiteral("F"));
+        step(QStringLiteral("reler o gravado"), [&] {
+            expect(SituacaoRedespacho(orders_.ano, numero) == nova,
+                   QStringLiteral("situação de redespacho perdida"),
+                   QStringLiteral("ordem %1/%2").arg(orders_.ano).arg(numero));
         });
+    };
+    if (situacao == u"P") {
+        QMap<double, double> typed;
+        if (!step(QStringLiteral("gravar redespacho"), [&] { typed = typeAndSave(items); }))
+            return;
+        step(QStringLiteral("reler o gravado"), [&] { readBack(items, typed); });
+        think();
+        changeTo(QStringLiteral("fechar redespacho"), QStringLiteral("F"));
     } else if (situacao == u"F") {
-        step(QStringLiteral("reabrir redespacho"), [&] { changeTo(QStringLiteral("P")); });
+        changeTo(QStringLiteral("reabrir redespacho"), QStringLiteral("P"));
     }
 }

@@ -32,12 +32,20 @@ private:
     void workPurchase(double numero);
     void workRedispatch();
     double openCheck(double numero);
-    void saveCounts(double id, double numero);
     void closeCheck(double id, double numero);
-    // Types a quantity into every item of the open query and saves them as
-    // the detail does; then reads them back on a new query.
-    void typeAndSave(const QStringList& select, const QStringList& write, const QString& keyField,
-                     const std::function<void(platform::db::Query&)>& bind, const QString& what);
+    void readBackClosed(double id, double numero);
+    QString serieDaChave() const;
+    // The items of a check or a redispatch as a detail screen holds them.
+    struct Items {
+        QStringList select;
+        QStringList write;
+        QString keyField;
+        std::function<void(platform::db::Query&)> bind;
+        QString name;
+    };
+    // Types a quantity into every item and saves them as the detail does; the quantities typed per item.
+    QMap<double, double> typeAndSave(const Items& items);
+    void readBack(const Items& items, const QMap<double, double>& typed);
     void expect(bool ok, const QString& kind, const QString& detail);
 
     Orders orders_;

@@ -11,8 +11,9 @@
 // Faults: --kill-every terminates the backend of a random actor every S
 // seconds; --restart-at restarts the server (fast stop, start) once;
 // --printer-stall-at makes the first station's printer stop reading for 20 s.
-// --check: the exit status is 1 when a check found a write lost or wrong, or
-// when no write could be checked at all.
+// --check: the exit status is 1 when a check found a write lost or wrong,
+// when no write could be checked at all, or when an actor did not get back to
+// work after a fault.
 #include "ActorSession.h"
 #include "LabelStation.h"
 #include "LoadAdmin.h"
@@ -224,7 +225,8 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
     });
     if (!checkedAny)
         std::fprintf(stderr, "no write was checked\n");
-    return report.problemCount() == 0 && checkedAny ? 0 : 1;
+    const QStringList idle = report.idleAfterFaults();
+    return report.problemCount() == 0 && checkedAny && idle.isEmpty() ? 0 : 1;
 }
 
 } // namespace
