@@ -122,28 +122,40 @@ void ItemCounting::commitEditor() {
     delegate_->commitOpenEditor();
 }
 
-void ItemCounting::writeChangesInKeyOrder() {
-    items_->post();
-    const int key = items_->fieldIndex(keyField_);
-    std::vector<int> changed = items_->changedRows();
-    std::sort(changed.begin(), changed.end(), [this, key](int a, int b) {
-        return items_->originalValue(a, key).toDouble() < items_->originalValue(b, key).toDouble();
-    });
-    for (int row : changed)
-        if (!scans || !scans->writeAddition(row))
-            update.apply(*items_, row);
-    if (scans)
-        scans->writeLots();
+void ItemCounting::gravarEmOrdem(Query& items, const QString& keyField,
+                                 const std::function<void(int)>& gravar,
+                                 const std::function<void()>& depois) {
+    try {
+        inOneTransaction(items.database(), [&] {
+            items.post();
+            const int key = items.fieldIndex(keyField);
+            std::vector<int> changed = items.changedRows();
+            std::sort(changed.begin(), changed.end(), [&items, key](int a, int b) {
+                return items.originalValue(a, key).toDouble() < items.originalValue(b, key).toDouble();
+            });
+            for (int row : changed)
+                gravar(row);
+            if (depois)
+                depois();
+        });
+    } catch (...) {
+        items.edit();
+        throw;
+    }
+    items.commitUpdates();
 }
 
 void ItemCounting::GravarItens() {
-    try {
-        inOneTransaction(items_->database(), [this] { writeChangesInKeyOrder(); });
-    } catch (...) {
-        items_->edit();
-        throw;
-    }
-    items_->commitUpdates();
+    gravarEmOrdem(
+        *items_, keyField_,
+        [this](int row) {
+            if (!scans || !scans->writeAddition(row))
+                update.apply(*items_, row);
+        },
+        [this] {
+            if (scans)
+                scans->writeLots();
+        });
     if (scans)
         scans->saved();
 }

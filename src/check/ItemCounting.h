@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <functional>
 
 class QuantityDelegate;
 class ScanCounting;
@@ -44,6 +45,11 @@ public:
     // failure rolls back, keeps the typed values in edit mode and raises the
     // error again.
     void GravarItens();
+    // The same for any item query: `gravar` writes one changed row, `depois`
+    // what goes with them in the transaction.
+    static void gravarEmOrdem(platform::db::Query& items, const QString& keyField,
+                              const std::function<void(int)>& gravar,
+                              const std::function<void()>& depois = {});
     // A quantity typed into a cell and not yet confirmed goes into the item
     // cache: the toolbar buttons take no focus, so the cell editor stays open.
     void commitEditor();
@@ -54,7 +60,6 @@ public:
 
 private:
     void fitQuantityColumn();
-    void writeChangesInKeyOrder();
 
     platform::db::Query* items_;
     QString keyField_;

@@ -1,5 +1,7 @@
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 
+#include "check/ConferenciaCompra.h"
+#include "check/ConferenciaRedespacho.h"
 #include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 #include "check/TF_ConferenciaFisicaRedespachoDetalhe.h"
 #include "labels/TF_ConferenciaFisicaRedespachoImprimeEtiqueta.h"
@@ -7,7 +9,6 @@
 #include "module/Statements.h"
 #include "platform/Error.h"
 #include "platform/FormatSettings.h"
-#include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/MessageService.h"
 #include "ui_TF_ConferenciaFisicaRedespacho.h"
@@ -15,7 +16,6 @@
 #include <QScopedValueRollback>
 
 using platform::db::Query;
-using platform::db::TempQuery;
 using platform::ui::connectHandler;
 
 TF_ConferenciaFisicaRedespacho* F_ConferenciaFisicaRedespacho = nullptr;
@@ -96,9 +96,6 @@ TF_ConferenciaFisicaRedespacho::TF_ConferenciaFisicaRedespacho(QWidget* parent)
     for (platform::ui::GridView* grid : {ui->View_Compras, ui->View_Redespacho})
         connectHandler(grid->view(), &QTableView::doubleClicked, this,
                        &TF_ConferenciaFisicaRedespacho::View_RedespachoDblClick);
-    SP_Gera_Conferencia_Fisica_Oc.setStoredProcName(QStringLiteral("ZEMTA_MAT.GERA_CONFERENCIA_FISICA_OC"));
-    SP_Gera_ordem_Compra_Redespacho.setStoredProcName(
-        QStringLiteral("ZEMTA_MAT.GERA_ORDEM_COMPRA_REDESPACHO"));
 }
 
 TF_ConferenciaFisicaRedespacho::~TF_ConferenciaFisicaRedespacho() = default;
@@ -208,38 +205,6 @@ void TF_ConferenciaFisicaRedespacho::B_ConferirClick() {
         openRedispatchCheck();
 }
 
-TF_ConferenciaFisicaRedespacho::CheckShown TF_ConferenciaFisicaRedespacho::checkInProgress(double ano,
-                                                                                           double numero) {
-    TempQuery q;
-    q->setSql(statementLines(QStringLiteral("Q_ConferenciaEmAndamento"), QStringLiteral("check")));
-    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
-    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-    q->open();
-    if (q->isEmpty())
-        return {};
-    return {q->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
-            q->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat(),
-            q->field(QStringLiteral("SERIE")).asString(),
-            q->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()};
-}
-
-// Records the order's earlier checks in key 1 of the work list, then generates the new one.
-void TF_ConferenciaFisicaRedespacho::generateCheck(double ano, double numero) {
-    TempQuery earlier;
-    earlier->setSql({QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC"),
-                     QStringLiteral("FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-                     QStringLiteral("WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
-                     QStringLiteral("AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA")});
-    earlier->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
-    earlier->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-    earlier->open();
-    for (earlier->first(); !earlier->eof(); earlier->next())
-        InsereClausulaIn(1, earlier->fieldAt(0).asFloat());
-    SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
-    SP_Gera_Conferencia_Fisica_Oc.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-    SP_Gera_Conferencia_Fisica_Oc.execProc();
-}
-
 // Opens the check of the current purchase row, generating it when the order
 // has none in progress; the list is read again afterwards, whatever happened.
 void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
@@ -249,10 +214,11 @@ void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
     const double ano = Qr_Compras->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat();
     const double numero = Qr_Compras->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat();
     const bool waiting = Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).isNull();
-    CheckShown check{Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
-                     Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat(),
-                     Qr_Compras->field(QStringLiteral("SERIE")).asString(),
-                     Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()};
+    ConferenciaCompra::Andamento check{
+        Qr_Compras->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
+        Qr_Compras->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat(),
+        Qr_Compras->field(QStringLiteral("SERIE")).asString(),
+        Qr_Compras->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()};
     auto reread = [this] {
         Qr_Compras->close();
         Qr_Compras->open();
@@ -261,14 +227,8 @@ void TF_ConferenciaFisicaRedespacho::openPurchaseCheck() {
         std::unique_ptr<TF_ConferenciaFisicaRedespachoComprasDetalhe> detail(
             TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoComprasDetalhe>(this));
         LimpaClausulaIn(1);
-        if (waiting) {
-            check = checkInProgress(ano, numero);
-            if (check.id == 0) {
-                generateCheck(ano, numero);
-                // Another clerk's generation may have won the race: the procedure then creates none.
-                check = checkInProgress(ano, numero);
-            }
-        }
+        if (waiting)
+            check = ConferenciaCompra::emAndamentoOuNova(ano, numero);
         detail->ano_ordem_compra = ano;
         detail->numero_ordem_compra = numero;
         detail->id_conferencia_fisica_oc = check.id;
@@ -294,9 +254,7 @@ void TF_ConferenciaFisicaRedespacho::openRedispatchCheck() {
     const QString situacao = Q_Redespacho->field(QStringLiteral("SITUACAO")).asString();
     std::unique_ptr<TF_ConferenciaFisicaRedespachoDetalhe> detail(
         TF_Single_Form5::create<TF_ConferenciaFisicaRedespachoDetalhe>(this));
-    SP_Gera_ordem_Compra_Redespacho.paramByName(QStringLiteral("P_ANO_ORDEM_COMPRA")).setAsFloat(ano);
-    SP_Gera_ordem_Compra_Redespacho.paramByName(QStringLiteral("P_NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
-    SP_Gera_ordem_Compra_Redespacho.execProc();
+    ConferenciaRedespacho::gerarItens(ano, numero);
     detail->ano_ordem_compra = ano;
     detail->numero_ordem_compra = numero;
     detail->situacao_fechamento_redespacho = situacao;

@@ -3,7 +3,6 @@
 #include "forms/TF_Single_Form5.h"
 #include "labels/LabelScreenOrigin.h"
 #include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
 #include "platform/ui/DatasetModel.h"
 
 namespace Ui {
@@ -25,8 +24,6 @@ public:
     platform::ui::DatasetModel* DS_Compras;
     platform::db::Query* Q_Redespacho;
     platform::ui::DatasetModel* DS_Redespacho;
-    platform::db::StoredProc SP_Gera_Conferencia_Fisica_Oc;
-    platform::db::StoredProc SP_Gera_ordem_Compra_Redespacho;
 
     void FormCreate() override;
     void FormShow() override;
@@ -48,19 +45,6 @@ private:
     void setUpGrids();
     void openPurchaseCheck();
     void openRedispatchCheck();
-    // A check with the invoice it holds, as the detail receives them.
-    struct CheckShown {
-        double id = 0;
-        double numeroNota = 0;
-        QString serie;
-        double fornecedorNota = 0;
-    };
-    // The newest check of the order in progress, by the rule that the list's
-    // waiting rows follow (id 0 when none), as stored now: on a waiting row, the
-    // check that another clerk has generated (and perhaps given an invoice)
-    // since the list was read.
-    static CheckShown checkInProgress(double ano, double numero);
-    void generateCheck(double ano, double numero);
 
     // Creating a detail lets queued events run: a second click must not start another Conferir.
     bool conferindo_ = false;

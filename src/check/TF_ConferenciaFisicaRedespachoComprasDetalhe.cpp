@@ -3,6 +3,7 @@
 #include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
 #include "check/CheckTransaction.h"
+#include "check/ConferenciaCompra.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
@@ -52,37 +53,19 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
         statementLines(QStringLiteral("Q_CabecalhoDetalhes_Compras"), QStringLiteral("check")));
     Q_CabecalhoDetalhes->setCachedUpdates(true);
     Q_CabecalhoDetalhes->setUpdateObject(&UPD_CabecalhoDetalhes);
-    UPD_CabecalhoDetalhes.modifySql = {
-        QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-        QStringLiteral("   SET NUMERO_NOTA_ENTRADA    = :NUMERO_NOTA_ENTRADA,"),
-        QStringLiteral("       SERIE                  = :SERIE,"),
-        QStringLiteral("       CODIGO_FORNECEDOR_NOTA = :CODIGO_FORNECEDOR_NOTA,"),
-        QStringLiteral("       CHAVE_ACESSO_NFE       = :CHAVE_ACESSO_NFE"),
-        QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :OLD_ID_CONFERENCIA_FISICA_OC")};
+    UPD_CabecalhoDetalhes.modifySql = ConferenciaCompra::gravacaoCabecalho();
     Q_CabecalhoDetalhes->beforeOpen = [this](Query& q) { Q_CabecalhoDetalhesBeforeOpen(q); };
     Q_CabecalhoDetalhes->afterOpen = [this](Query& q) { Q_CabecalhoDetalhesAfterOpen(q); };
     Q_CabecalhoDetalhes->beforePost = [this](Query& q) { Q_CabecalhoDetalhesBeforePost(q); };
     Q_CabecalhoDetalhes->afterPost = [this](Query& q) { Q_CabecalhoDetalhesAfterPost(q); };
 
     Q_ItemConferenciaFisica->setObjectName(QStringLiteral("Q_ItemConferenciaFisica"));
-    Q_ItemConferenciaFisica->setSql(
-        {QStringLiteral("SELECT ITEM.CODIGO_MATERIAL,"), QStringLiteral("       M.NOME MATERIAL,"),
-         QStringLiteral("       M.CODIGO_UNIDADE_MEDIDA,"),
-         QStringLiteral("       ITEM.QUANTIDADE_CONFERIDA,"),
-         QStringLiteral("       ITEM.ID_ITEM_CONFERENCIA_FISICA_OC"),
-         QStringLiteral("  FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC ITEM"),
-         QStringLiteral(" INNER JOIN ZEMTA_MAT.MATERIAL M ON (ITEM.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"),
-         QStringLiteral(" WHERE ITEM.NUMERO_ORDEM_COMPRA      = :NUMERO_ORDEM_COMPRA"),
-         QStringLiteral("   AND ITEM.ANO_ORDEM_COMPRA         = :ANO_ORDEM_COMPRA"),
-         QStringLiteral("   AND ITEM.ID_CONFERENCIA_FISICA_OC =:ID_CONFERENCIA_FISICA_OC")});
+    Q_ItemConferenciaFisica->setSql(ConferenciaCompra::itens());
     Q_ItemConferenciaFisica->beforeOpen = [this](Query& q) { Q_ItemConferenciaFisicaBeforeOpen(q); };
     Q_ItemConferenciaFisica->afterPost = [this](Query& q) { Q_ItemConferenciaFisicaAfterPost(q); };
     itens = new ItemCounting(Q_ItemConferenciaFisica, QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"),
                              ui->View_ItensOrdemCompra, this);
-    itens->update.modifySql = {
-        QStringLiteral("UPDATE ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
-        QStringLiteral("SET QUANTIDADE_CONFERIDA       = :QUANTIDADE_CONFERIDA"),
-        QStringLiteral("WHERE ID_ITEM_CONFERENCIA_FISICA_OC = :OLD_ID_ITEM_CONFERENCIA_FISICA_OC")};
+    itens->update.modifySql = ConferenciaCompra::gravacaoItem();
     new ScanCounting(itens, QStringLiteral("ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC"),
                      QStringLiteral("ID_ITEM_CONFERENCIA_FISICA_OC"), ui->Edit_Leitura, ui->B_DesfazerLeitura,
                      ui->Grid_Lotes, this);
@@ -192,12 +175,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaAfterP
 }
 
 QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoConferencia(double id) {
-    TempQuery q;
-    q->setSql({QStringLiteral("SELECT SITUACAO FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-               QStringLiteral("WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
-    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
-    q->open();
-    return q->isEmpty() ? QString() : q->field(QStringLiteral("SITUACAO")).asString();
+    return ConferenciaCompra::situacao(id);
 }
 
 QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoRedespacho() {
@@ -206,13 +184,7 @@ QString TF_ConferenciaFisicaRedespachoComprasDetalhe::SituacaoRedespacho() {
 }
 
 bool TF_ConferenciaFisicaRedespachoComprasDetalhe::ExisteQuantidadeConferida(double id) {
-    TempQuery q;
-    q->setSql({QStringLiteral("SELECT NVL(SUM(T.QUANTIDADE_CONFERIDA),0)QTDE"),
-               QStringLiteral("FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC T"),
-               QStringLiteral("WHERE T.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
-    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
-    q->open();
-    return q->field(QStringLiteral("QTDE")).asFloat() > 0;
+    return ConferenciaCompra::existeQuantidadeConferida(id);
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Edit_ChaveNFEExit() {
@@ -322,24 +294,12 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::postHeaderIfEditing() {
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::VincularNotaEntrada() {
-    TempQuery q;
-    q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-               QStringLiteral("SET SEQUENCIAL_NOTA_ENTRADA =(SELECT MAX(SEQUENCIAL_NOTA_ENTRADA)"),
-               QStringLiteral("FROM ZEMTA_MAT.NOTA_ENTRADA N"),
-               QStringLiteral("WHERE N.NOTA_ENTRADA      = :NOTA_ENTRADA"),
-               QStringLiteral("AND N.SERIE             = :SERIE"),
-               QStringLiteral("AND N.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
-               QStringLiteral("AND N.CODIGO_EMPRESA    = :CODIGO_EMPRESA"), QStringLiteral(")"),
-               QStringLiteral("WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC")});
-    q->paramByName(QStringLiteral("SERIE")).setAsString(header("SERIE"));
-    q->paramByName(QStringLiteral("NOTA_ENTRADA"))
-        .setAsFloat(Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).asFloat());
-    q->paramByName(QStringLiteral("CODIGO_FORNECEDOR"))
-        .setAsFloat(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat());
-    for (const char* name : {"CODIGO_EMPRESA", "ID_CONFERENCIA_FISICA_OC"})
-        q->paramByName(QString::fromLatin1(name))
-            .setAsFloat(Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat());
-    q->execSql();
+    const auto value = [this](const char* name) {
+        return Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).asFloat();
+    };
+    ConferenciaCompra::vincularNotaEntrada(value("ID_CONFERENCIA_FISICA_OC"), value("CODIGO_EMPRESA"),
+                                           value("NUMERO_NOTA_ENTRADA"), header("SERIE"),
+                                           value("CODIGO_FORNECEDOR_NOTA"));
 }
 
 // The row handed 0 for an invoice supplier not recorded, which the header
@@ -377,26 +337,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::requireShownSituation(double 
 
 // Only from the situation shown: a check that was concluded meanwhile stays so.
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::writeSituation(double id, const QString& nova) {
-    TempQuery q;
-    q->setSql(
-        {QStringLiteral("UPDATE ZEMTA_MAT.CONFERENCIA_FISICA_OC"),
-         QStringLiteral("   SET SITUACAO           = :SITUACAO,"),
-         QStringLiteral(
-             "       USUARIO_FECHAMENTO = CASE WHEN :SITUACAO = 'F' THEN :USUARIO_FECHAMENTO ELSE NULL END,"),
-         QStringLiteral(
-             "       DATA_FECHAMENTO    = CASE WHEN :SITUACAO = 'F' THEN :DATA_FECHAMENTO    ELSE NULL END"),
-         QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC"),
-         QStringLiteral("   AND DECODE(SITUACAO, :SITUACAO_EXIBIDA, 1, 0) = 1")});
-    q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
-    q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
-    q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
-    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(id);
-    if (situacaoExibida_.isEmpty())
-        q->paramByName(QStringLiteral("SITUACAO_EXIBIDA")).setNull(platform::db::Param::Type::String);
-    else
-        q->paramByName(QStringLiteral("SITUACAO_EXIBIDA")).setAsString(situacaoExibida_);
-    q->execSql();
-    if (q->rowsAffected() == 0)
+    if (ConferenciaCompra::gravarSituacao(id, nova, situacaoExibida_) == 0)
         refuseChangedSituation(QStringLiteral("desta Conferência Física"), [this] { FormShow(); });
 }
 

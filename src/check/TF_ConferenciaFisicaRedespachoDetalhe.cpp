@@ -3,16 +3,15 @@
 #include "check/BlindCount.h"
 #include "check/ChangedSituation.h"
 #include "check/CheckTransaction.h"
+#include "check/ConferenciaRedespacho.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/SharedRoutines.h"
 #include "module/Statements.h"
-#include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "ui_TF_ConferenciaFisicaRedespachoDetalhe.h"
 
 using platform::db::Query;
-using platform::db::TempQuery;
 using platform::ui::connectHandler;
 
 TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
@@ -36,25 +35,12 @@ TF_ConferenciaFisicaRedespachoDetalhe::TF_ConferenciaFisicaRedespachoDetalhe(
     Q_CabecalhoDetalhes->beforeOpen = [this](Query& q) { Q_CabecalhoDetalhesBeforeOpen(q); };
 
     Q_ItemOrdemCompra->setObjectName(QStringLiteral("Q_ItemOrdemCompra"));
-    Q_ItemOrdemCompra->setSql(
-        {QStringLiteral("SELECT REDESPACHO.CODIGO_MATERIAL,"),
-         QStringLiteral("       MATERIAL.NOME MATERIAL,"),
-         QStringLiteral("       MATERIAL.CODIGO_UNIDADE_MEDIDA,"),
-         QStringLiteral("       REDESPACHO.QUANTIDADE_CONFERIDA,"),
-         QStringLiteral("       REDESPACHO.ID_ORDEM_COMPRA_REDESPACHO"),
-         QStringLiteral("  FROM ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO REDESPACHO,"),
-         QStringLiteral("       ZEMTA_MAT.MATERIAL"),
-         QStringLiteral(" WHERE MATERIAL.CODIGO_MATERIAL       = REDESPACHO.CODIGO_MATERIAL"),
-         QStringLiteral("   AND REDESPACHO.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-         QStringLiteral("   AND REDESPACHO.ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA")});
+    Q_ItemOrdemCompra->setSql(ConferenciaRedespacho::itens());
     Q_ItemOrdemCompra->beforeOpen = [this](Query& q) { Q_ItemOrdemCompraBeforeOpen(q); };
     Q_ItemOrdemCompra->afterPost = [this](Query& q) { Q_ItemOrdemCompraAfterPost(q); };
     itens = new ItemCounting(Q_ItemOrdemCompra, QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"),
                              ui->View_ItensOrdemCompra, this);
-    itens->update.modifySql = {
-        QStringLiteral("update zemta_mat.ordem_compra_redespacho"),
-        QStringLiteral("set quantidade_conferida       = :quantidade_conferida"),
-        QStringLiteral("where id_ordem_compra_redespacho = :id_ordem_compra_redespacho")};
+    itens->update.modifySql = ConferenciaRedespacho::gravacaoItem();
     new ScanCounting(itens, QStringLiteral("ZEMTA_MAT.ORDEM_COMPRA_REDESPACHO"),
                      QStringLiteral("ID_ORDEM_COMPRA_REDESPACHO"), ui->Edit_Leitura, ui->B_DesfazerLeitura,
                      ui->Grid_Lotes, this);
@@ -123,23 +109,8 @@ void TF_ConferenciaFisicaRedespachoDetalhe::requireShownSituation() {
 
 // Only from the situation shown: an accepted or refused redispatch stays so.
 void TF_ConferenciaFisicaRedespachoDetalhe::writeSituation(const QString& nova) {
-    TempQuery q;
-    q->setSql({QStringLiteral("UPDATE ZEMTA_MAT.ORDEM_COMPRA"),
-               QStringLiteral("   SET SITUACAO_REDESPACHO           = :SITUACAO,"),
-               QStringLiteral("       USUARIO_FECHAMENTO_REDESPACHO = CASE WHEN :SITUACAO = 'F' THEN "
-                              ":USUARIO_FECHAMENTO ELSE NULL END,"),
-               QStringLiteral("       DATA_FECHAMENTO_REDESPACHO    = CASE WHEN :SITUACAO = 'F' THEN "
-                              ":DATA_FECHAMENTO    ELSE NULL END"),
-               QStringLiteral(" WHERE ANO_ORDEM_COMPRA    = :ANO_ORDEM_COMPRA"),
-               QStringLiteral("   AND NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-               QStringLiteral("   AND NVL(SITUACAO_REDESPACHO,'P') = :SITUACAO_EXIBIDA")});
-    q->paramByName(QStringLiteral("SITUACAO")).setAsString(nova);
-    q->paramByName(QStringLiteral("USUARIO_FECHAMENTO")).setAsString(UsuarioBanco());
-    q->paramByName(QStringLiteral("DATA_FECHAMENTO")).setAsDate(DataHoraServidor().date());
-    q->paramByName(QStringLiteral("SITUACAO_EXIBIDA")).setAsString(situacao_fechamento_redespacho.trimmed());
-    setOrder(*q);
-    q->execSql();
-    if (q->rowsAffected() == 0)
+    if (ConferenciaRedespacho::gravarSituacao(ano_ordem_compra, numero_ordem_compra, nova,
+                                              situacao_fechamento_redespacho.trimmed()) == 0)
         refuseChangedSituation(QStringLiteral("deste Redespacho"), [this] { reloadChangedSituation(); });
 }
 

@@ -1,6 +1,7 @@
 #include "host/LabelListener.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 LabelListener::LabelListener() {
     connect(&server_, &QTcpServer::newConnection, this, &LabelListener::accept);
@@ -23,4 +24,12 @@ void LabelListener::accept() {
             socket->deleteLater();
         });
     }
+}
+
+void LabelListener::stopReading(int ms) {
+    server_.pauseAccepting();
+    QTimer::singleShot(ms, this, [this] {
+        server_.resumeAccepting();
+        accept();
+    });
 }

@@ -17,6 +17,9 @@ public:
     // The labels received in full, in the order their connections ended.
     const QList<QByteArray>& labels() const { return labels_; }
     void clear() { labels_.clear(); }
+    // A printer that stops reading for a while: what is sent meanwhile waits
+    // in the connections it has not accepted yet.
+    void stopReading(int ms);
 
 private:
     void accept();
