@@ -5,6 +5,7 @@
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
+#include "module/RedeFornecedor.h"
 #include "module/SharedRoutines.h"
 #include "module/Statements.h"
 #include "platform/Error.h"
@@ -236,22 +237,13 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
         return;
     const QString cnpj = TiraEspacos(chave.mid(6, 14));
     if (!cnpj.isEmpty()) {
-        TempQuery q;
-        q->setSql(
-            {QStringLiteral("SELECT F.CODIGO_FORNECEDOR,F.RAZAO_SOCIAL,NVL(F.CGC_MATRIZ,F.CGC )CGC_MATRIZ"),
-             QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F"),
-             // Letters and digits: a digits-only cleaner would confuse alphanumeric CNPJs.
-             QStringLiteral("WHERE ZEMTA.SO_ALFANUMERICO(F.CGC) = ZEMTA.SO_ALFANUMERICO(:CPF_CNPJ)")});
-        q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(cnpj);
-        q->open();
         QString masked = cnpj;
-        if (!q->isEmpty()) {
+        if (const auto fornecedor = RedeFornecedor::porDocumento(cnpj)) {
             Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA"))
-                .setValue(q->field(QStringLiteral("CODIGO_FORNECEDOR")).value());
+                .setAsFloat(fornecedor->codigo);
             Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_COMPRA_NOTA"))
-                .setValue(q->field(QStringLiteral("RAZAO_SOCIAL")).value());
-            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA"))
-                .setValue(q->field(QStringLiteral("CGC_MATRIZ")).value());
+                .setAsString(fornecedor->razaoSocial);
+            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA")).setAsString(fornecedor->rede);
             Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_CNPJ_NOTA")).setValue(FormataCNPJ(masked));
         } else {
             // The network of an earlier key goes too: it would pass the network rule.
@@ -288,12 +280,11 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost
         refuse(QStringLiteral("Atenção! O Número do Documento deve ser informado!"), ui->Edt_Documento);
     if (TiraEspacos(header("SERIE")).isEmpty())
         refuse(QStringLiteral("Atenção! A Série deve ser informada!"), ui->Edt_Serie);
-    if (Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() ==
-        Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat())
-        return;
-    const QString redeCompra = header("CGC_MATRIZ_COMPRA").trimmed();
-    const QString redeNota = header("CGC_MATRIZ_NOTA").trimmed();
-    if (!redeCompra.isEmpty() && !redeNota.isEmpty() && redeCompra == redeNota)
+    if (RedeFornecedor::mesmaRede(
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat(),
+            header("CGC_MATRIZ_NOTA"),
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat(),
+            header("CGC_MATRIZ_COMPRA")))
         return;
     refuse(QStringLiteral(
                "Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de Compra ou não "
