@@ -4,6 +4,9 @@
 #include "invoice/DocumentoXml.h"
 #include "invoice/LeitorNotaFiscal.h"
 #include "platform/Error.h"
+#include "platform/soap/SoapMessageReader.h"
+#include "platform/soap/SoapMessageWriter.h"
+#include "support/LoopbackSoapServer.h"
 #include "support/NotaFiscalTeste.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
@@ -112,6 +115,8 @@ private slots:
     void checks();
     void signatureMustCoverTheInvoiceRead();
     void sourcesInOrder();
+    void dataServerSource_data();
+    void dataServerSource();
     void settingsNameTheSources();
     void noSourceMeansOff();
     void refusesHostileXml_data();
@@ -316,6 +321,71 @@ void InvoiceTest::sourcesInOrder() {
         }),
         QStringLiteral("XML da NF-e de chave %1 não encontrado (pasta %2; tabela ZEMTA_FIS.NOTA_FISCAL_XML).")
             .arg(outra.chave(), s.nfePasta));
+}
+
+enum class Servidor { Guarda, NaoGuarda, Falha, NaoBase64, Fora };
+Q_DECLARE_METATYPE(Servidor)
+
+void InvoiceTest::dataServerSource_data() {
+    QTest::addColumn<Servidor>("servidor");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("stored") << Servidor::Guarda << QString();
+    QTest::newRow("not stored") << Servidor::NaoGuarda
+                                << "XML da NF-e de chave %2 não encontrado (servidor %1)";
+    QTest::newRow("SOAP fault") << Servidor::Falha << "Resposta do servidor %1: grupo sem acesso";
+    QTest::newRow("not base64") << Servidor::NaoBase64
+                                << "Resposta do servidor %1: o XML armazenado não veio em base64.";
+    QTest::newRow("server down") << Servidor::Fora << "Servidor %1 inacessível";
+}
+
+// XmlArmazenado(grupo, chave) of the in-house data server, over HTTP.
+void InvoiceTest::dataServerSource() {
+    QFETCH(Servidor, servidor);
+    QFETCH(QString, erro);
+    const notateste::Nota n = nota();
+    const QByteArray xml = n.xml(certificados);
+    QStringList pedido;
+    LoopbackSoapServer servidorSoap([&](const QByteArray& acao, const QByteArray& corpo) -> QByteArray {
+        platform::soap::SoapMessageReader leitor(QStringLiteral("IWS_MDE"), corpo);
+        pedido << QString::fromUtf8(acao) << leitor.partText(QStringLiteral("grupo"))
+               << leitor.partText(QStringLiteral("chave"));
+        if (servidor == Servidor::Falha)
+            return "<SOAP-ENV:Envelope "
+                   "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:"
+                   "Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>grupo sem acesso"
+                   "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        platform::soap::SoapMessageWriter resposta(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"),
+                                                   platform::soap::SoapDirection::Response);
+        const QByteArray guardado = servidor == Servidor::Guarda      ? xml.toBase64()
+                                    : servidor == Servidor::NaoBase64 ? QByteArray("<nfeProc/>")
+                                                                      : QByteArray();
+        resposta.addPart(QStringLiteral("XmlArmazenadoResult"), QString::fromLatin1(guardado));
+        return resposta.envelope();
+    });
+    ModuleSettings s;
+    s.nfeOrigens = {QStringLiteral("servidor")};
+    s.nfeGrupo = QStringLiteral("MATRIZ");
+    quint16 porta = servidorSoap.port();
+    if (servidor == Servidor::Fora) {
+        QTcpServer fechado;
+        fechado.listen(QHostAddress::LocalHost);
+        porta = fechado.serverPort();
+    }
+    s.nfeServidor = QStringLiteral("http://127.0.0.1:%1/soap/IWS_MDE").arg(porta);
+    const QString chave = n.chave();
+    if (!erro.isEmpty()) {
+        const QString dito = errorOf([&] { ConferenciaNotaFiscal(s).conferir({chave, 1, 101}); });
+        QVERIFY2(dito.startsWith(
+                     erro.replace(QStringLiteral("%1"), s.nfeServidor).replace(QStringLiteral("%2"), chave)),
+                 qPrintable(dito));
+        return;
+    }
+    const NotaConferida c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+    QVERIFY2(servidorSoap.failures.isEmpty(), qPrintable(servidorSoap.failures.join(u'\n')));
+    QCOMPARE(pedido, (QStringList{"\"urn:WS_MDEIntf-IWS_MDE#XmlArmazenado\"", "MATRIZ", chave}));
+    QCOMPARE(c.origem, QStringLiteral("servidor ") + s.nfeServidor);
+    QCOMPARE(c.nota.chave(), chave);
+    QVERIFY2(!c.recusada(), qPrintable(descrever(c)));
 }
 
 void InvoiceTest::noSourceMeansOff() {

@@ -43,6 +43,8 @@ ModuleSettings ModuleSettings::load() {
         if (!origem.trimmed().isEmpty())
             s.nfeOrigens << origem.trimmed();
     s.nfePasta = ini.value(QStringLiteral("NFe/Pasta")).toString();
+    s.nfeServidor = ini.value(QStringLiteral("NFe/Servidor")).toString();
+    s.nfeGrupo = ini.value(QStringLiteral("NFe/Grupo")).toString();
     s.nfeCertificadosConfiaveis = ini.value(QStringLiteral("NFe/CertificadosConfiaveis")).toString();
     return s;
 }
