@@ -95,6 +95,8 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     ui->Edt_Serie->bind(Q_CabecalhoDetalhes, QStringLiteral("SERIE"));
     ui->Edit_ChaveNFE->bind(Q_CabecalhoDetalhes, QStringLiteral("CHAVE_ACESSO_NFE"));
 
+    notaFiscal = std::make_unique<InvoiceOnReceipt>(ui->txtEMISSAO_NOTA, ui->txtConstatacoesNotaFiscal);
+
     connectHandler(ui->B_Gravar, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick);
     connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
@@ -212,8 +214,11 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Edit_ChaveNFEExit() {
     if (!TiraEspacos(chave).isEmpty()) {
         ValidarChaveAcesso(chave);
         PreencherDadosChave(chave);
+        if (notaFiscal->active())
+            ConferirNotaFiscal(chave);
         return;
     }
+    notaFiscal->clear();
     Q_CabecalhoDetalhes->edit();
     for (const char* name : {"NUMERO_NOTA_ENTRADA", "SERIE", "SEQUENCIAL_NOTA_ENTRADA"})
         Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
@@ -268,6 +273,21 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
         .setAsString(isNumber ? QString::number(serie) : chave.mid(22, 3));
 }
 
+// The invoice XML of the key confirms number and series; a refusal is said
+// and the key stays for correction.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::ConferirNotaFiscal(const QString& chave) {
+    try {
+        const invoice::NotaFiscal& nota =
+            notaFiscal->check({chave, Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                               Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat()});
+        Q_CabecalhoDetalhes->edit();
+        Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(nota.numero);
+        Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(nota.serie);
+    } catch (const platform::Error& e) {
+        refuse(QStringLiteral("Atenção! ") + e.message(), ui->Edit_ChaveNFE);
+    }
+}
+
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost(Query&) {
     if (!ValidarNumeroDocumentoSerieChaveNfe)
         return;
@@ -278,6 +298,11 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost
             ui->Edit_ChaveNFE);
     if (header("NUMERO_NOTA_ENTRADA").isEmpty())
         refuse(QStringLiteral("Atenção! O Número do Documento deve ser informado!"), ui->Edt_Documento);
+    // Closing with a key saved earlier or never left: its invoice is checked now.
+    // Reopening is never held back by the invoice.
+    if (situacaoExibida_ == u"A" && notaFiscal->active() &&
+        !notaFiscal->acceptedFor(header("CHAVE_ACESSO_NFE")))
+        ConferirNotaFiscal(header("CHAVE_ACESSO_NFE"));
     if (TiraEspacos(header("SERIE")).isEmpty())
         refuse(QStringLiteral("Atenção! A Série deve ser informada!"), ui->Edt_Serie);
     if (RedeFornecedor::mesmaRede(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/InvoiceOnReceipt.h"
 #include "check/ItemCounting.h"
 #include "forms/TF_Single_Form5.h"
 #include "platform/db/Query.h"
@@ -35,6 +36,7 @@ public:
     platform::db::UpdateSql UPD_CabecalhoDetalhes;
     platform::db::Query* Q_ItemConferenciaFisica;
     ItemCounting* itens;
+    std::unique_ptr<InvoiceOnReceipt> notaFiscal;
 
     void FormShow() override;
     void B_SairClick() override;
@@ -57,6 +59,7 @@ private:
     bool ExisteQuantidadeConferida(double id);
     void ValidarChaveAcesso(const QString& chave);
     void PreencherDadosChave(const QString& chave);
+    void ConferirNotaFiscal(const QString& chave);
     void VincularNotaEntrada();
     void postHeaderIfEditing();
     QString header(const char* field);
