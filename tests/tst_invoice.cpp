@@ -3,6 +3,7 @@
 #include "invoice/ConferenciaNotaFiscal.h"
 #include "invoice/DocumentoXml.h"
 #include "invoice/LeitorNotaFiscal.h"
+#include "invoice/PareamentoItens.h"
 #include "platform/Error.h"
 #include "platform/soap/SoapMessageReader.h"
 #include "platform/soap/SoapMessageWriter.h"
@@ -119,6 +120,8 @@ private slots:
     void dataServerSource();
     void settingsNameTheSources();
     void noSourceMeansOff();
+    void pairsItems_data();
+    void pairsItems();
     void refusesHostileXml_data();
     void refusesHostileXml();
     void hostileFileInTheFolderIsNamed();
@@ -399,6 +402,67 @@ void InvoiceTest::noSourceMeansOff() {
                  errada.conferir({nota().chave(), 1, 101});
              }),
              QStringLiteral("Origem \"soap-futuro\" de [NFe] Origens desconhecida ou sem [NFe] Pasta."));
+}
+
+Q_DECLARE_METATYPE(invoice::ItemPareado::Por)
+
+void InvoiceTest::pairsItems_data() {
+    using Por = invoice::ItemPareado::Por;
+    QTest::addColumn<int>("fornecedor");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("gtin");
+    QTest::addColumn<double>("pareadoPeloConferente"); // factor of the clerk's pairing with 5007; 0: none
+    QTest::addColumn<Por>("por");
+    QTest::addColumn<int>("material");
+    QTest::addColumn<double>("quantidade"); // of 3 of the supplier's units, in ours
+    // The check of order 1002 (supplier 102) counts materials 5003 and 5007.
+    QTest::newRow("stored supplier's code") << 101 << "FS-500"
+                                            << "SEM GTIN" << 0.0 << Por::Codigo << 5002 << 3.0;
+    QTest::newRow("GTIN-14 of a box of 100") << 102 << "X-1"
+                                             << "17891000000035" << 0.0 << Por::Gtin << 5003 << 300.0;
+    QTest::newRow("GTIN-13 of the unit") << 102 << "X-2"
+                                         << "7891000000076" << 0.0 << Por::Gtin << 5007 << 3.0;
+    QTest::newRow("GTIN of a material not in the check") << 102 << "X-3"
+                                                         << "7891000000014" << 0.0 << Por::Nenhum << 0 << 3.0;
+    QTest::newRow("no GTIN, code not paired") << 102 << "X-4"
+                                              << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
+    QTest::newRow("paired by the clerk, rolls of 12") << 102 << "X-5"
+                                                      << "SEM GTIN" << 12.0 << Por::Codigo << 5007 << 36.0;
+    QTest::newRow("the clerk's pairing comes before the GTIN")
+        << 102 << "X-6"
+        << "17891000000035" << 0.5 << Por::Codigo << 5007 << 1.5;
+    QTest::newRow("another supplier's pairing does not count")
+        << 101 << "X-5"
+        << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
+}
+
+void InvoiceTest::pairsItems() {
+    QFETCH(int, fornecedor);
+    QFETCH(QString, codigo);
+    QFETCH(QString, gtin);
+    QFETCH(double, pareadoPeloConferente);
+    QFETCH(invoice::ItemPareado::Por, por);
+    QFETCH(int, material);
+    QFETCH(double, quantidade);
+    if (pareadoPeloConferente > 0)
+        invoice::PareamentoItens::gravar(fornecedor, codigo, 5007, pareadoPeloConferente);
+    const double conferencia =
+        testsql::rows(QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC "
+                                     "WHERE NUMERO_ORDEM_COMPRA = 1002"))
+            .value(0)
+            .toDouble();
+    invoice::NotaFiscal nota;
+    invoice::ItemNotaFiscal item;
+    item.codigo = codigo;
+    item.gtin = gtin;
+    item.quantidadeComercial = 3;
+    nota.itens = {item, item};
+    const QVector<invoice::ItemPareado> pares =
+        invoice::PareamentoItens::parear(nota, fornecedor, conferencia);
+    QCOMPARE(pares.size(), 2);
+    QCOMPARE(pares[1].por, por);
+    QCOMPARE(pares[1].material, double(material));
+    QCOMPARE(pares[1].quantidade(), quantidade);
 }
 
 void InvoiceTest::refusesHostileXml_data() {

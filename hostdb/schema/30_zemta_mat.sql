@@ -191,6 +191,22 @@ CREATE TABLE zemta_mat.material_codigo_barras (
 );
 CREATE INDEX ix_material_codigo_barras_mat ON zemta_mat.material_codigo_barras (codigo_material);
 
+-- The supplier's product codes (cProd of its invoices) paired with our
+-- materials, once, by the receiving clerk: how many of our units one of the
+-- supplier's commercial units holds.
+CREATE TABLE zemta_mat.material_fornecedor (
+  codigo_fornecedor numeric(8) NOT NULL,
+  codigo_produto    varchar(60) NOT NULL,
+  codigo_material   numeric(8) NOT NULL,
+  fator_conversao   numeric(15,6) NOT NULL DEFAULT 1,
+  usuario_inclusao  varchar(30),
+  data_inclusao     oracle.date,
+  CONSTRAINT pk_material_fornecedor PRIMARY KEY (codigo_fornecedor, codigo_produto),
+  CONSTRAINT fk_material_fornecedor_forn FOREIGN KEY (codigo_fornecedor) REFERENCES zemta_mat.fornecedor,
+  CONSTRAINT fk_material_fornecedor_mat FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
+  CONSTRAINT ck_material_fornecedor_fator CHECK (fator_conversao > 0)
+);
+
 -- Lots and expiry read from the scans of a check item (a purchase-check item
 -- or a redispatch item): each save adds its rows, the lot's quantity is their sum.
 CREATE SEQUENCE zemta_mat.sq_lote_item_conferencia;
