@@ -96,11 +96,14 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     ui->Edit_ChaveNFE->bind(Q_CabecalhoDetalhes, QStringLiteral("CHAVE_ACESSO_NFE"));
 
     notaFiscal = std::make_unique<InvoiceOnReceipt>(ui->txtEMISSAO_NOTA, ui->txtConstatacoesNotaFiscal);
+    comparacaoNotaFiscal = new InvoiceComparison(ui->Grid_NotaFiscal, ui->B_ImprimeDivergencias);
 
     connectHandler(ui->B_Gravar, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick);
     connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick);
+    connectHandler(ui->B_ImprimeDivergencias, &QPushButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ImprimeDivergenciasClick);
 }
 
 TF_ConferenciaFisicaRedespachoComprasDetalhe::~TF_ConferenciaFisicaRedespachoComprasDetalhe() = default;
@@ -182,6 +185,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaBefore
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaAfterPost(Query&) {
+    comparacaoNotaFiscal->updateCounts(itens->countedPerMaterial());
     itens->moveToNextRow();
 }
 
@@ -219,6 +223,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Edit_ChaveNFEExit() {
         return;
     }
     notaFiscal->clear();
+    comparacaoNotaFiscal->clear();
     Q_CabecalhoDetalhes->edit();
     for (const char* name : {"NUMERO_NOTA_ENTRADA", "SERIE", "SEQUENCIAL_NOTA_ENTRADA"})
         Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
@@ -283,7 +288,15 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::ConferirNotaFiscal(const QStr
         Q_CabecalhoDetalhes->edit();
         Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(nota.numero);
         Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(nota.serie);
+        comparacaoNotaFiscal->show(
+            nota,
+            {Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
+             Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+             Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+             Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()},
+            itens->countedPerMaterial());
     } catch (const platform::Error& e) {
+        comparacaoNotaFiscal->clear();
         refuse(QStringLiteral("Atenção! ") + e.message(), ui->Edit_ChaveNFE);
     }
 }
@@ -439,11 +452,26 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
             Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
             Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
             itens->countedPerMaterial());
+    if (nova == u"F")
+        comparacaoNotaFiscal->confirmClosing(itens->countedPerMaterial());
     writeSituation(id, nova);
     if (nova == u"F")
         close();
     else
         FormShow();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ImprimeDivergenciasClick() {
+    itens->commitEditor();
+    comparacaoNotaFiscal->updateCounts(itens->countedPerMaterial());
+    comparacaoNotaFiscal->printDivergences(
+        {{QStringLiteral("Ordem de Compra:"), header("DOCUMENTO_OC")},
+         {QStringLiteral("Fornecedor Nota:"),
+          header("FORNECEDOR_CNPJ_NOTA") + u' ' + header("FORNECEDOR_COMPRA_NOTA")},
+         {QStringLiteral("NF-e:"),
+          header("NUMERO_NOTA_ENTRADA") + QStringLiteral(" série ") + header("SERIE")},
+         {QStringLiteral("Chave de Acesso:"), header("CHAVE_ACESSO_NFE")}},
+        this);
 }
 
 // Leaves first, then saves the counted quantities when an invoice number was typed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/InvoiceComparison.h"
 #include "check/InvoiceOnReceipt.h"
 #include "check/ItemCounting.h"
 #include "forms/TF_Single_Form5.h"
@@ -37,11 +38,13 @@ public:
     platform::db::Query* Q_ItemConferenciaFisica;
     ItemCounting* itens;
     std::unique_ptr<InvoiceOnReceipt> notaFiscal;
+    InvoiceComparison* comparacaoNotaFiscal;
 
     void FormShow() override;
     void B_SairClick() override;
     void B_GravarClick();
     void B_ConferirClick();
+    void B_ImprimeDivergenciasClick();
     void Edit_ChaveNFEExit();
     void Q_CabecalhoDetalhesBeforeOpen(platform::db::Query& dataset);
     void Q_CabecalhoDetalhesAfterOpen(platform::db::Query& dataset);

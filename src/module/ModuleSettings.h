@@ -28,6 +28,10 @@ public:
     QString nfeServidor;
     QString nfeGrupo;
     QString nfeCertificadosConfiaveis;
+    // How far the count may differ from the invoice, in percent of the invoiced quantity ([NFe] Tolerancia),
+    // and whether closing beyond it is refused instead of confirmed ([NFe] RecusarDivergencia=S).
+    double nfeTolerancia = 0;
+    bool nfeRecusarDivergencia = false;
     // Why the file could not be used; empty when it was read.
     QString problem;
 
