@@ -74,15 +74,10 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const notateste::Certificados certificates =
         notateste::Certificados::criar(work.filePath(QStringLiteral("certificados")), {"12345678000195"});
-    // The demo's open check of order 1002 (supplier 102, a branch of 101, the
-    // issuer) counts 5003 and 5007: the items pair by the box's GTIN and by a
-    // code paired before, alternately.
+    // The demo's order 1002 (supplier 102, a branch of 101, the issuer) asks
+    // for 5003 and 5007: the items pair by the box's GTIN and by a code paired
+    // before, alternately.
     invoice::PareamentoItens::gravar(101, QStringLiteral("ET-100"), 5007, 1);
-    const double check =
-        testsql::rows(QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC "
-                                     "WHERE NUMERO_ORDEM_COMPRA = 1002"))
-            .value(0)
-            .toDouble();
     notateste::Nota invoice;
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
     invoice.itens.clear();
@@ -111,7 +106,8 @@ int main(int argc, char** argv) {
         Clock::time_point start = Clock::now();
         const invoice::NotaConferida checked =
             invoice::ConferenciaNotaFiscal(settings).conferir({invoice.chave(), 1, 102});
-        const auto pairs = invoice::PareamentoItens::parear(checked.nota, 101, check);
+        const auto pairs =
+            invoice::PareamentoItens::parear(checked.nota, 101, QDate::currentDate().year(), 1002);
         module.push_back(millisecondsSince(start));
         if (checked.recusada() || pairs.size() != items ||
             std::any_of(pairs.begin(), pairs.end(),

@@ -415,14 +415,14 @@ void InvoiceTest::pairsItems_data() {
     QTest::addColumn<Por>("por");
     QTest::addColumn<int>("material");
     QTest::addColumn<double>("quantidade"); // of 3 of the supplier's units, in ours
-    // The check of order 1002 (supplier 102) counts materials 5003 and 5007.
+    // Order 1002 (supplier 102) asks for materials 5003 and 5007.
     QTest::newRow("stored supplier's code") << 101 << "FS-500"
                                             << "SEM GTIN" << 0.0 << Por::Codigo << 5002 << 3.0;
     QTest::newRow("GTIN-14 of a box of 100") << 102 << "X-1"
                                              << "17891000000035" << 0.0 << Por::Gtin << 5003 << 300.0;
     QTest::newRow("GTIN-13 of the unit") << 102 << "X-2"
                                          << "7891000000076" << 0.0 << Por::Gtin << 5007 << 3.0;
-    QTest::newRow("GTIN of a material not in the check") << 102 << "X-3"
+    QTest::newRow("GTIN of a material not in the order") << 102 << "X-3"
                                                          << "7891000000014" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("no GTIN, code not paired") << 102 << "X-4"
                                               << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
@@ -446,11 +446,6 @@ void InvoiceTest::pairsItems() {
     QFETCH(double, quantidade);
     if (pareadoPeloConferente > 0)
         invoice::PareamentoItens::gravar(fornecedor, codigo, 5007, pareadoPeloConferente);
-    const double conferencia =
-        testsql::rows(QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC "
-                                     "WHERE NUMERO_ORDEM_COMPRA = 1002"))
-            .value(0)
-            .toDouble();
     invoice::NotaFiscal nota;
     invoice::ItemNotaFiscal item;
     item.codigo = codigo;
@@ -458,7 +453,7 @@ void InvoiceTest::pairsItems() {
     item.quantidadeComercial = 3;
     nota.itens = {item, item};
     const QVector<invoice::ItemPareado> pares =
-        invoice::PareamentoItens::parear(nota, fornecedor, conferencia);
+        invoice::PareamentoItens::parear(nota, fornecedor, QDate::currentDate().year(), 1002);
     QCOMPARE(pares.size(), 2);
     QCOMPARE(pares[1].por, por);
     QCOMPARE(pares[1].material, double(material));

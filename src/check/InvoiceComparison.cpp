@@ -96,7 +96,7 @@ void InvoiceComparison::pair() {
             q->fieldAt(0).asFloat(),
             {q->fieldAt(1).asString(), q->fieldAt(2).asString(), q->fieldAt(3).asFloat(), 0, {}});
     for (const invoice::ItemPareado& p :
-         invoice::PareamentoItens::parear(nota_, check_.invoiceSupplier, check_.id)) {
+         invoice::PareamentoItens::parear(nota_, check_.invoiceSupplier, check_.year, check_.order)) {
         if (p.por == invoice::ItemPareado::Por::Nenhum) {
             unpaired_ << p;
             continue;

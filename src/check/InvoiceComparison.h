@@ -18,7 +18,6 @@ class InvoiceComparison : public QObject {
     Q_OBJECT
 public:
     struct Check {
-        double id = 0;
         double year = 0;
         double order = 0;
         double invoiceSupplier = 0;

@@ -290,8 +290,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::ConferirNotaFiscal(const QStr
         Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(nota.serie);
         comparacaoNotaFiscal->show(
             nota,
-            {Q_CabecalhoDetalhes->field(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).asFloat(),
-             Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+            {Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
              Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
              Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()},
             itens->countedPerMaterial());

@@ -30,15 +30,17 @@ QHash<QString, Par> codigosDoFornecedor(double fornecedor) {
     return pares;
 }
 
-QHash<QString, Par> gtinsDaConferencia(double idConferencia) {
+QHash<QString, Par> gtinsDaOrdemCompra(double ano, double numero) {
     TempQuery q;
     q->setSql({QStringLiteral("SELECT CB.CODIGO_BARRAS, CB.CODIGO_MATERIAL, CB.QUANTIDADE_EMBALAGEM"),
                QStringLiteral("FROM ZEMTA_MAT.MATERIAL_CODIGO_BARRAS CB"),
                QStringLiteral("WHERE CB.CODIGO_MATERIAL IN (SELECT I.CODIGO_MATERIAL"),
-               QStringLiteral("                             FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I"),
-               QStringLiteral("                            WHERE I.ID_CONFERENCIA_FISICA_OC = "
-                              ":ID_CONFERENCIA_FISICA_OC)")});
-    q->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(idConferencia);
+               QStringLiteral("                               FROM ZEMTA_MAT.ITEM_COMPRA I"),
+               QStringLiteral("                              WHERE I.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA"),
+               QStringLiteral(
+                   "                                AND I.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA)")});
+    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
+    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
     q->open();
     QHash<QString, Par> pares;
     for (q->first(); !q->eof(); q->next())
@@ -54,10 +56,10 @@ QString gtin14(const QString& gtin) {
 
 } // namespace
 
-QVector<ItemPareado> PareamentoItens::parear(const NotaFiscal& nota, double fornecedor,
-                                             double idConferencia) {
+QVector<ItemPareado> PareamentoItens::parear(const NotaFiscal& nota, double fornecedor, double anoOrdemCompra,
+                                             double numeroOrdemCompra) {
     const QHash<QString, Par> codigos = codigosDoFornecedor(fornecedor);
-    const QHash<QString, Par> gtins = gtinsDaConferencia(idConferencia);
+    const QHash<QString, Par> gtins = gtinsDaOrdemCompra(anoOrdemCompra, numeroOrdemCompra);
     QVector<ItemPareado> itens;
     itens.reserve(nota.itens.size());
     for (const ItemNotaFiscal& item : nota.itens) {

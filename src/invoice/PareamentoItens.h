@@ -17,13 +17,15 @@ struct ItemPareado {
 };
 
 // Pairs the items of a supplier's invoice with the materials of a purchase
-// check: by the supplier's code paired once by the clerk
+// order: by the supplier's code paired once by the clerk
 // (ZEMTA_MAT.MATERIAL_FORNECEDOR, with its conversion factor), else by the
-// item's GTIN among the bar codes of the check's materials (the package's
-// units being the factor). Two statements in all, whatever the item count.
+// item's GTIN among the bar codes of the purchase order's materials (the
+// package's units being the factor). Two statements in all, whatever the
+// item count.
 class PareamentoItens {
 public:
-    static QVector<ItemPareado> parear(const NotaFiscal& nota, double fornecedor, double idConferencia);
+    static QVector<ItemPareado> parear(const NotaFiscal& nota, double fornecedor, double anoOrdemCompra,
+                                       double numeroOrdemCompra);
     // The clerk's pairing, kept for this supplier's later invoices.
     static void gravar(double fornecedor, const QString& codigo, double material, double fator);
 };
