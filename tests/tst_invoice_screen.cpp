@@ -397,6 +397,15 @@ void InvoiceScreenTest::sideBySide() {
                                   "numero_ordem_compra = %1")
                        .arg(order)),
              situation);
+    // Closed: the invoice's lots kept with the check's item, in our unit.
+    if (situation == u"F")
+        QCOMPARE(value(QStringLiteral(
+                           "SELECT string_agg(l.lote || '|' || to_char(l.data_validade, 'YYYY-MM-DD') || "
+                           "'|' || l.quantidade::float8 || '|' || i.codigo_material, ';') FROM "
+                           "zemta_mat.lote_nota_conferencia l JOIN zemta_mat.item_conferencia_fisica_oc "
+                           "i USING (id_item_conferencia_fisica_oc) WHERE i.numero_ordem_compra = %1")
+                           .arg(order)),
+                 QStringLiteral("L2026-12|2027-11-02|500|5001"));
     if (filmFactor > 0)
         QCOMPARE(value(QStringLiteral("SELECT codigo_material || '|' || fator_conversao::float8 FROM "
                                       "zemta_mat.material_fornecedor WHERE codigo_fornecedor = 101 AND "

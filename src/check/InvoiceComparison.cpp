@@ -2,6 +2,7 @@
 
 #include "check/ClosingDifferences.h"
 #include "module/ModuleSettings.h"
+#include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
 #include "platform/ui/ExceptionDispatch.h"
 #include "platform/ui/TableReport.h"
@@ -71,6 +72,7 @@ void InvoiceComparison::show(const invoice::NotaFiscal& nota, const Check& check
 
 void InvoiceComparison::clear() {
     materials_.clear();
+    paired_.clear();
     unpaired_.clear();
     grid_->setRowCount(0);
     setVisible(false);
@@ -79,6 +81,7 @@ void InvoiceComparison::clear() {
 // The order's materials, then the invoice's items paired with them.
 void InvoiceComparison::pair() {
     materials_.clear();
+    paired_.clear();
     unpaired_.clear();
     TempQuery q;
     q->setSql({QStringLiteral(
@@ -101,6 +104,7 @@ void InvoiceComparison::pair() {
             unpaired_ << p;
             continue;
         }
+        paired_ << p;
         // A material the order does not have: invoiced, never ordered.
         if (!materials_.contains(p.material))
             materials_.insert(p.material, {p.item.descricao, QString(), 0, 0, {}});
@@ -164,6 +168,61 @@ void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) cons
                                       .arg(p.item.numeroItem)
                                       .arg(p.item.codigo, p.item.descricao));
     differences.confirm();
+}
+
+// In one transaction of the module's own (a savepoint inside the host's).
+void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const {
+    if (grid_->isHidden())
+        return;
+    TempQuery forget;
+    platform::db::Database& db = forget->database();
+    db.startTransaction();
+    try {
+        forget->setSql(
+            {QStringLiteral("DELETE FROM ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
+             QStringLiteral(
+                 " WHERE ID_ITEM_CONFERENCIA_FISICA_OC IN (SELECT I.ID_ITEM_CONFERENCIA_FISICA_OC"),
+             QStringLiteral("   FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I"),
+             QStringLiteral("  WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC)")});
+        forget->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
+        forget->execSql();
+        for (const invoice::ItemPareado& p : paired_)
+            for (const invoice::LoteNotaFiscal& lote : p.item.lotes) {
+                TempQuery keep;
+                keep->setSql(
+                    {QStringLiteral("INSERT INTO ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
+                     QStringLiteral(
+                         "  (ID_ITEM_CONFERENCIA_FISICA_OC, CHAVE_ACESSO_NFE, LOTE, DATA_FABRICACAO,"),
+                     QStringLiteral("   DATA_VALIDADE, QUANTIDADE)"),
+                     QStringLiteral("SELECT MIN(I.ID_ITEM_CONFERENCIA_FISICA_OC), :CHAVE_ACESSO_NFE, :LOTE,"),
+                     QStringLiteral("       :DATA_FABRICACAO, :DATA_VALIDADE, :QUANTIDADE"),
+                     QStringLiteral("  FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I"),
+                     QStringLiteral(" WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC"),
+                     QStringLiteral("   AND I.CODIGO_MATERIAL = :CODIGO_MATERIAL"),
+                     QStringLiteral("HAVING MIN(I.ID_ITEM_CONFERENCIA_FISICA_OC) IS NOT NULL")});
+                keep->paramByName(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(accessKey);
+                keep->paramByName(QStringLiteral("LOTE")).setAsString(lote.numero.left(20));
+                for (const auto& [name, date] : {std::pair{"DATA_FABRICACAO", lote.fabricacao},
+                                                 std::pair{"DATA_VALIDADE", lote.validade}}) {
+                    if (date.isValid())
+                        keep->paramByName(QString::fromLatin1(name)).setAsDate(date);
+                    else
+                        keep->paramByName(QString::fromLatin1(name)).setNull(platform::db::Param::Type::Date);
+                }
+                keep->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(lote.quantidade * p.fator);
+                keep->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
+                keep->paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(p.material);
+                keep->execSql();
+            }
+        db.commit();
+    } catch (...) {
+        // The clerk must see why keeping failed, not that the rollback failed too.
+        try {
+            db.rollback();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
 }
 
 void InvoiceComparison::printDivergences(const std::vector<std::pair<QString, QString>>& headerFields,

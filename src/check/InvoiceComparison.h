@@ -32,6 +32,9 @@ public:
     void updateCounts(const QMap<double, double>& counted);
     // Closing: the differences from the invoice confirmed or refused, as set.
     void confirmClosing(const QMap<double, double>& counted) const;
+    // The invoice's lots and expiry dates kept with the check's items
+    // (ZEMTA_MAT.LOTE_NOTA_CONFERENCIA), in our unit, in place of those kept before.
+    void keepLots(double checkId, const QString& accessKey) const;
     // The divergence report: the materials whose count differs from the
     // invoice and the items paired with nothing, on the system's printer (a
     // PDF file when there is none), headed by `headerFields`.
@@ -60,5 +63,6 @@ private:
     Check check_;
     QMap<double, double> counted_;
     QMap<double, MaterialRow> materials_;
+    QVector<invoice::ItemPareado> paired_;
     QVector<invoice::ItemPareado> unpaired_;
 };

@@ -454,10 +454,12 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
     if (nova == u"F")
         comparacaoNotaFiscal->confirmClosing(itens->countedPerMaterial());
     writeSituation(id, nova);
-    if (nova == u"F")
+    if (nova == u"F") {
+        comparacaoNotaFiscal->keepLots(id, header("CHAVE_ACESSO_NFE"));
         close();
-    else
+    } else {
         FormShow();
+    }
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ImprimeDivergenciasClick() {
