@@ -3,7 +3,11 @@
 #include "invoice/ConferenciaNotaFiscal.h"
 #include "invoice/DocumentoXml.h"
 #include "invoice/LeitorNotaFiscal.h"
+#include "invoice/PareamentoItens.h"
 #include "platform/Error.h"
+#include "platform/soap/SoapMessageReader.h"
+#include "platform/soap/SoapMessageWriter.h"
+#include "support/LoopbackSoapServer.h"
 #include "support/NotaFiscalTeste.h"
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
@@ -112,8 +116,12 @@ private slots:
     void checks();
     void signatureMustCoverTheInvoiceRead();
     void sourcesInOrder();
+    void dataServerSource_data();
+    void dataServerSource();
     void settingsNameTheSources();
     void noSourceMeansOff();
+    void pairsItems_data();
+    void pairsItems();
     void refusesHostileXml_data();
     void refusesHostileXml();
     void hostileFileInTheFolderIsNamed();
@@ -318,6 +326,71 @@ void InvoiceTest::sourcesInOrder() {
             .arg(outra.chave(), s.nfePasta));
 }
 
+enum class Servidor { Guarda, NaoGuarda, Falha, NaoBase64, Fora };
+Q_DECLARE_METATYPE(Servidor)
+
+void InvoiceTest::dataServerSource_data() {
+    QTest::addColumn<Servidor>("servidor");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("stored") << Servidor::Guarda << QString();
+    QTest::newRow("not stored") << Servidor::NaoGuarda
+                                << "XML da NF-e de chave %2 não encontrado (servidor %1)";
+    QTest::newRow("SOAP fault") << Servidor::Falha << "Resposta do servidor %1: grupo sem acesso";
+    QTest::newRow("not base64") << Servidor::NaoBase64
+                                << "Resposta do servidor %1: o XML armazenado não veio em base64.";
+    QTest::newRow("server down") << Servidor::Fora << "Servidor %1 inacessível";
+}
+
+// XmlArmazenado(grupo, chave) of the in-house data server, over HTTP.
+void InvoiceTest::dataServerSource() {
+    QFETCH(Servidor, servidor);
+    QFETCH(QString, erro);
+    const notateste::Nota n = nota();
+    const QByteArray xml = n.xml(certificados);
+    QStringList pedido;
+    LoopbackSoapServer servidorSoap([&](const QByteArray& acao, const QByteArray& corpo) -> QByteArray {
+        platform::soap::SoapMessageReader leitor(QStringLiteral("IWS_MDE"), corpo);
+        pedido << QString::fromUtf8(acao) << leitor.partText(QStringLiteral("grupo"))
+               << leitor.partText(QStringLiteral("chave"));
+        if (servidor == Servidor::Falha)
+            return "<SOAP-ENV:Envelope "
+                   "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:"
+                   "Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>grupo sem acesso"
+                   "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        platform::soap::SoapMessageWriter resposta(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"),
+                                                   platform::soap::SoapDirection::Response);
+        const QByteArray guardado = servidor == Servidor::Guarda      ? xml.toBase64()
+                                    : servidor == Servidor::NaoBase64 ? QByteArray("<nfeProc/>")
+                                                                      : QByteArray();
+        resposta.addPart(QStringLiteral("XmlArmazenadoResult"), QString::fromLatin1(guardado));
+        return resposta.envelope();
+    });
+    ModuleSettings s;
+    s.nfeOrigens = {QStringLiteral("servidor")};
+    s.nfeGrupo = QStringLiteral("MATRIZ");
+    quint16 porta = servidorSoap.port();
+    if (servidor == Servidor::Fora) {
+        QTcpServer fechado;
+        fechado.listen(QHostAddress::LocalHost);
+        porta = fechado.serverPort();
+    }
+    s.nfeServidor = QStringLiteral("http://127.0.0.1:%1/soap/IWS_MDE").arg(porta);
+    const QString chave = n.chave();
+    if (!erro.isEmpty()) {
+        const QString dito = errorOf([&] { ConferenciaNotaFiscal(s).conferir({chave, 1, 101}); });
+        QVERIFY2(dito.startsWith(
+                     erro.replace(QStringLiteral("%1"), s.nfeServidor).replace(QStringLiteral("%2"), chave)),
+                 qPrintable(dito));
+        return;
+    }
+    const NotaConferida c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+    QVERIFY2(servidorSoap.failures.isEmpty(), qPrintable(servidorSoap.failures.join(u'\n')));
+    QCOMPARE(pedido, (QStringList{"\"urn:WS_MDEIntf-IWS_MDE#XmlArmazenado\"", "MATRIZ", chave}));
+    QCOMPARE(c.origem, QStringLiteral("servidor ") + s.nfeServidor);
+    QCOMPARE(c.nota.chave(), chave);
+    QVERIFY2(!c.recusada(), qPrintable(descrever(c)));
+}
+
 void InvoiceTest::noSourceMeansOff() {
     ModuleSettings s;
     s.nfePasta = pastaDe(QStringLiteral("sem-origem"));
@@ -329,6 +402,62 @@ void InvoiceTest::noSourceMeansOff() {
                  errada.conferir({nota().chave(), 1, 101});
              }),
              QStringLiteral("Origem \"soap-futuro\" de [NFe] Origens desconhecida ou sem [NFe] Pasta."));
+}
+
+Q_DECLARE_METATYPE(invoice::ItemPareado::Por)
+
+void InvoiceTest::pairsItems_data() {
+    using Por = invoice::ItemPareado::Por;
+    QTest::addColumn<int>("fornecedor");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("gtin");
+    QTest::addColumn<double>("pareadoPeloConferente"); // factor of the clerk's pairing with 5007; 0: none
+    QTest::addColumn<Por>("por");
+    QTest::addColumn<int>("material");
+    QTest::addColumn<double>("quantidade"); // of 3 of the supplier's units, in ours
+    // Order 1002 (supplier 102) asks for materials 5003 and 5007.
+    QTest::newRow("stored supplier's code") << 101 << "FS-500"
+                                            << "SEM GTIN" << 0.0 << Por::Codigo << 5002 << 3.0;
+    QTest::newRow("GTIN-14 of a box of 100") << 102 << "X-1"
+                                             << "17891000000035" << 0.0 << Por::Gtin << 5003 << 300.0;
+    QTest::newRow("GTIN-13 of the unit") << 102 << "X-2"
+                                         << "7891000000076" << 0.0 << Por::Gtin << 5007 << 3.0;
+    QTest::newRow("GTIN of a material not in the order") << 102 << "X-3"
+                                                         << "7891000000014" << 0.0 << Por::Nenhum << 0 << 3.0;
+    QTest::newRow("no GTIN, code not paired") << 102 << "X-4"
+                                              << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
+    QTest::newRow("paired by the clerk, rolls of 12") << 102 << "X-5"
+                                                      << "SEM GTIN" << 12.0 << Por::Codigo << 5007 << 36.0;
+    QTest::newRow("the clerk's pairing comes before the GTIN")
+        << 102 << "X-6"
+        << "17891000000035" << 0.5 << Por::Codigo << 5007 << 1.5;
+    QTest::newRow("another supplier's pairing does not count")
+        << 101 << "X-5"
+        << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
+}
+
+void InvoiceTest::pairsItems() {
+    QFETCH(int, fornecedor);
+    QFETCH(QString, codigo);
+    QFETCH(QString, gtin);
+    QFETCH(double, pareadoPeloConferente);
+    QFETCH(invoice::ItemPareado::Por, por);
+    QFETCH(int, material);
+    QFETCH(double, quantidade);
+    if (pareadoPeloConferente > 0)
+        invoice::PareamentoItens::gravar(fornecedor, codigo, 5007, pareadoPeloConferente);
+    invoice::NotaFiscal nota;
+    invoice::ItemNotaFiscal item;
+    item.codigo = codigo;
+    item.gtin = gtin;
+    item.quantidadeComercial = 3;
+    nota.itens = {item, item};
+    const QVector<invoice::ItemPareado> pares =
+        invoice::PareamentoItens::parear(nota, fornecedor, QDate::currentDate().year(), 1002);
+    QCOMPARE(pares.size(), 2);
+    QCOMPARE(pares[1].por, por);
+    QCOMPARE(pares[1].material, double(material));
+    QCOMPARE(pares[1].quantidade(), quantidade);
 }
 
 void InvoiceTest::refusesHostileXml_data() {

@@ -287,7 +287,7 @@ void TestSoapRegistrations::everyOperationHasItsLeadingArguments() {
 void TestSoapRegistrations::operationsGivenWholeHaveTheirArguments() {
     const std::pair<const char*, const char*> expected[] = {
         {"WSTransacional", "execute(arg0:requestTO) -> return:responseTO"},
-        {"IWS_MDE", "XmlArmazenado(grupo:string, chave:string) -> XmlArmazenadoResult:unsignedByte"},
+        {"IWS_MDE", "XmlArmazenado(grupo:string, chave:string) -> XmlArmazenadoResult:base64Binary"},
         {"IWS_MDE",
          "ConsultaNotasDestinadas(grupo:string, cnpj:string, datainicial:string, datafinal:string, "
          "limit:string, customwhere:string) -> ConsultaNotasDestinadasResult:NFeStructArray"},

@@ -191,6 +191,40 @@ CREATE TABLE zemta_mat.material_codigo_barras (
 );
 CREATE INDEX ix_material_codigo_barras_mat ON zemta_mat.material_codigo_barras (codigo_material);
 
+-- The supplier's product codes (cProd of its invoices) paired with our
+-- materials, once, by the receiving clerk: how many of our units one of the
+-- supplier's commercial units holds.
+CREATE TABLE zemta_mat.material_fornecedor (
+  codigo_fornecedor numeric(8) NOT NULL,
+  codigo_produto    varchar(60) NOT NULL,
+  codigo_material   numeric(8) NOT NULL,
+  fator_conversao   numeric(15,6) NOT NULL DEFAULT 1,
+  usuario_inclusao  varchar(30),
+  data_inclusao     oracle.date,
+  CONSTRAINT pk_material_fornecedor PRIMARY KEY (codigo_fornecedor, codigo_produto),
+  CONSTRAINT fk_material_fornecedor_forn FOREIGN KEY (codigo_fornecedor) REFERENCES zemta_mat.fornecedor,
+  CONSTRAINT fk_material_fornecedor_mat FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
+  CONSTRAINT ck_material_fornecedor_fator CHECK (fator_conversao > 0)
+);
+
+-- Lots and expiry dates of a purchase-check item as its supplier's invoice
+-- (NF-e rastro) gives them, kept when the check closes: what the supplier
+-- billed, in our unit, beside the lots counted from the scans.
+CREATE SEQUENCE zemta_mat.sq_lote_nota_conferencia;
+CREATE TABLE zemta_mat.lote_nota_conferencia (
+  id_lote_nota_conferencia      numeric(10) NOT NULL DEFAULT nextval('zemta_mat.sq_lote_nota_conferencia'),
+  id_item_conferencia_fisica_oc numeric(10) NOT NULL,
+  chave_acesso_nfe              varchar(44) NOT NULL,
+  lote                          varchar(20),
+  data_fabricacao               oracle.date,
+  data_validade                 oracle.date,
+  quantidade                    numeric(15,4) NOT NULL,
+  CONSTRAINT pk_lote_nota_conferencia PRIMARY KEY (id_lote_nota_conferencia),
+  CONSTRAINT fk_lote_nota_conferencia_item FOREIGN KEY (id_item_conferencia_fisica_oc)
+    REFERENCES zemta_mat.item_conferencia_fisica_oc
+);
+CREATE INDEX ix_lote_nota_conferencia_item ON zemta_mat.lote_nota_conferencia (id_item_conferencia_fisica_oc);
+
 -- Lots and expiry read from the scans of a check item (a purchase-check item
 -- or a redispatch item): each save adds its rows, the lot's quantity is their sum.
 -- Closing the check makes each lot of a production material a traced

@@ -1,14 +1,9 @@
 #include "check/BlindCount.h"
 
-#include "platform/Error.h"
+#include "check/ClosingDifferences.h"
 #include "platform/db/TempQuery.h"
-#include "platform/ui/MessageService.h"
-
-#include <QLocale>
-#include <cmath>
 
 using platform::db::TempQuery;
-using platform::ui::MessageService;
 
 namespace {
 
@@ -32,10 +27,6 @@ Setting settingOf(double company) {
             q->field(QStringLiteral("RECUSA")).asFloat() == 1};
 }
 
-QString number(double value) {
-    return QLocale().toString(value, 'f', 4);
-}
-
 } // namespace
 
 void BlindCount::confirmClosing(double company, double year, double orderNumber,
@@ -55,40 +46,13 @@ void BlindCount::confirmClosing(double company, double year, double orderNumber,
     q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(year);
     q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(orderNumber);
     q->open();
-    QString differences;
-    bool beyond = false;
+    ClosingDifferences differences(QStringLiteral("Diferenças da contagem:"), QStringLiteral("esperado"),
+                                   setting.tolerance, setting.refuse);
     for (; !q->eof(); q->next()) {
         const double material = q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
-        if (!counted.contains(material))
-            continue;
-        const double expected = q->field(QStringLiteral("ESPERADA")).asFloat();
-        const double count = counted.value(material);
-        if (std::abs(count - expected) < 0.00005)
-            continue;
-        beyond =
-            beyond || std::abs(count - expected) > std::abs(expected) * setting.tolerance / 100 + 0.00005;
-        differences += QStringLiteral("\rMaterial %1 - %2: esperado %3, conferido %4")
-                           .arg(QLocale::c().toString(material), q->field(QStringLiteral("NOME")).asString(),
-                                number(expected), number(count));
+        if (counted.contains(material))
+            differences.add(material, q->field(QStringLiteral("NOME")).asString(),
+                            q->field(QStringLiteral("ESPERADA")).asFloat(), counted.value(material));
     }
-    if (differences.isEmpty())
-        return;
-    const QString listing = QStringLiteral("Diferenças da contagem:") + differences + u'\r';
-    const QString tolerance = QLocale().toString(setting.tolerance, 'f', 2) + u'%';
-    if (!beyond) {
-        MessageService::information(listing);
-        return;
-    }
-    if (setting.refuse) {
-        MessageService::error(
-            listing + QStringLiteral("Fechamento não permitido: há diferenças acima da tolerância de %1.")
-                          .arg(tolerance));
-        throw platform::Abort();
-    }
-    if (MessageService::show(
-            MessageService::Kind::Confirmation,
-            listing +
-                QStringLiteral("Há diferenças acima da tolerância de %1. Fechar assim mesmo?").arg(tolerance),
-            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        throw platform::Abort();
+    differences.confirm();
 }

@@ -7,6 +7,7 @@
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
 #include "module/FiscalRoutines.h"
+#include "module/RedeFornecedor.h"
 #include "module/SharedRoutines.h"
 #include "module/Statements.h"
 #include "platform/Error.h"
@@ -86,10 +87,15 @@ TF_ConferenciaFisicaRedespachoComprasDetalhe::TF_ConferenciaFisicaRedespachoComp
     ui->Edt_Serie->bind(Q_CabecalhoDetalhes, QStringLiteral("SERIE"));
     ui->Edit_ChaveNFE->bind(Q_CabecalhoDetalhes, QStringLiteral("CHAVE_ACESSO_NFE"));
 
+    notaFiscal = std::make_unique<InvoiceOnReceipt>(ui->txtEMISSAO_NOTA, ui->txtConstatacoesNotaFiscal);
+    comparacaoNotaFiscal = new InvoiceComparison(ui->Grid_NotaFiscal, ui->B_ImprimeDivergencias);
+
     connectHandler(ui->B_Gravar, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick);
     connectHandler(ui->B_Conferir, &QToolButton::clicked, this,
                    &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick);
+    connectHandler(ui->B_ImprimeDivergencias, &QPushButton::clicked, this,
+                   &TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ImprimeDivergenciasClick);
 }
 
 TF_ConferenciaFisicaRedespachoComprasDetalhe::~TF_ConferenciaFisicaRedespachoComprasDetalhe() = default;
@@ -171,6 +177,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaBefore
 }
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_ItemConferenciaFisicaAfterPost(Query&) {
+    comparacaoNotaFiscal->updateCounts(itens->countedPerMaterial());
     itens->moveToNextRow();
 }
 
@@ -192,8 +199,12 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Edit_ChaveNFEExit() {
     if (!TiraEspacos(chave).isEmpty()) {
         ValidarChaveAcesso(chave);
         PreencherDadosChave(chave);
+        if (notaFiscal->active())
+            ConferirNotaFiscal(chave);
         return;
     }
+    notaFiscal->clear();
+    comparacaoNotaFiscal->clear();
     Q_CabecalhoDetalhes->edit();
     for (const char* name : {"NUMERO_NOTA_ENTRADA", "SERIE", "SEQUENCIAL_NOTA_ENTRADA"})
         Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
@@ -217,22 +228,13 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
         return;
     const QString cnpj = TiraEspacos(chave.mid(6, 14));
     if (!cnpj.isEmpty()) {
-        TempQuery q;
-        q->setSql(
-            {QStringLiteral("SELECT F.CODIGO_FORNECEDOR,F.RAZAO_SOCIAL,NVL(F.CGC_MATRIZ,F.CGC )CGC_MATRIZ"),
-             QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F"),
-             // Letters and digits: a digits-only cleaner would confuse alphanumeric CNPJs.
-             QStringLiteral("WHERE ZEMTA.SO_ALFANUMERICO(F.CGC) = ZEMTA.SO_ALFANUMERICO(:CPF_CNPJ)")});
-        q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(cnpj);
-        q->open();
         QString masked = cnpj;
-        if (!q->isEmpty()) {
+        if (const auto fornecedor = RedeFornecedor::porDocumento(cnpj)) {
             Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA"))
-                .setValue(q->field(QStringLiteral("CODIGO_FORNECEDOR")).value());
+                .setAsFloat(fornecedor->codigo);
             Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_COMPRA_NOTA"))
-                .setValue(q->field(QStringLiteral("RAZAO_SOCIAL")).value());
-            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA"))
-                .setValue(q->field(QStringLiteral("CGC_MATRIZ")).value());
+                .setAsString(fornecedor->razaoSocial);
+            Q_CabecalhoDetalhes->field(QStringLiteral("CGC_MATRIZ_NOTA")).setAsString(fornecedor->rede);
             Q_CabecalhoDetalhes->field(QStringLiteral("FORNECEDOR_CNPJ_NOTA")).setValue(FormataCNPJ(masked));
         } else {
             // The network of an earlier key goes too: it would pass the network rule.
@@ -257,6 +259,28 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
         .setAsString(isNumber ? QString::number(serie) : chave.mid(22, 3));
 }
 
+// The invoice XML of the key confirms number and series; a refusal is said
+// and the key stays for correction.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::ConferirNotaFiscal(const QString& chave) {
+    try {
+        const invoice::NotaFiscal& nota =
+            notaFiscal->check({chave, Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                               Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat()});
+        Q_CabecalhoDetalhes->edit();
+        Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(nota.numero);
+        Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(nota.serie);
+        comparacaoNotaFiscal->show(
+            nota,
+            {Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+             Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
+             Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat()},
+            itens->countedPerMaterial());
+    } catch (const platform::Error& e) {
+        comparacaoNotaFiscal->clear();
+        refuse(QStringLiteral("Atenção! ") + e.message(), ui->Edit_ChaveNFE);
+    }
+}
+
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost(Query&) {
     if (!ValidarNumeroDocumentoSerieChaveNfe)
         return;
@@ -267,14 +291,18 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost
             ui->Edit_ChaveNFE);
     if (header("NUMERO_NOTA_ENTRADA").isEmpty())
         refuse(QStringLiteral("Atenção! O Número do Documento deve ser informado!"), ui->Edt_Documento);
+    // Closing with a key saved earlier or never left: its invoice is checked now.
+    // Reopening is never held back by the invoice.
+    if (situacaoExibida_ == u"A" && notaFiscal->active() &&
+        !notaFiscal->acceptedFor(header("CHAVE_ACESSO_NFE")))
+        ConferirNotaFiscal(header("CHAVE_ACESSO_NFE"));
     if (TiraEspacos(header("SERIE")).isEmpty())
         refuse(QStringLiteral("Atenção! A Série deve ser informada!"), ui->Edt_Serie);
-    if (Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() ==
-        Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat())
-        return;
-    const QString redeCompra = header("CGC_MATRIZ_COMPRA").trimmed();
-    const QString redeNota = header("CGC_MATRIZ_NOTA").trimmed();
-    if (!redeCompra.isEmpty() && !redeNota.isEmpty() && redeCompra == redeNota)
+    if (RedeFornecedor::mesmaRede(
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat(),
+            header("CGC_MATRIZ_NOTA"),
+            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR")).asFloat(),
+            header("CGC_MATRIZ_COMPRA")))
         return;
     refuse(QStringLiteral(
                "Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de Compra ou não "
@@ -375,18 +403,35 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
             Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
             Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
             itens->countedPerMaterial());
+    if (nova == u"F")
+        comparacaoNotaFiscal->confirmClosing(itens->countedPerMaterial());
     inOneTransaction(Q_CabecalhoDetalhes->database(), [&] {
         writeSituation(id, nova);
-        if (nova == u"F")
+        if (nova == u"F") {
             receipts_.receive(Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
                               DataHoraServidor().date());
-        else
+            comparacaoNotaFiscal->keepLots(id, header("CHAVE_ACESSO_NFE"));
+        } else {
             receipts_.takeBack();
+        }
     });
     if (nova == u"F")
         close();
     else
         FormShow();
+}
+
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ImprimeDivergenciasClick() {
+    itens->commitEditor();
+    comparacaoNotaFiscal->updateCounts(itens->countedPerMaterial());
+    comparacaoNotaFiscal->printDivergences(
+        {{QStringLiteral("Ordem de Compra:"), header("DOCUMENTO_OC")},
+         {QStringLiteral("Fornecedor Nota:"),
+          header("FORNECEDOR_CNPJ_NOTA") + u' ' + header("FORNECEDOR_COMPRA_NOTA")},
+         {QStringLiteral("NF-e:"),
+          header("NUMERO_NOTA_ENTRADA") + QStringLiteral(" série ") + header("SERIE")},
+         {QStringLiteral("Chave de Acesso:"), header("CHAVE_ACESSO_NFE")}},
+        this);
 }
 
 // Leaves first, then saves the counted quantities when an invoice number was typed.

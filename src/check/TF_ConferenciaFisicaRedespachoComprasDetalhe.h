@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/InvoiceComparison.h"
+#include "check/InvoiceOnReceipt.h"
 #include "check/ItemCounting.h"
 #include "check/TracedReceipts.h"
 #include "forms/TF_Single_Form5.h"
@@ -36,11 +38,14 @@ public:
     platform::db::UpdateSql UPD_CabecalhoDetalhes;
     platform::db::Query* Q_ItemConferenciaFisica;
     ItemCounting* itens;
+    std::unique_ptr<InvoiceOnReceipt> notaFiscal;
+    InvoiceComparison* comparacaoNotaFiscal;
 
     void FormShow() override;
     void B_SairClick() override;
     void B_GravarClick();
     void B_ConferirClick();
+    void B_ImprimeDivergenciasClick();
     void Edit_ChaveNFEExit();
     void Q_CabecalhoDetalhesBeforeOpen(platform::db::Query& dataset);
     void Q_CabecalhoDetalhesAfterOpen(platform::db::Query& dataset);
@@ -58,6 +63,7 @@ private:
     bool ExisteQuantidadeConferida(double id);
     void ValidarChaveAcesso(const QString& chave);
     void PreencherDadosChave(const QString& chave);
+    void ConferirNotaFiscal(const QString& chave);
     void VincularNotaEntrada();
     void postHeaderIfEditing();
     QString header(const char* field);

@@ -3,6 +3,7 @@
 #include "invoice/AssinaturaNotaFiscal.h"
 #include "invoice/LeitorNotaFiscal.h"
 #include "invoice/PastaNotasFiscais.h"
+#include "invoice/ServidorNotasFiscais.h"
 #include "invoice/TabelaNotasFiscais.h"
 #include "platform/Error.h"
 
@@ -16,6 +17,15 @@ bool NotaConferida::recusada() const {
                        [](const Constatacao& c) { return c.resultado == Constatacao::Resultado::Recusado; });
 }
 
+std::unique_ptr<OrigemNotaFiscal> ConferenciaNotaFiscal::servidor(const ModuleSettings& configuracao) {
+    const QUrl endereco(configuracao.nfeServidor, QUrl::StrictMode);
+    if (endereco.isValid() && (endereco.scheme() == u"http" || endereco.scheme() == u"https"))
+        return std::make_unique<ServidorNotasFiscais>(endereco, configuracao.nfeGrupo);
+    problema_ += QStringLiteral("Origem \"servidor\" de [NFe] Origens sem um endereço http(s) em [NFe] "
+                                "Servidor. ");
+    return nullptr;
+}
+
 ConferenciaNotaFiscal::ConferenciaNotaFiscal(const ModuleSettings& configuracao)
     : certificadosConfiaveis_(configuracao.nfeCertificadosConfiaveis) {
     for (const QString& nome : configuracao.nfeOrigens) {
@@ -24,7 +34,10 @@ ConferenciaNotaFiscal::ConferenciaNotaFiscal(const ModuleSettings& configuracao)
             origens_.push_back(std::make_unique<PastaNotasFiscais>(configuracao.nfePasta));
         else if (nome.compare(QLatin1String("tabela"), Qt::CaseInsensitive) == 0)
             origens_.push_back(std::make_unique<TabelaNotasFiscais>());
-        else
+        else if (nome.compare(QLatin1String("servidor"), Qt::CaseInsensitive) == 0) {
+            if (auto origem = servidor(configuracao))
+                origens_.push_back(std::move(origem));
+        } else
             problema_ +=
                 QStringLiteral("Origem \"%1\" de [NFe] Origens desconhecida ou sem [NFe] Pasta. ").arg(nome);
     }

@@ -32,6 +32,8 @@ public:
     NotaConferida conferir(const Recebimento& recebimento);
 
 private:
+    std::unique_ptr<OrigemNotaFiscal> servidor(const ModuleSettings& configuracao);
+
     std::vector<std::unique_ptr<OrigemNotaFiscal>> origens_;
     QString certificadosConfiaveis_;
     QString problema_;

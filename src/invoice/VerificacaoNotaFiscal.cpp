@@ -1,5 +1,6 @@
 #include "invoice/VerificacaoNotaFiscal.h"
 
+#include "module/RedeFornecedor.h"
 #include "platform/db/TempQuery.h"
 
 #include <QRegularExpression>
@@ -69,29 +70,18 @@ Constatacao destinatario(const NotaFiscal& nota, double codigoEmpresa) {
                 .arg(nota.destinatario.nome, destino, empresa)};
 }
 
-// The network rule of the typed key: the issuer is the order's supplier or
-// has the same head office.
+// The issuer is the key's, and passes the network rule of the typed key.
 Constatacao emitente(const NotaFiscal& nota, double codigoFornecedor) {
     const QString emissor = documento(nota.emitente.documento);
     if (emissor != nota.chave().mid(6, 14) && QStringLiteral("000") + emissor != nota.chave().mid(6, 14))
         return {Resultado::Recusado,
                 QStringLiteral("O emitente do XML (%1) não é o da chave de acesso.").arg(emissor)};
-    TempQuery q;
-    q->setSql(
-        {QStringLiteral("SELECT F.CODIGO_FORNECEDOR,"),
-         QStringLiteral("       DECODE(F.CODIGO_FORNECEDOR, P.CODIGO_FORNECEDOR, 'S',"),
-         QStringLiteral("              DECODE(TRIM(NVL(F.CGC_MATRIZ,F.CGC)), TRIM(NVL(P.CGC_MATRIZ,P.CGC)), "
-                        "'S', 'N')) MESMA_REDE"),
-         QStringLiteral("FROM ZEMTA_MAT.FORNECEDOR F, ZEMTA_MAT.FORNECEDOR P"),
-         QStringLiteral("WHERE ZEMTA.SO_ALFANUMERICO(F.CGC) = ZEMTA.SO_ALFANUMERICO(:CPF_CNPJ)"),
-         QStringLiteral("AND P.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR")});
-    q->paramByName(QStringLiteral("CPF_CNPJ")).setAsString(emissor);
-    q->paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(codigoFornecedor);
-    q->open();
-    if (q->isEmpty())
+    const auto fornecedor = RedeFornecedor::porDocumento(emissor);
+    if (!fornecedor)
         return {Resultado::Recusado, QStringLiteral("O emitente %1 (%2) não está cadastrado como fornecedor.")
                                          .arg(nota.emitente.nome, emissor)};
-    if (q->field(QStringLiteral("MESMA_REDE")).asString() == QLatin1String("S"))
+    if (RedeFornecedor::mesmaRede(fornecedor->codigo, fornecedor->rede, codigoFornecedor,
+                                  RedeFornecedor::doFornecedor(codigoFornecedor)))
         return {
             Resultado::Conferido,
             QStringLiteral("Emitente %1 é o fornecedor da ordem de compra ou da mesma rede.").arg(emissor)};

@@ -1,6 +1,7 @@
 #include "module/ModuleSettings.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <dlfcn.h>
 
@@ -43,6 +44,12 @@ ModuleSettings ModuleSettings::load() {
         if (!origem.trimmed().isEmpty())
             s.nfeOrigens << origem.trimmed();
     s.nfePasta = ini.value(QStringLiteral("NFe/Pasta")).toString();
+    s.nfeServidor = ini.value(QStringLiteral("NFe/Servidor")).toString();
+    s.nfeGrupo = ini.value(QStringLiteral("NFe/Grupo")).toString();
+    // Read in C notation whatever the user's locale.
+    s.nfeTolerancia = QLocale::c().toDouble(ini.value(QStringLiteral("NFe/Tolerancia")).toString().trimmed());
+    s.nfeRecusarDivergencia =
+        ini.value(QStringLiteral("NFe/RecusarDivergencia")).toString().trimmed().toUpper() == u"S";
     s.nfeCertificadosConfiaveis = ini.value(QStringLiteral("NFe/CertificadosConfiaveis")).toString();
     return s;
 }

@@ -9,13 +9,9 @@
 #include <dlfcn.h>
 
 ModuleHost::ModuleHost(const QString& conninfo) {
-    const QString settings = settingsDir_.filePath(QStringLiteral("conferencia.ini"));
-    QFile file(settings);
-    file.open(QIODevice::WriteOnly);
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(("[Database1]\nServerName=\"" + conninfo + "\"\nPassword=\n[Role]\nPassword=\n").toUtf8());
-    file.close();
-    qputenv("CONFERENCIA_SETTINGS", settings.toUtf8());
+    settings_ = ("[Database1]\nServerName=\"" + conninfo + "\"\nPassword=\n[Role]\nPassword=\n").toUtf8();
+    setSettings({});
+    qputenv("CONFERENCIA_SETTINGS", settingsDir_.filePath(QStringLiteral("conferencia.ini")).toUtf8());
     qApp->setProperty("conferencia_messageInterceptor", QVariant::fromValue(static_cast<QObject*>(this)));
 
     void* library = dlopen(CONFERENCIA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -26,6 +22,13 @@ ModuleHost::ModuleHost(const QString& conninfo) {
     libExit_ = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
     if (!dbSync_ || !openScreen_ || !libExit_)
         qFatal("the library lacks the module's exports");
+}
+
+void ModuleHost::setSettings(const QByteArray& sections) {
+    QFile file(settingsDir_.filePath(QStringLiteral("conferencia.ini")));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(settings_ + sections);
 }
 
 void ModuleHost::DBSync(const char* hostConnection) {

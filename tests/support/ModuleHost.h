@@ -28,6 +28,9 @@ public:
     // then loads the library.
     explicit ModuleHost(const QString& conninfo);
 
+    // The settings file holds the connection and these sections (read by the
+    // module at each use).
+    void setSettings(const QByteArray& sections);
     void DBSync(const char* hostConnection);
     void openScreen(int modal);
     void LibExit();
@@ -66,6 +69,7 @@ private:
     void poll(std::function<bool()> attempt);
 
     QTemporaryDir settingsDir_;
+    QByteArray settings_;
     QObject waits_;
     void (*dbSync_)(int, const char*, int) = nullptr;
     void (*openScreen_)(int, int) = nullptr;

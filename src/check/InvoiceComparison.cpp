@@ -1,0 +1,263 @@
+#include "check/InvoiceComparison.h"
+
+#include "check/ClosingDifferences.h"
+#include "module/ModuleSettings.h"
+#include "platform/db/Database.h"
+#include "platform/db/TempQuery.h"
+#include "platform/ui/ExceptionDispatch.h"
+#include "platform/ui/TableReport.h"
+
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLocale>
+#include <QTableWidget>
+
+using platform::db::TempQuery;
+
+namespace {
+
+enum Column { Material, Nome, Unidade, Pedido, Faturado, Conferido, Diferenca, Lotes, Columns };
+
+QTableWidgetItem* cell(const QString& text, bool number = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QString quantity(double value) {
+    return QLocale().toString(value, 'f', 4);
+}
+
+QString lotOf(const invoice::LoteNotaFiscal& lote) {
+    return lote.validade.isValid()
+               ? QStringLiteral("%1 val. %2")
+                     .arg(lote.numero, lote.validade.toString(QStringLiteral("dd/MM/yyyy")))
+               : lote.numero;
+}
+
+} // namespace
+
+InvoiceComparison::InvoiceComparison(QTableWidget* grid, QWidget* printButton)
+    : QObject(grid), grid_(grid), printButton_(printButton) {
+    const ModuleSettings settings = ModuleSettings::load();
+    tolerance_ = settings.nfeTolerancia;
+    refuse_ = settings.nfeRecusarDivergencia;
+    grid_->setColumnCount(Columns);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Material"), QStringLiteral("Nome"),
+                                      QStringLiteral("Unidade"), QStringLiteral("Pedido"),
+                                      QStringLiteral("Faturado"), QStringLiteral("Conferido"),
+                                      QStringLiteral("Diferença"), QStringLiteral("Lotes NF-e")});
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    platform::ui::connectHandler(grid_, &QTableWidget::cellDoubleClicked, this,
+                                 [this](int row, int) { pairByTheClerk(row); });
+    setVisible(false);
+}
+
+void InvoiceComparison::setVisible(bool visible) {
+    grid_->setVisible(visible);
+    printButton_->setVisible(visible);
+}
+
+void InvoiceComparison::show(const invoice::NotaFiscal& nota, const Check& check,
+                             const QMap<double, double>& counted) {
+    nota_ = nota;
+    check_ = check;
+    pair();
+    fill(counted);
+    setVisible(true);
+}
+
+void InvoiceComparison::clear() {
+    materials_.clear();
+    paired_.clear();
+    unpaired_.clear();
+    grid_->setRowCount(0);
+    setVisible(false);
+}
+
+// The order's materials, then the invoice's items paired with them.
+void InvoiceComparison::pair() {
+    materials_.clear();
+    paired_.clear();
+    unpaired_.clear();
+    TempQuery q;
+    q->setSql({QStringLiteral(
+                   "SELECT I.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA, SUM(I.QUANTIDADE) PEDIDA"),
+               QStringLiteral("  FROM ZEMTA_MAT.ITEM_COMPRA I, ZEMTA_MAT.MATERIAL M"),
+               QStringLiteral(" WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+               QStringLiteral("   AND I.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA"),
+               QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
+               QStringLiteral(" GROUP BY I.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA")});
+    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(check_.year);
+    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(check_.order);
+    q->open();
+    for (; !q->eof(); q->next())
+        materials_.insert(
+            q->fieldAt(0).asFloat(),
+            {q->fieldAt(1).asString(), q->fieldAt(2).asString(), q->fieldAt(3).asFloat(), 0, {}});
+    for (const invoice::ItemPareado& p :
+         invoice::PareamentoItens::parear(nota_, check_.invoiceSupplier, check_.year, check_.order)) {
+        if (p.por == invoice::ItemPareado::Por::Nenhum) {
+            unpaired_ << p;
+            continue;
+        }
+        paired_ << p;
+        // A material the order does not have: invoiced, never ordered.
+        if (!materials_.contains(p.material))
+            materials_.insert(p.material, {p.item.descricao, QString(), 0, 0, {}});
+        MaterialRow& m = materials_[p.material];
+        m.invoiced += p.quantidade();
+        for (const invoice::LoteNotaFiscal& lote : p.item.lotes)
+            m.lots << lotOf(lote);
+    }
+}
+
+void InvoiceComparison::fill(const QMap<double, double>& counted) {
+    counted_ = counted;
+    const ClosingDifferences rule(QString(), QString(), tolerance_, refuse_);
+    grid_->setRowCount(int(materials_.size() + unpaired_.size()));
+    int row = 0;
+    for (auto m = materials_.cbegin(); m != materials_.cend(); ++m, ++row) {
+        const double count = counted.value(m.key());
+        const QStringList texts{QLocale::c().toString(m.key()),
+                                m->name,
+                                m->unit,
+                                quantity(m->ordered),
+                                quantity(m->invoiced),
+                                quantity(count),
+                                quantity(count - m->invoiced),
+                                m->lots.join(QStringLiteral("; "))};
+        for (int c = 0; c < Columns; ++c)
+            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
+        if (rule.beyond(m->invoiced, count))
+            grid_->item(row, Diferenca)->setBackground(QColor(255, 160, 160));
+    }
+    for (const invoice::ItemPareado& p : unpaired_) {
+        const QStringList texts{QString(),
+                                QStringLiteral("Não pareado: %1 - %2").arg(p.item.codigo, p.item.descricao),
+                                p.item.unidadeComercial,
+                                QString(),
+                                quantity(p.item.quantidadeComercial),
+                                QString(),
+                                QString(),
+                                QString()};
+        for (int c = 0; c < Columns; ++c)
+            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
+        grid_->item(row, Nome)->setBackground(QColor(255, 220, 120));
+        ++row;
+    }
+}
+
+void InvoiceComparison::updateCounts(const QMap<double, double>& counted) {
+    if (!grid_->isHidden())
+        fill(counted);
+}
+
+void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) const {
+    if (grid_->isHidden())
+        return;
+    ClosingDifferences differences(QStringLiteral("Diferenças entre a NF-e e a contagem:"),
+                                   QStringLiteral("faturado"), tolerance_, refuse_);
+    for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
+        differences.add(m.key(), m->name, m->invoiced, counted.value(m.key()));
+    for (const invoice::ItemPareado& p : unpaired_)
+        differences.addUncompared(QStringLiteral("Item %1 da NF-e (%2 - %3) sem material pareado")
+                                      .arg(p.item.numeroItem)
+                                      .arg(p.item.codigo, p.item.descricao));
+    differences.confirm();
+}
+
+// In the caller's transaction: the closing that the lots go with.
+void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const {
+    if (grid_->isHidden())
+        return;
+    TempQuery forget;
+    forget->setSql(
+        {QStringLiteral("DELETE FROM ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
+         QStringLiteral(" WHERE ID_ITEM_CONFERENCIA_FISICA_OC IN (SELECT I.ID_ITEM_CONFERENCIA_FISICA_OC"),
+         QStringLiteral("   FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I"),
+         QStringLiteral("  WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC)")});
+    forget->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
+    forget->execSql();
+    for (const invoice::ItemPareado& p : paired_)
+        for (const invoice::LoteNotaFiscal& lote : p.item.lotes) {
+            TempQuery keep;
+            keep->setSql(
+                {QStringLiteral("INSERT INTO ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
+                 QStringLiteral("  (ID_ITEM_CONFERENCIA_FISICA_OC, CHAVE_ACESSO_NFE, LOTE, DATA_FABRICACAO,"),
+                 QStringLiteral("   DATA_VALIDADE, QUANTIDADE)"),
+                 QStringLiteral("SELECT MIN(I.ID_ITEM_CONFERENCIA_FISICA_OC), :CHAVE_ACESSO_NFE, :LOTE,"),
+                 QStringLiteral("       :DATA_FABRICACAO, :DATA_VALIDADE, :QUANTIDADE"),
+                 QStringLiteral("  FROM ZEMTA_MAT.ITEM_CONFERENCIA_FISICA_OC I"),
+                 QStringLiteral(" WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC"),
+                 QStringLiteral("   AND I.CODIGO_MATERIAL = :CODIGO_MATERIAL"),
+                 QStringLiteral("HAVING MIN(I.ID_ITEM_CONFERENCIA_FISICA_OC) IS NOT NULL")});
+            keep->paramByName(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(accessKey);
+            keep->paramByName(QStringLiteral("LOTE")).setAsString(lote.numero.left(20));
+            for (const auto& [name, date] :
+                 {std::pair{"DATA_FABRICACAO", lote.fabricacao}, std::pair{"DATA_VALIDADE", lote.validade}}) {
+                if (date.isValid())
+                    keep->paramByName(QString::fromLatin1(name)).setAsDate(date);
+                else
+                    keep->paramByName(QString::fromLatin1(name)).setNull(platform::db::Param::Type::Date);
+            }
+            keep->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(lote.quantidade * p.fator);
+            keep->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
+            keep->paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(p.material);
+            keep->execSql();
+        }
+}
+
+void InvoiceComparison::printDivergences(const std::vector<std::pair<QString, QString>>& headerFields,
+                                         QWidget* parent) const {
+    std::vector<QStringList> rows;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const bool unpaired = grid_->item(row, Material)->text().isEmpty();
+        if (!unpaired && QLocale().toDouble(grid_->item(row, Diferenca)->text()) == 0)
+            continue;
+        QStringList cells;
+        for (int c = 0; c < Columns; ++c)
+            cells << grid_->item(row, c)->text();
+        rows.push_back(cells);
+    }
+    platform::ui::TableReport report;
+    report.title = QStringLiteral("Relação Divergências NF-e x Conferência Física");
+    report.headerFields = headerFields;
+    report.columns = {{QStringLiteral("Material"), 0.08}, {QStringLiteral("Nome"), 0.26},
+                      {QStringLiteral("Unidade"), 0.06},  {QStringLiteral("Pedido"), 0.1},
+                      {QStringLiteral("Faturado"), 0.1},  {QStringLiteral("Conferido"), 0.1},
+                      {QStringLiteral("Diferença"), 0.1}, {QStringLiteral("Lotes NF-e"), 0.2}};
+    report.banner = QStringLiteral("Zemta - Conferência Física de Suprimentos");
+    report.printToSystemPrinter(rows, parent);
+}
+
+// The clerk names the material and how many of our units one of the supplier's holds.
+void InvoiceComparison::pairByTheClerk(int row) {
+    const int index = row - int(materials_.size());
+    if (index < 0 || index >= unpaired_.size())
+        return;
+    const invoice::ItemNotaFiscal& item = unpaired_[index].item;
+    QStringList choices;
+    for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
+        choices << QLocale::c().toString(m.key()) + QStringLiteral(" - ") + m->name;
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        grid_, QStringLiteral("Parear item da NF-e"),
+        QStringLiteral("Material do item %1 - %2:").arg(item.codigo, item.descricao), choices, 0, false, &ok);
+    if (!ok)
+        return;
+    const double material = QLocale::c().toDouble(chosen.section(QStringLiteral(" - "), 0, 0));
+    const double factor =
+        QInputDialog::getDouble(grid_, QStringLiteral("Parear item da NF-e"),
+                                QStringLiteral("Quantos %1 há em um %2 do fornecedor?")
+                                    .arg(materials_.value(material).unit, item.unidadeComercial),
+                                1, 0.000001, 1e9, 6, &ok);
+    if (!ok)
+        return;
+    invoice::PareamentoItens::gravar(check_.invoiceSupplier, item.codigo, material, factor);
+    pair();
+    fill(counted_);
+}

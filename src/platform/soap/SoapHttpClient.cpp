@@ -1,0 +1,61 @@
+#include "platform/soap/SoapHttpClient.h"
+
+#include "platform/Error.h"
+#include "platform/soap/InvRegistry.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace platform::soap {
+
+SoapHttpClient::SoapHttpClient(QUrl address, qint64 maximumAnswer, std::chrono::milliseconds timeout)
+    : address_(std::move(address)), maximumAnswer_(maximumAnswer), timeout_(timeout) {}
+
+QByteArray SoapHttpClient::post(const QString& interfaceName, const QString& operation,
+                                const QByteArray& envelope) const {
+    const InterfaceEntry& e = InvRegistry::instance().get(interfaceName);
+    if (!address_.isValid() || (address_.scheme() != u"http" && address_.scheme() != u"https"))
+        throw Error(QStringLiteral("Endereço do servidor SOAP inválido: \"%1\".").arg(address_.toString()));
+    QNetworkRequest request(address_);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("text/xml; charset=%1").arg(e.messageEncoding()));
+    request.setRawHeader("SOAPAction", '"' + e.soapActionOf(operation).toUtf8() + '"');
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.post(request, envelope);
+    QEventLoop loop;
+    bool tooBig = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > maximumAnswer_ || total > maximumAnswer_) {
+            tooBig = true;
+            reply->abort();
+        }
+    });
+    QTimer::singleShot(timeout_, &loop, [reply] { reply->abort(); });
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const std::unique_ptr<QNetworkReply> owned(reply);
+    const QString servidor = address_.toString(QUrl::RemoveUserInfo);
+    if (tooBig)
+        throw Error(QStringLiteral("Resposta do servidor %1 acima do limite de %2 bytes.")
+                        .arg(servidor)
+                        .arg(maximumAnswer_));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QByteArray body = reply->readAll();
+    // A SOAP fault travels with status 500: the reader raises its text.
+    if (status == 200 || (status == 500 && !body.isEmpty()))
+        return body;
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw Error(QStringLiteral("O servidor %1 não respondeu em %2 s.")
+                        .arg(servidor)
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()));
+    if (status != 0)
+        throw Error(QStringLiteral("O servidor %1 respondeu HTTP %2.").arg(servidor).arg(status));
+    throw Error(QStringLiteral("Servidor %1 inacessível: %2.").arg(servidor, reply->errorString()));
+}
+
+} // namespace platform::soap
