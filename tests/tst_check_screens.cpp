@@ -250,6 +250,44 @@ class CheckScreensTest : public QObject {
         child<QCheckBox>(list, "CkB_ConcluidoCompra")->setChecked(done);
         click(list, "B_Localiza");
     }
+    // Another clerk's detail of the check of order `order` (a purchase or a
+    // redispatch), opened from a list of its own while `first` is open:
+    // `action` runs in it.
+    void otherClerksDetail(QWidget* first, bool redispatch, int order,
+                           const std::function<void(QWidget*)>& action) {
+        host->openScreen(0);
+        QWidget* second = ModuleHost::visibleWindow(listName, list);
+        QVERIFY(second);
+        if (redispatch) {
+            showRedispatchesIn(second);
+        } else {
+            child<QTabWidget>(second, "PgC_Suprimentos")->setCurrentIndex(0);
+            child<QDateEdit>(second, "edtDataInicial")->setDate(QDate::currentDate());
+            child<QDateEdit>(second, "edtDataFinal")->setDate(QDate::currentDate());
+            click(second, "B_Localiza");
+        }
+        selectOrder(second, redispatch ? "View_Redespacho" : "View_Compras", order);
+        bool shown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* w = ModuleHost::visibleWindow(redispatch ? redispatchName : purchaseName, first);
+            if (!w)
+                return;
+            poll.stop();
+            shown = true;
+            w->activateWindow();
+            if (QTest::qWaitForWindowActive(w))
+                action(w);
+            if (w->isVisible())
+                click(w, "B_Sair");
+        });
+        poll.start(50);
+        click(second, "B_Conferir");
+        click(second, "B_Sair");
+        QVERIFY(shown);
+        first->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+    }
     QStringList messages() {
         QStringList out;
         for (const auto& m : host->messages)
@@ -1309,19 +1347,31 @@ void CheckScreensTest::lotsOfTheScansAreKeptPerItem() {
     });
 }
 
-// Another clerk's scans saved while this one scans: both counts are in the database.
+// Two clerks scan into one check, each on a detail of its own. This one
+// scans a box of 5003 and a unit of 5007 and takes the unit back; the other
+// scans a box of 5003 and three units of 5007 and saves; then this one saves:
+// every scan that was not taken back is in the database.
 void CheckScreensTest::twoClerksScanningOneCheckLoseNothing() {
     showPurchases(QDate::currentDate(), QDate::currentDate());
     selectOrder(list, "View_Compras", 1002);
-    const double before = storedCount(1002, 5003);
+    const double boxes = storedCount(1002, 5003), units = storedCount(1002, 5007);
     openDetail(purchaseName, [&](QWidget* detail) {
         scan(detail, "17891000000035");
-        rows(
-            "UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = quantidade_conferida + 3 "
-            "WHERE numero_ordem_compra = 1002 AND codigo_material = 5003 RETURNING 1");
+        scan(detail, "7891000000076");
+        click(detail, "B_DesfazerLeitura");
+        QCOMPARE(shownCount(detail, 5007), units);
+        otherClerksDetail(detail, false, 1002, [&](QWidget* other) {
+            scan(other, "17891000000035");
+            for (int i = 0; i < 3; ++i)
+                scan(other, "7891000000076");
+            click(other, "B_Gravar");
+        });
+        QCOMPARE(storedCount(1002, 5007), units + 3);
         click(detail, "B_Gravar");
+        QCOMPARE(messages(), QStringList());
     });
-    QCOMPARE(storedCount(1002, 5003), before + 103);
+    QCOMPARE(storedCount(1002, 5003), boxes + 200);
+    QCOMPARE(storedCount(1002, 5007), units + 3);
 }
 
 void CheckScreensTest::scanIntoTheRedispatch() {

@@ -89,6 +89,11 @@ ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     fitQuantityColumn();
+    connect(items_, &Query::fieldChanged, this, [this](int column) {
+        if (!adding_ && column == items_->fieldIndex(quantity))
+            typed_.insert(items_->recNo());
+    });
+    connect(items_, &Query::opened, this, [this] { typed_.clear(); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 // Only the quantity takes the focus.
@@ -129,8 +134,12 @@ void ItemCounting::writeChangesInKeyOrder() {
     std::sort(changed.begin(), changed.end(), [this, key](int a, int b) {
         return items_->originalValue(a, key).toDouble() < items_->originalValue(b, key).toDouble();
     });
+    // A count changed by scans alone is written as what they added: another
+    // clerk's count saved meanwhile stays. A typed count is the whole count.
     for (int row : changed)
-        if (!scans || !scans->writeAddition(row))
+        if (scans && !typed(row))
+            scans->writeAddition(row);
+        else
             update.apply(*items_, row);
     if (scans)
         scans->writeLots();
@@ -144,6 +153,7 @@ void ItemCounting::GravarItens() {
         throw;
     }
     items_->commitUpdates();
+    typed_.clear();
     if (scans)
         scans->saved();
 }
@@ -170,9 +180,9 @@ void ItemCounting::addToRow(int row, double amount) {
     items_->setRecNo(row);
     items_->edit();
     const int column = items_->fieldIndex(quantity);
-    items_->setCurrentValue(column, items_->currentValue(column).toDouble() + amount);
     adding_ = true;
     try {
+        items_->setCurrentValue(column, items_->currentValue(column).toDouble() + amount);
         items_->post();
     } catch (...) {
         adding_ = false;

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <set>
 
 class QuantityDelegate;
 class ScanCounting;
@@ -33,6 +34,8 @@ public:
     // Adds to the counted quantity of a row, held in the item cache; the grid
     // shows that row and stays on it.
     void addToRow(int row, double amount);
+    // The count of the row was typed (not only scanned) since it was read or saved.
+    bool typed(int row) const { return typed_.count(row) > 0; }
     // The counted quantity per material, as the grid holds it.
     QMap<double, double> countedPerMaterial() const;
 
@@ -62,4 +65,5 @@ private:
     QuantityDelegate* delegate_;
     bool editable_ = false;
     bool adding_ = false;
+    std::set<int> typed_;
 };

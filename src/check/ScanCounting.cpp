@@ -180,34 +180,20 @@ int ScanCounting::rowOfMaterial(double material) const {
     return -1;
 }
 
-double ScanCounting::scannedOfRow(int row) const {
-    double sum = 0;
-    for (const Scan& s : scans_)
-        if (s.row == row)
-            sum += s.quantity;
-    return sum;
-}
-
-bool ScanCounting::writeAddition(int row) {
-    const double scanned = scannedOfRow(row);
-    if (scanned == 0)
-        return false;
+void ScanCounting::writeAddition(int row) {
     Query* items = counting_->items();
     const int column = items->fieldIndex(quantityField);
-    const double before = items->originalValue(row, column).toDouble();
-    const double now = items->value(row, column).toDouble();
-    // Typed over after scanning: the typed count holds, as typing always did.
-    if (std::abs(before + scanned - now) > 1e-6)
-        return false;
+    const double added = items->value(row, column).toDouble() - items->originalValue(row, column).toDouble();
+    if (std::abs(added) < 1e-9)
+        return;
     const int key = items->fieldIndex(counting_->keyField());
     TempQuery q(items->databaseName());
     q->setSql({QStringLiteral("UPDATE ") + itemTable_,
                QStringLiteral("   SET QUANTIDADE_CONFERIDA = QUANTIDADE_CONFERIDA + :QUANTIDADE"),
                QStringLiteral(" WHERE ") + counting_->keyField() + QStringLiteral(" = :ID")});
-    q->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(scanned);
+    q->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(added);
     q->paramByName(QStringLiteral("ID")).setAsFloat(items->value(row, key).toDouble());
     q->execSql();
-    return true;
 }
 
 void ScanCounting::writeLots() {

@@ -32,9 +32,9 @@ public:
     void scan(const QString& text);
     void undoLast();
 
-    // Inside the items' transaction: true when the row's change is the scans'
-    // alone and has been written as an addition.
-    bool writeAddition(int row);
+    // Inside the items' transaction, for a row changed by scans alone: what
+    // they added (less what was undone) goes onto the stored count.
+    void writeAddition(int row);
     void writeLots();
     // After the transaction committed: the scans are stored.
     void saved();
@@ -65,7 +65,6 @@ private:
     Package packageOf(const QString& gtin);
     const QList<Lot>& storedLots(double item);
     int rowOfMaterial(double material) const;
-    double scannedOfRow(int row) const;
     void refuse(const QString& message);
     void showLots();
 
