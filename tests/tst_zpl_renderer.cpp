@@ -206,7 +206,7 @@ void ZplRendererTest::printedCodesScanAsTheyWereMeant() {
     const ScanCode code = ScanCode::parse(scanned, QDate(2026, 12, 15));
     QCOMPARE(code.material.value_or(0), material);
     QCOMPARE(code.gtin, gtin);
-    QCOMPARE(code.quantity(25), quantity);
+    QCOMPARE(code.quantity(25, false), quantity);
     QCOMPARE(code.lot, lot);
 }
 

@@ -90,8 +90,11 @@ ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     fitQuantityColumn();
     connect(items_, &Query::fieldChanged, this, [this](int column) {
-        if (!adding_ && column == items_->fieldIndex(quantity))
-            typed_.insert(items_->recNo());
+        if (adding_ || column != items_->fieldIndex(quantity))
+            return;
+        typed_.insert(items_->recNo());
+        if (scans)
+            scans->typedOver(items_->recNo());
     });
     connect(items_, &Query::opened, this, [this] { typed_.clear(); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -153,9 +156,17 @@ void ItemCounting::GravarItens() {
         throw;
     }
     items_->commitUpdates();
-    typed_.clear();
-    if (scans)
-        scans->saved();
+    reread();
+}
+
+// The counts as stored, other clerks' scans saved meanwhile included: what
+// the grid shows and what closing compares.
+void ItemCounting::reread() {
+    const int row = grid_->view()->currentIndex().row();
+    items_->close();
+    items_->open();
+    if (row >= 0 && row < model->rowCount())
+        grid_->view()->setCurrentIndex(model->index(row, 3));
 }
 
 void ItemCounting::saveIfAny() {

@@ -43,9 +43,9 @@ public:
     void setQuantityEditable(bool editable);
     bool quantityEditable() const { return editable_; }
     // Writes the item changes in one transaction, in key order (two clerks
-    // saving one check then wait for each other instead of deadlocking); on
-    // failure rolls back, keeps the typed values in edit mode and raises the
-    // error again.
+    // saving one check then wait for each other instead of deadlocking), then
+    // reads the items again; on failure rolls back, keeps the typed values in
+    // edit mode and raises the error again.
     void GravarItens();
     // A quantity typed into a cell and not yet confirmed goes into the item
     // cache: the toolbar buttons take no focus, so the cell editor stays open.
@@ -57,6 +57,7 @@ public:
 
 private:
     void fitQuantityColumn();
+    void reread();
     void writeChangesInKeyOrder();
 
     platform::db::Query* items_;
