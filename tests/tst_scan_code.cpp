@@ -159,6 +159,8 @@ void ScanCodeTest::refused_data() {
                                         << "Identificador GS1 (99) não reconhecido";
     QTest::newRow("unknown four-digit identifier") << "]C101078910000000147003260101"
                                                    << "Identificador GS1 (7003) não reconhecido";
+    QTest::newRow("three-digit identifier of 71") << "]C1010789100000001471012345"
+                                                  << "Identificador GS1 (710) não reconhecido";
     QTest::newRow("no GTIN") << "]C11012345"
                              << "O código lido não identifica o material";
     QTest::newRow("typed, text after the elements") << "(01)07891000000014 x(10)A"

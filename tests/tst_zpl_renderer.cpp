@@ -230,6 +230,9 @@ void ZplRendererTest::barCodesReadBackWithTheirData_data() {
         << QByteArray("10LOTE7\x1d"
                       "17250101")
         << true << "(10)LOTE7(17)250101";
+    QTest::newRow("GS1-128 with a three-digit identifier of 71 (710)")
+        << QByteArray("^BY2^FO40,40^BCN,80,Y,N,N^FD>;>80109501101530003710ABC^FS") << "CODE-128"
+        << QByteArray("0109501101530003710ABC") << true << "(01)09501101530003(710)ABC";
     QTest::newRow("GS1-128 in UCC/EAN mode with parentheses")
         << QByteArray("^BY2^FO40,40^BCN,80,Y,N,N,D^FD(01)09501101530003(10)AB1^FS") << "CODE-128"
         << QByteArray("010950110153000310AB1") << true << "(01)09501101530003(10)AB1";
