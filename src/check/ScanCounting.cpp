@@ -2,6 +2,7 @@
 
 #include "check/ItemCounting.h"
 #include "check/ScanCode.h"
+#include "labels/ErrorSound.h"
 #include "module/SharedRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -112,7 +112,7 @@ void ScanCounting::scan(const QString& text) {
 }
 
 void ScanCounting::refuse(const QString& message) {
-    QApplication::beep();
+    ErrorSound::play();
     platform::ui::MessageService::error(message);
     field_->setFocus();
 }
