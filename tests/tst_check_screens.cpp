@@ -1357,6 +1357,12 @@ void CheckScreensTest::enterInTheEmptyScanFieldMovesOn() {
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(messages(), QStringList());
         QVERIFY(!field->hasFocus());
+        // Tabbing meets the screen's own controls as it always did, the field last.
+        QWidgetList tabbed;
+        for (QWidget* w = detail->nextInFocusChain(); w != detail; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(detail) && w->isEnabled())
+                tabbed << w;
+        QCOMPARE(tabbed.last(), field);
     });
 }
 
