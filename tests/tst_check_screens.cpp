@@ -250,6 +250,44 @@ class CheckScreensTest : public QObject {
         child<QCheckBox>(list, "CkB_ConcluidoCompra")->setChecked(done);
         click(list, "B_Localiza");
     }
+    // Another clerk's detail of the check of order `order` (a purchase or a
+    // redispatch), opened from a list of its own while `first` is open:
+    // `action` runs in it.
+    void otherClerksDetail(QWidget* first, bool redispatch, int order,
+                           const std::function<void(QWidget*)>& action) {
+        host->openScreen(0);
+        QWidget* second = ModuleHost::visibleWindow(listName, list);
+        QVERIFY(second);
+        if (redispatch) {
+            showRedispatchesIn(second);
+        } else {
+            child<QTabWidget>(second, "PgC_Suprimentos")->setCurrentIndex(0);
+            child<QDateEdit>(second, "edtDataInicial")->setDate(QDate::currentDate());
+            child<QDateEdit>(second, "edtDataFinal")->setDate(QDate::currentDate());
+            click(second, "B_Localiza");
+        }
+        selectOrder(second, redispatch ? "View_Redespacho" : "View_Compras", order);
+        bool shown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* w = ModuleHost::visibleWindow(redispatch ? redispatchName : purchaseName, first);
+            if (!w)
+                return;
+            poll.stop();
+            shown = true;
+            w->activateWindow();
+            if (QTest::qWaitForWindowActive(w))
+                action(w);
+            if (w->isVisible())
+                click(w, "B_Sair");
+        });
+        poll.start(50);
+        click(second, "B_Conferir");
+        click(second, "B_Sair");
+        QVERIFY(shown);
+        first->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+    }
     QStringList messages() {
         QStringList out;
         for (const auto& m : host->messages)
@@ -301,6 +339,8 @@ private slots:
     void scanCounts_data();
     void scanCounts();
     void undoTakesTheLastScanBack();
+    void undoAfterTypingOverIsRefused();
+    void enterInTheEmptyScanFieldMovesOn();
     void lotsOfTheScansAreKeptPerItem();
     void twoClerksScanningOneCheckLoseNothing();
     void scanIntoTheRedispatch();
@@ -308,6 +348,9 @@ private slots:
     void blindCountOnClosing();
     void closingMakesTheScannedLotsTracedReceipts();
     void closingTheRedispatchMakesItsLotsTracedReceipts();
+    void blindCountComparesTheSavedCounts();
+    void lotsNeverExceedTheCount();
+    void reopeningRechecksProductionInItsTransaction();
 };
 
 void CheckScreensTest::initTestCase() {
@@ -1234,6 +1277,13 @@ void CheckScreensTest::scanCounts_data() {
         << "O material 5008 não faz parte desta conferência.\rNada foi contado.";
     QTest::newRow("expired lot") << "]C1010789100000003817200131" + QStringLiteral("10VELHO") << 5003 << 0.0
                                  << "Lote VELHO vencido em 31/01/2020.\rNada foi contado.";
+    QTest::newRow("expired, no lot") << "]C1010789100000003817200131" << 5003 << 0.0
+                                     << "Validade vencida em 31/01/2020.\rNada foi contado.";
+    QTest::newRow("a box that also carries a weight counts its units")
+        << "]C101178910000000353102001250" << 5003 << 100.0 << "";
+    QTest::newRow("variable measure without its measure")
+        << "]C10197891000000048" << 5003 << 0.0
+        << "O código 97891000000048 é de medida variável e não traz a medida.\rNada foi contado.";
 }
 
 void CheckScreensTest::scanCounts() {
@@ -1270,12 +1320,50 @@ void CheckScreensTest::undoTakesTheLastScanBack() {
         QCOMPARE(shownCount(detail, 5003), before + 1);
         click(detail, "B_DesfazerLeitura");
         click(detail, "B_DesfazerLeitura"); // nothing left to take back
-        QCOMPARE(messages(), QStringList{"Nenhuma leitura a desfazer.\rNada foi contado."});
+        QCOMPARE(messages(), QStringList{"Nenhuma leitura a desfazer."});
         QCOMPARE(shownCount(detail, 5003), before);
         scan(detail, "7891000000038");
         click(detail, "B_Gravar");
     });
     QCOMPARE(storedCount(1002, 5003), before + 1);
+}
+
+// A count typed over a scan (here to 0): taking the scan back would change
+// what was typed (and make it negative); it is refused and the save goes through.
+void CheckScreensTest::undoAfterTypingOverIsRefused() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        scan(detail, "7891000000038");
+        typeQuantity(detail, rowOfMaterial(detail, 5003), 0);
+        click(detail, "B_DesfazerLeitura");
+        QCOMPARE(messages(),
+                 QStringList{"A quantidade do material 5003 foi alterada depois da última leitura: "
+                             "a leitura não pode ser desfeita."});
+        QCOMPARE(shownCount(detail, 5003), 0.0);
+        click(detail, "B_Gravar");
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(storedCount(1002, 5003), 0.0);
+}
+
+// With nothing read, Enter moves on as anywhere else on the screen.
+void CheckScreensTest::enterInTheEmptyScanFieldMovesOn() {
+    showPurchases(QDate::currentDate(), QDate::currentDate());
+    selectOrder(list, "View_Compras", 1002);
+    openDetail(purchaseName, [&](QWidget* detail) {
+        auto* field = child<QLineEdit>(detail, "Edit_Leitura");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!field->hasFocus());
+        // Tabbing meets the screen's own controls as it always did, the field last.
+        QWidgetList tabbed;
+        for (QWidget* w = detail->nextInFocusChain(); w != detail; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(detail) && w->isEnabled())
+                tabbed << w;
+        QCOMPARE(tabbed.last(), field);
+    });
 }
 
 // Lots and expiry of the scans, per item: shown in the detail, stored on saving.
@@ -1309,19 +1397,31 @@ void CheckScreensTest::lotsOfTheScansAreKeptPerItem() {
     });
 }
 
-// Another clerk's scans saved while this one scans: both counts are in the database.
+// Two clerks scan into one check, each on a detail of its own. This one
+// scans a box of 5003 and a unit of 5007 and takes the unit back; the other
+// scans a box of 5003 and three units of 5007 and saves; then this one saves:
+// every scan that was not taken back is in the database.
 void CheckScreensTest::twoClerksScanningOneCheckLoseNothing() {
     showPurchases(QDate::currentDate(), QDate::currentDate());
     selectOrder(list, "View_Compras", 1002);
-    const double before = storedCount(1002, 5003);
+    const double boxes = storedCount(1002, 5003), units = storedCount(1002, 5007);
     openDetail(purchaseName, [&](QWidget* detail) {
         scan(detail, "17891000000035");
-        rows(
-            "UPDATE zemta_mat.item_conferencia_fisica_oc SET quantidade_conferida = quantidade_conferida + 3 "
-            "WHERE numero_ordem_compra = 1002 AND codigo_material = 5003 RETURNING 1");
+        scan(detail, "7891000000076");
+        click(detail, "B_DesfazerLeitura");
+        QCOMPARE(shownCount(detail, 5007), units);
+        otherClerksDetail(detail, false, 1002, [&](QWidget* other) {
+            scan(other, "17891000000035");
+            for (int i = 0; i < 3; ++i)
+                scan(other, "7891000000076");
+            click(other, "B_Gravar");
+        });
+        QCOMPARE(storedCount(1002, 5007), units + 3);
         click(detail, "B_Gravar");
+        QCOMPARE(messages(), QStringList());
     });
-    QCOMPARE(storedCount(1002, 5003), before + 103);
+    QCOMPARE(storedCount(1002, 5003), boxes + 200);
+    QCOMPARE(storedCount(1002, 5007), units + 3);
 }
 
 void CheckScreensTest::scanIntoTheRedispatch() {
@@ -1494,6 +1594,116 @@ void CheckScreensTest::closingTheRedispatchMakesItsLotsTracedReceipts() {
         click(detail, "B_Sair");
     });
     QCOMPARE(tracedReceipts(2002), QStringList());
+}
+
+// Blind count on, closing refused beyond 10 %: 90 of 5004 expected in the
+// redispatch of order 2002. Another clerk saves 50 by scans, this one scans
+// 40 and closes: what is saved (90) is compared, not what this grid had.
+void CheckScreensTest::blindCountComparesTheSavedCounts() {
+    rows("UPDATE zemta_mat.parametro_materiais SET conferencia_cega = 1, tolerancia_conferencia_cega = 10, "
+         "recusa_divergencia_cega = 1 WHERE codigo_empresa = 1 RETURNING 1");
+    rows("UPDATE zemta_mat.ordem_compra_redespacho SET quantidade_conferida = 0 WHERE numero_ordem_compra = "
+         "2002 AND codigo_material = 5004 RETURNING 1");
+    rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', usuario_fechamento_redespacho = NULL, "
+         "data_fechamento_redespacho = NULL WHERE numero_ordem_compra = 2002 RETURNING 1");
+    auto restore = qScopeGuard([&] {
+        rows("UPDATE zemta_mat.parametro_materiais SET conferencia_cega = 0 RETURNING 1");
+        rows("UPDATE zemta_mat.ordem_compra SET situacao_redespacho = 'P', usuario_fechamento_redespacho = "
+             "NULL, data_fechamento_redespacho = NULL WHERE numero_ordem_compra = 2002 RETURNING 1");
+    });
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        otherClerksDetail(detail, true, 2002, [&](QWidget* other) {
+            scan(other, "(2)00005004(Q)0050");
+            click(other, "B_Sair"); // saves the redispatch's counts
+        });
+        scan(detail, "(2)00005004(Q)0040");
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(countedOf(true, 2002, 5004), QStringLiteral("F|90.0000"));
+}
+
+// Carcasses (6001) of the redispatch of order 2002, whose stored lot LR
+// holds 150 kg: lots scanned and then typed over are not kept, and a check
+// whose stored lots exceed its count does not close.
+void CheckScreensTest::lotsNeverExceedTheCount() {
+    const QString expiry = QStringLiteral("20") + nextYear + "-03-31";
+    rows("DELETE FROM zemta_mat.lote_item_conferencia l USING zemta_mat.ordem_compra_redespacho r WHERE "
+         "r.numero_ordem_compra = 2002 AND l.id_ordem_compra_redespacho = r.id_ordem_compra_redespacho AND "
+         "coalesce(l.lote, '') <> 'LR' RETURNING 1");
+    QCOMPARE(countedOf(true, 2002, 6001), QStringLiteral("P|150.0000"));
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        for (int i = 0; i < 3; ++i)
+            scan(detail, "]C10197891000000093310200100017" + nextYear + "063010LA");
+        typeQuantity(detail, rowOfMaterial(detail, 6001), 160);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(!detail->isVisible());
+    });
+    QCOMPARE(tracedReceipts(2002), QStringList{expiry + "|150.0000"});
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        typeQuantity(detail, rowOfMaterial(detail, 6001), 100);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(),
+                 QStringList{"Os lotes lidos do material 6001 - CARCAÇA BOVINA somam " +
+                             QLocale().toString(150.0, 'f', 4) + ", mais que a quantidade conferida (" +
+                             QLocale().toString(100.0, 'f', 4) + "). Corrija a quantidade conferida."});
+        QVERIFY(detail->isVisible());
+        typeQuantity(detail, rowOfMaterial(detail, 6001), 150);
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+    });
+    QCOMPARE(countedOf(true, 2002, 6001), QStringLiteral("F|150.0000"));
+    QCOMPARE(tracedReceipts(2002), QStringList{expiry + "|150.0000"});
+}
+
+// Production draws on a receipt of the closed redispatch of order 2002 after
+// the reopening checked it and before its transaction took the receipts back
+// (here: from within that transaction): the reopening is refused, nothing is
+// deleted.
+void CheckScreensTest::reopeningRechecksProductionInItsTransaction() {
+    QCOMPARE(countedOf(true, 2002, 6001).section(u'|', 0, 0), QStringLiteral("F"));
+    db->admin(QStringLiteral(
+        "CREATE FUNCTION public.draw_on_reopening() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ "
+        "BEGIN INSERT INTO zemta_pcp.lote_entrada (id_lote_entrada, sequencial_produto, peso, id_tabela_pcp, "
+        "id_rastreio_origem) SELECT 990002, 900, 50, 500, max(i.id_recepcao_item_rastreado) FROM "
+        "zemta_pcp.recepcao_item_rastreado i JOIN zemta_ven.recepcao_produto r USING (id_recepcao_produto) "
+        "WHERE r.id_ordemrecebimento = NEW.numero_ordem_compra; RETURN NEW; END $$"));
+    db->admin(QStringLiteral(
+        "CREATE TRIGGER draw_on_reopening BEFORE UPDATE OF situacao_redespacho ON zemta_mat.ordem_compra FOR "
+        "EACH ROW WHEN (OLD.situacao_redespacho = 'F' AND NEW.situacao_redespacho = 'P') EXECUTE FUNCTION "
+        "public.draw_on_reopening()"));
+    auto drop = qScopeGuard(
+        [&] { db->admin(QStringLiteral("DROP TRIGGER draw_on_reopening ON zemta_mat.ordem_compra")); });
+    QStringList errors;
+    host->whenShown(QStringLiteral("F_Erro"), [&](QWidget* erro) {
+        errors << child<QPlainTextEdit>(erro, "Memo1")->toPlainText();
+        click(erro, "SpeedButton1");
+    });
+    const QStringList closed = tracedReceipts(2002);
+    QCOMPARE(closed.size(), 1);
+    showRedispatches();
+    selectOrder(list, "View_Redespacho", 2002);
+    openDetail(redispatchName, [&](QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        const QStringList shown = messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(
+            shown.at(0).startsWith("Operação não permitida! A matéria-prima recebida nesta conferência já "
+                                   "entrou na produção"),
+            qPrintable(shown.at(0)));
+        click(detail, "B_Sair");
+    });
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(countedOf(true, 2002, 6001).section(u'|', 0, 0), QStringLiteral("F"));
+    QCOMPARE(tracedReceipts(2002), closed);
 }
 
 QTEST_MAIN(CheckScreensTest)

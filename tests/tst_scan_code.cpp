@@ -31,55 +31,71 @@ void ScanCodeTest::read_data() {
     QTest::addColumn<double>("quantity");
     QTest::addColumn<QString>("lot");
     QTest::addColumn<QDate>("expiry");
+    QTest::addColumn<bool>("weighed"); // the material is counted in kilograms
 
     const QDate none;
     QTest::newRow("EAN-13") << "7891000000014"
-                            << "07891000000014" << 0LL << 12.0 << "" << none;
+                            << "07891000000014" << 0LL << 12.0 << "" << none << false;
     QTest::newRow("EAN-13 with its prefix") << "]E07891000000014"
-                                            << "07891000000014" << 0LL << 12.0 << "" << none;
+                                            << "07891000000014" << 0LL << 12.0 << "" << none << false;
     QTest::newRow("EAN-8") << "]E478910003"
-                           << "00000078910003" << 0LL << 12.0 << "" << none;
+                           << "00000078910003" << 0LL << 12.0 << "" << none << false;
     QTest::newRow("UPC-A") << "036000291452"
-                           << "00036000291452" << 0LL << 12.0 << "" << none;
+                           << "00036000291452" << 0LL << 12.0 << "" << none << false;
     QTest::newRow("DUN-14") << "17891000000011"
-                            << "17891000000011" << 0LL << 12.0 << "" << none;
-    QTest::newRow("GS1-128, lot last") << "]C10117891000000011172612311012345"
-                                       << "17891000000011" << 0LL << 12.0 << "12345" << QDate(2026, 12, 31);
+                            << "17891000000011" << 0LL << 12.0 << "" << none << false;
+    QTest::newRow("GS1-128, lot last")
+        << "]C10117891000000011172612311012345"
+        << "17891000000011" << 0LL << 12.0 << "12345" << QDate(2026, 12, 31) << false;
     QTest::newRow("GS1-128, lot ended by GS")
         << "]C10107891000000014" + QStringLiteral("10L-7/A") + gs + "17270300"
-        << "07891000000014" << 0LL << 12.0 << "L-7/A" << QDate(2027, 3, 31);
+        << "07891000000014" << 0LL << 12.0 << "L-7/A" << QDate(2027, 3, 31) << false;
     QTest::newRow("day 00 of February in a leap year")
         << "]d2010789100000001417280200"
-        << "07891000000014" << 0LL << 12.0 << "" << QDate(2028, 2, 29);
+        << "07891000000014" << 0LL << 12.0 << "" << QDate(2028, 2, 29) << false;
     QTest::newRow("GS1 DataMatrix, leading FNC1 as GS")
         << "]d2" + gs + "010789100000001410AB" + gs + "3103012500"
-        << "07891000000014" << 0LL << 12.5 << "AB" << none;
+        << "07891000000014" << 0LL << 12.5 << "AB" << none << true;
     QTest::newRow("GS1 QR, weight in pounds") << "]Q301078910000000143201000100"
-                                              << "07891000000014" << 0LL << 4.5359237 << "" << none;
+                                              << "07891000000014" << 0LL << 4.5359237 << "" << none << true;
     QTest::newRow("variable count (30)") << "]C101978910000000483025" + gs + "1099"
-                                         << "97891000000048" << 0LL << 25.0 << "99" << none;
+                                         << "97891000000048" << 0LL << 25.0 << "99" << none << false;
     QTest::newRow("content of a logistic unit (02 + 37)")
         << "]C1000078910000000000030217891000000011" + QStringLiteral("3740") + gs + "10LOTE9"
-        << "17891000000011" << 0LL << 480.0 << "LOTE9" << none;
-    QTest::newRow("typed with parentheses") << "(01)17891000000011(17)270115(10)ABC"
-                                            << "17891000000011" << 0LL << 12.0 << "ABC" << QDate(2027, 1, 15);
+        << "17891000000011" << 0LL << 480.0 << "LOTE9" << none << false;
+    QTest::newRow("typed with parentheses")
+        << "(01)17891000000011(17)270115(10)ABC"
+        << "17891000000011" << 0LL << 12.0 << "ABC" << QDate(2027, 1, 15) << false;
     QTest::newRow("no prefix, only fixed-length elements")
         << "011789100000001117270115"
-        << "17891000000011" << 0LL << 12.0 << "" << QDate(2027, 1, 15);
+        << "17891000000011" << 0LL << 12.0 << "" << QDate(2027, 1, 15) << false;
     QTest::newRow("century: 51 years ahead is the last century")
         << "]C1010789100000001417771231"
-        << "07891000000014" << 0LL << 12.0 << "" << QDate(1977, 12, 31);
+        << "07891000000014" << 0LL << 12.0 << "" << QDate(1977, 12, 31) << false;
     QTest::newRow("century: 50 years ahead is this one")
         << "]C1010789100000001417760101"
-        << "07891000000014" << 0LL << 12.0 << "" << QDate(2076, 1, 1);
-    QTest::newRow("century: 49 years ahead") << "]C1010789100000001417750101"
-                                             << "07891000000014" << 0LL << 12.0 << "" << QDate(2075, 1, 1);
+        << "07891000000014" << 0LL << 12.0 << "" << QDate(2076, 1, 1) << false;
+    QTest::newRow("century: 49 years ahead")
+        << "]C1010789100000001417750101"
+        << "07891000000014" << 0LL << 12.0 << "" << QDate(2075, 1, 1) << false;
     QTest::newRow("own label") << "(2)00005001(Q)0010"
-                               << "" << 5001LL << 10.0 << "" << none;
+                               << "" << 5001LL << 10.0 << "" << none << false;
     QTest::newRow("own label, Code 128 prefix") << "]C0(2)00005003(Q)0002"
-                                                << "" << 5003LL << 2.0 << "" << none;
+                                                << "" << 5003LL << 2.0 << "" << none << false;
     QTest::newRow("trailing Enter and spaces") << " 7891000000014\r\n"
-                                               << "07891000000014" << 0LL << 12.0 << "" << none;
+                                               << "07891000000014" << 0LL << 12.0 << "" << none << false;
+    QTest::newRow("no prefix, an element string longer than 14")
+        << "01178910000000111726123110ABC"
+        << "17891000000011" << 0LL << 12.0 << "ABC" << QDate(2026, 12, 31) << false;
+    QTest::newRow("a box that also carries a weight counts its units")
+        << "]C101178910000000113102005000"
+        << "17891000000011" << 0LL << 12.0 << "" << none << false;
+    QTest::newRow("variable measure counts its weight")
+        << "]C101978910000000483102001250"
+        << "97891000000048" << 0LL << 12.5 << "" << none << false;
+    QTest::newRow("price with nine decimals (3929)")
+        << "]C1010789100000001439291990"
+        << "07891000000014" << 0LL << 12.0 << "" << none << false;
 }
 
 void ScanCodeTest::read() {
@@ -89,11 +105,12 @@ void ScanCodeTest::read() {
     QFETCH(double, quantity);
     QFETCH(QString, lot);
     QFETCH(QDate, expiry);
+    QFETCH(bool, weighed);
 
     const ScanCode code = ScanCode::parse(scanned, today);
     QCOMPARE(code.gtin, gtin);
     QCOMPARE(code.material.value_or(0), material);
-    QCOMPARE(code.quantity(unitsPerPackage), quantity);
+    QCOMPARE(code.quantity(unitsPerPackage, weighed), quantity);
     QCOMPARE(code.lot, lot);
     QCOMPARE(code.expiry, expiry);
 }
@@ -142,6 +159,8 @@ void ScanCodeTest::refused_data() {
                                         << "Identificador GS1 (99) não reconhecido";
     QTest::newRow("unknown four-digit identifier") << "]C101078910000000147003260101"
                                                    << "Identificador GS1 (7003) não reconhecido";
+    QTest::newRow("three-digit identifier of 71") << "]C1010789100000001471012345"
+                                                  << "Identificador GS1 (710) não reconhecido";
     QTest::newRow("no GTIN") << "]C11012345"
                              << "O código lido não identifica o material";
     QTest::newRow("typed, text after the elements") << "(01)07891000000014 x(10)A"
@@ -156,6 +175,15 @@ void ScanCodeTest::refused_data() {
                                               << "O campo (Q) do código lido está zerado.";
     QTest::newRow("nothing but a prefix") << "]C1"
                                           << "Nenhum código foi lido.";
+    QTest::newRow("variable measure without its measure")
+        << "]C10197891000000048"
+        << "O código 97891000000048 é de medida variável e não traz a medida.";
+    QTest::newRow("variable measure as plain digits")
+        << "97891000000048"
+        << "O código 97891000000048 é de medida variável e não traz a medida.";
+    QTest::newRow("1 MB") << QString(1 << 20, u'0') << "Código de barras longo demais (1048576 caracteres).";
+    QTest::newRow("long text, cut in the message")
+        << "PALETE " + QString(100, u'X') << "Código de barras não reconhecido: PALETE XXXXXXXX";
 }
 
 void ScanCodeTest::refused() {
@@ -165,7 +193,8 @@ void ScanCodeTest::refused() {
         ScanCode::parse(scanned, today);
         QFAIL("read");
     } catch (const platform::Error& e) {
-        QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(message), qPrintable(e.message().left(200)));
+        QVERIFY2(e.message().size() < 200, qPrintable(e.message().left(200)));
     }
 }
 
@@ -179,7 +208,7 @@ void ScanCodeTest::otherElements() {
     QCOMPARE(code.bestBefore, QDate(2027, 1, 31));
     QCOMPARE(code.price.value_or(0), 19.9);
     QVERIFY(!code.content);
-    QCOMPARE(code.quantity(6), 6.0);
+    QCOMPARE(code.quantity(6, false), 6.0);
 }
 
 QTEST_APPLESS_MAIN(ScanCodeTest)

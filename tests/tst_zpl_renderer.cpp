@@ -206,7 +206,7 @@ void ZplRendererTest::printedCodesScanAsTheyWereMeant() {
     const ScanCode code = ScanCode::parse(scanned, QDate(2026, 12, 15));
     QCOMPARE(code.material.value_or(0), material);
     QCOMPARE(code.gtin, gtin);
-    QCOMPARE(code.quantity(25), quantity);
+    QCOMPARE(code.quantity(25, false), quantity);
     QCOMPARE(code.lot, lot);
 }
 
@@ -230,6 +230,9 @@ void ZplRendererTest::barCodesReadBackWithTheirData_data() {
         << QByteArray("10LOTE7\x1d"
                       "17250101")
         << true << "(10)LOTE7(17)250101";
+    QTest::newRow("GS1-128 with a three-digit identifier of 71 (710)")
+        << QByteArray("^BY2^FO40,40^BCN,80,Y,N,N^FD>;>80109501101530003710ABC^FS") << "CODE-128"
+        << QByteArray("0109501101530003710ABC") << true << "(01)09501101530003(710)ABC";
     QTest::newRow("GS1-128 in UCC/EAN mode with parentheses")
         << QByteArray("^BY2^FO40,40^BCN,80,Y,N,N,D^FD(01)09501101530003(10)AB1^FS") << "CODE-128"
         << QByteArray("010950110153000310AB1") << true << "(01)09501101530003(10)AB1";

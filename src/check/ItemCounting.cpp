@@ -89,6 +89,14 @@ ItemCounting::ItemCounting(Query* items, const QString& keyField, platform::ui::
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     fitQuantityColumn();
+    connect(items_, &Query::fieldChanged, this, [this](int column) {
+        if (adding_ || column != items_->fieldIndex(quantity))
+            return;
+        typed_.insert(items_->recNo());
+        if (scans)
+            scans->typedOver(items_->recNo());
+    });
+    connect(items_, &Query::opened, this, [this] { typed_.clear(); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 // Only the quantity takes the focus.
@@ -145,19 +153,32 @@ void ItemCounting::gravarEmOrdem(Query& items, const QString& keyField,
     items.commitUpdates();
 }
 
+// A count changed by scans alone is written as what they added: another
+// clerk's count saved meanwhile stays. A typed count is the whole count.
 void ItemCounting::GravarItens() {
     gravarEmOrdem(
         *items_, keyField_,
         [this](int row) {
-            if (!scans || !scans->writeAddition(row))
+            if (scans && !typed(row))
+                scans->writeAddition(row);
+            else
                 update.apply(*items_, row);
         },
         [this] {
             if (scans)
                 scans->writeLots();
         });
-    if (scans)
-        scans->saved();
+    reread();
+}
+
+// The counts as stored, other clerks' scans saved meanwhile included: what
+// the grid shows and what closing compares.
+void ItemCounting::reread() {
+    const int row = grid_->view()->currentIndex().row();
+    items_->close();
+    items_->open();
+    if (row >= 0 && row < model->rowCount())
+        grid_->view()->setCurrentIndex(model->index(row, 3));
 }
 
 void ItemCounting::saveIfAny() {
@@ -182,9 +203,9 @@ void ItemCounting::addToRow(int row, double amount) {
     items_->setRecNo(row);
     items_->edit();
     const int column = items_->fieldIndex(quantity);
-    items_->setCurrentValue(column, items_->currentValue(column).toDouble() + amount);
     adding_ = true;
     try {
+        items_->setCurrentValue(column, items_->currentValue(column).toDouble() + amount);
         items_->post();
     } catch (...) {
         adding_ = false;

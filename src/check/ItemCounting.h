@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <functional>
+#include <set>
 
 class QuantityDelegate;
 class ScanCounting;
@@ -34,6 +35,8 @@ public:
     // Adds to the counted quantity of a row, held in the item cache; the grid
     // shows that row and stays on it.
     void addToRow(int row, double amount);
+    // The count of the row was typed (not only scanned) since it was read or saved.
+    bool typed(int row) const { return typed_.count(row) > 0; }
     // The counted quantity per material, as the grid holds it.
     QMap<double, double> countedPerMaterial() const;
 
@@ -41,9 +44,9 @@ public:
     void setQuantityEditable(bool editable);
     bool quantityEditable() const { return editable_; }
     // Writes the item changes in one transaction, in key order (two clerks
-    // saving one check then wait for each other instead of deadlocking); on
-    // failure rolls back, keeps the typed values in edit mode and raises the
-    // error again.
+    // saving one check then wait for each other instead of deadlocking), then
+    // reads the items again; on failure rolls back, keeps the typed values in
+    // edit mode and raises the error again.
     void GravarItens();
     // The same for any item query: `gravar` writes one changed row, `depois`
     // what goes with them in the transaction.
@@ -60,6 +63,7 @@ public:
 
 private:
     void fitQuantityColumn();
+    void reread();
 
     platform::db::Query* items_;
     QString keyField_;
@@ -67,4 +71,5 @@ private:
     QuantityDelegate* delegate_;
     bool editable_ = false;
     bool adding_ = false;
+    std::set<int> typed_;
 };

@@ -39,11 +39,16 @@ bool identifierOf(const QString& ai, Identifier& found) {
         found = {6, 6, Content::WeightKg};
     else if (ai.startsWith(QLatin1String("320")) && decimals >= u'0' && decimals <= u'5')
         found = {6, 6, Content::WeightLb};
-    else if (ai.startsWith(QLatin1String("392")) && decimals >= u'0' && decimals <= u'3')
+    else if (ai.startsWith(QLatin1String("392")) && decimals >= u'0' && decimals <= u'9')
         found = {-1, 15, Content::Price};
     else
         return false;
     return true;
+}
+
+// A code repeated in a message, cut short: the clerk recognises it by its start.
+QString shown(const QString& text) {
+    return text.size() <= 48 ? text : text.left(47) + QChar(0x2026);
 }
 
 bool allDigits(QStringView text) {
@@ -67,7 +72,7 @@ bool checkDigitRight(const QString& digits) {
 void requireCheckDigit(const QString& digits, const QString& what) {
     if (!checkDigitRight(digits))
         throw platform::Error(QStringLiteral("Dígito verificador inválido no %1 %2. Leia o código novamente.")
-                                  .arg(what, digits));
+                                  .arg(what, shown(digits)));
 }
 
 // YYMMDD; the century is the one that puts the year nearest to today (up
@@ -118,6 +123,9 @@ QString withoutSymbology(const QString& scanned, bool& gs1) {
 } // namespace
 
 ScanCode ScanCode::parse(const QString& scanned, const QDate& today) {
+    if (scanned.size() > maximumLength)
+        throw platform::Error(
+            QStringLiteral("Código de barras longo demais (%1 caracteres).").arg(scanned.size()));
     bool gs1 = false;
     QString data = withoutSymbology(scanned.trimmed(), gs1);
     // A leading FNC1 comes through as a group separator on some scanners.
@@ -134,15 +142,18 @@ ScanCode ScanCode::parse(const QString& scanned, const QDate& today) {
         code.readElementString(data, today);
     else if (allDigits(data) && data.size() <= 14)
         code.readDigitsOnly(data);
-    else if (allDigits(data) &&
+    else if (allDigits(QStringView(data).left(16)) &&
              (data.startsWith(QLatin1String("01")) || data.startsWith(QLatin1String("02"))))
-        code.readElementString(data, today);
+        code.readElementString(data, today); // an element string whose symbology was not announced
     else
-        throw platform::Error(QStringLiteral("Código de barras não reconhecido: %1.").arg(data));
+        throw platform::Error(QStringLiteral("Código de barras não reconhecido: %1.").arg(shown(data)));
     if (code.gtin.isEmpty() && !code.material)
         throw platform::Error(
             QStringLiteral("O código lido não identifica o material (faltam os campos (01) ou (02)): %1.")
-                .arg(data));
+                .arg(shown(data)));
+    if (code.variableMeasure() && !code.netWeightKg && !code.pieces)
+        throw platform::Error(
+            QStringLiteral("O código %1 é de medida variável e não traz a medida.").arg(code.gtin));
     return code;
 }
 
@@ -152,7 +163,7 @@ void ScanCode::readDigitsOnly(const QString& digits) {
         {8, "EAN-8"}, {12, "UPC-A"}, {13, "EAN-13"}, {14, "DUN-14"}};
     if (!names.contains(digits.size()))
         throw platform::Error(QStringLiteral("Código de barras não reconhecido: %1 (%2 dígitos).")
-                                  .arg(digits)
+                                  .arg(shown(digits))
                                   .arg(digits.size()));
     requireCheckDigit(digits, QStringLiteral("código %1").arg(names.value(digits.size())));
     gtin = digits.rightJustified(14, u'0');
@@ -164,7 +175,7 @@ void ScanCode::readOwnLabel(const QString& text) {
         QStringLiteral("^\\(2\\)(\\d{1,18})\\(Q\\)(\\d{1,9}(?:[.,]\\d+)?)$"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
-        throw platform::Error(QStringLiteral("Etiqueta de material ilegível: %1.").arg(text));
+        throw platform::Error(QStringLiteral("Etiqueta de material ilegível: %1.").arg(shown(text)));
     material = match.captured(1).toLongLong();
     pieces = positive(QString(match.captured(2)).replace(u',', u'.').toDouble(), QStringLiteral("Q"));
 }
@@ -182,7 +193,8 @@ void ScanCode::readElementString(const QString& data, const QDate& today) {
             at = m.capturedEnd();
         }
         if (at != data.size())
-            throw platform::Error(QStringLiteral("Código GS1 ilegível a partir de: %1.").arg(data.mid(at)));
+            throw platform::Error(
+                QStringLiteral("Código GS1 ilegível a partir de: %1.").arg(shown(data.mid(at))));
         return;
     }
     qsizetype at = 0;
@@ -215,10 +227,10 @@ void ScanCode::readElement(const QString& ai, const QString& value, const QDate&
         id.fixed > 0 ? value.size() == id.fixed : !value.isEmpty() && value.size() <= id.maximum;
     if (!lengthRight)
         throw platform::Error(
-            QStringLiteral("O campo (%1) do código lido tem tamanho inválido: %2.").arg(ai, value));
+            QStringLiteral("O campo (%1) do código lido tem tamanho inválido: %2.").arg(ai, shown(value)));
     if (id.content != Content::Text && !allDigits(value))
         throw platform::Error(
-            QStringLiteral("O campo (%1) do código lido deve ter só dígitos: %2.").arg(ai, value));
+            QStringLiteral("O campo (%1) do código lido deve ter só dígitos: %2.").arg(ai, shown(value)));
     const int decimals = ai.size() == 4 ? ai.at(3).digitValue() : 0;
     switch (id.content) {
     case Content::Sscc:
@@ -234,7 +246,7 @@ void ScanCode::readElement(const QString& ai, const QString& value, const QDate&
             if (c.unicode() < 33 || c.unicode() > 126)
                 throw platform::Error(
                     QStringLiteral("O campo (%1) do código lido tem caracteres inválidos: %2.")
-                        .arg(ai, value));
+                        .arg(ai, shown(value)));
         if (ai == u"10")
             lot = value;
         break;
@@ -261,8 +273,8 @@ void ScanCode::readElement(const QString& ai, const QString& value, const QDate&
     }
 }
 
-double ScanCode::quantity(double unitsPerPackage) const {
-    if (netWeightKg)
+double ScanCode::quantity(double unitsPerPackage, bool weighed) const {
+    if (netWeightKg && (weighed || variableMeasure()))
         return *netWeightKg;
     if (pieces)
         return *pieces;

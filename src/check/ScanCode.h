@@ -13,6 +13,9 @@
 // clerk's message; nothing else is decided here (which material, expiry).
 class ScanCode {
 public:
+    // The longest code read: beyond any bar code a dock meets.
+    static constexpr int maximumLength = 512;
+
     // `today` decides the century of two-digit years.
     static ScanCode parse(const QString& scanned, const QDate& today);
 
@@ -36,10 +39,14 @@ public:
     QDate expiry;                // AI 17
     std::optional<double> price; // AI 392n
 
+    // A variable-measure trade item (indicator digit 9): its measure is in the code.
+    bool variableMeasure() const { return gtin.size() == 14 && gtin.front() == u'9'; }
     // What the scan adds to the count, given the units of one package of the
-    // GTIN: the net weight of variable-weight goods, else the pieces times
-    // the packages (one unless AI 37 says more), or the pieces themselves.
-    double quantity(double unitsPerPackage) const;
+    // GTIN and whether the material is counted in kilograms: the net weight
+    // of variable-measure goods or of a material weighed, else the pieces
+    // (AI 30), or the units per package times the packages (one unless AI 37
+    // says more). A fixed box that also prints its weight counts its units.
+    double quantity(double unitsPerPackage, bool weighed) const;
 
 private:
     void readElementString(const QString& data, const QDate& today);

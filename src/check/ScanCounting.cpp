@@ -2,6 +2,7 @@
 
 #include "check/ItemCounting.h"
 #include "check/ScanCode.h"
+#include "labels/ErrorSound.h"
 #include "module/SharedRoutines.h"
 #include "platform/Error.h"
 #include "platform/db/TempQuery.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,9 +50,14 @@ ScanCounting::ScanCounting(ItemCounting* counting, const QString& itemTable, con
     : QObject(parent), counting_(counting), itemTable_(itemTable), lotItemColumn_(lotItemColumn),
       field_(field), undo_(undo), lots_(lots) {
     counting_->scans = this;
-    field_->setProperty("keepsEnter", true);
+    // Enter ends a code; with nothing read it moves on, as anywhere on the screen.
+    connect(field_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { field_->setProperty("keepsEnter", !text.isEmpty()); });
+    // Last in the tab order: the screen's own controls keep theirs.
+    QWidget::setTabOrder(counting_->view(), field_);
     field_->installEventFilter(this);
     field_->setPlaceholderText(QStringLiteral("Leia o código de barras"));
+    field_->setMaxLength(ScanCode::maximumLength);
     lots_->setColumnCount(4);
     lots_->setHorizontalHeaderLabels({"Lote", "Validade", "Fabricação", "Quantidade"});
     lots_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,14 +106,14 @@ void ScanCounting::scan(const QString& text) {
     } catch (const platform::DatabaseError&) {
         throw; // not the code's fault: the exception display shows it
     } catch (const platform::Error& e) {
-        refuse(e.message());
+        refuse(e.message() + QStringLiteral("\rNada foi contado."));
     }
     showLots();
 }
 
 void ScanCounting::refuse(const QString& message) {
-    QApplication::beep();
-    platform::ui::MessageService::error(message + QStringLiteral("\rNada foi contado."));
+    ErrorSound::play();
+    platform::ui::MessageService::error(message);
     field_->setFocus();
 }
 
@@ -149,26 +154,60 @@ void ScanCounting::count(const QString& text) {
         unitsPerPackage = package.units;
     }
     if (code.expiry.isValid() && code.expiry < today)
-        throw platform::Error(QStringLiteral("Lote %1 vencido em %2.").arg(code.lot, dateText(code.expiry)));
+        throw platform::Error(
+            code.lot.isEmpty()
+                ? QStringLiteral("Validade vencida em %1.").arg(dateText(code.expiry))
+                : QStringLiteral("Lote %1 vencido em %2.").arg(code.lot, dateText(code.expiry)));
     const int row = rowOfMaterial(material);
     if (row < 0)
         throw platform::Error(QStringLiteral("O material %1 não faz parte desta conferência.")
                                   .arg(QLocale::c().toString(material)));
-    const double quantity = code.quantity(unitsPerPackage);
+    Query* items = counting_->items();
+    const bool weighed = items->value(row, items->fieldIndex(QStringLiteral("CODIGO_UNIDADE_MEDIDA")))
+                             .toString()
+                             .trimmed()
+                             .compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;
+    const double quantity = code.quantity(unitsPerPackage, weighed);
     counting_->addToRow(row, quantity);
-    scans_.push_back({row, quantity, code.lot, code.expiry, code.productionDate});
+    scans_.push_back({row, quantity, countOf(row), code.lot, code.expiry, code.productionDate});
 }
 
+// Only a count as the scan left it: taking the scan back from a count typed
+// since would change what was typed.
 void ScanCounting::undoLast() {
+    counting_->commitEditor();
     if (scans_.empty()) {
         refuse(QStringLiteral("Nenhuma leitura a desfazer."));
         return;
     }
     const Scan last = scans_.back();
+    const double now = countOf(last.row);
+    if (std::abs(now - last.after) > 1e-9) {
+        refuse(QStringLiteral("A quantidade do material %1 foi alterada depois da última leitura: a leitura "
+                              "não pode ser desfeita.")
+                   .arg(materialOf(last.row)));
+        return;
+    }
+    if (now - last.quantity < 0) {
+        refuse(QStringLiteral("Desfazer a leitura deixaria negativa a quantidade do material %1.")
+                   .arg(materialOf(last.row)));
+        return;
+    }
     scans_.pop_back();
     counting_->addToRow(last.row, -last.quantity);
     showLots();
     field_->setFocus();
+}
+
+double ScanCounting::countOf(int row) const {
+    Query* items = counting_->items();
+    return items->value(row, items->fieldIndex(quantityField)).toDouble();
+}
+
+QString ScanCounting::materialOf(int row) const {
+    Query* items = counting_->items();
+    return QLocale::c().toString(
+        items->value(row, items->fieldIndex(QStringLiteral("CODIGO_MATERIAL"))).toDouble());
 }
 
 int ScanCounting::rowOfMaterial(double material) const {
@@ -180,41 +219,27 @@ int ScanCounting::rowOfMaterial(double material) const {
     return -1;
 }
 
-double ScanCounting::scannedOfRow(int row) const {
-    double sum = 0;
-    for (const Scan& s : scans_)
-        if (s.row == row)
-            sum += s.quantity;
-    return sum;
-}
-
-bool ScanCounting::writeAddition(int row) {
-    const double scanned = scannedOfRow(row);
-    if (scanned == 0)
-        return false;
+void ScanCounting::writeAddition(int row) {
     Query* items = counting_->items();
     const int column = items->fieldIndex(quantityField);
-    const double before = items->originalValue(row, column).toDouble();
-    const double now = items->value(row, column).toDouble();
-    // Typed over after scanning: the typed count holds, as typing always did.
-    if (std::abs(before + scanned - now) > 1e-6)
-        return false;
+    const double added = items->value(row, column).toDouble() - items->originalValue(row, column).toDouble();
+    if (std::abs(added) < 1e-9)
+        return;
     const int key = items->fieldIndex(counting_->keyField());
     TempQuery q(items->databaseName());
     q->setSql({QStringLiteral("UPDATE ") + itemTable_,
                QStringLiteral("   SET QUANTIDADE_CONFERIDA = QUANTIDADE_CONFERIDA + :QUANTIDADE"),
                QStringLiteral(" WHERE ") + counting_->keyField() + QStringLiteral(" = :ID")});
-    q->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(scanned);
+    q->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(added);
     q->paramByName(QStringLiteral("ID")).setAsFloat(items->value(row, key).toDouble());
     q->execSql();
-    return true;
 }
 
 void ScanCounting::writeLots() {
     Query* items = counting_->items();
     const int key = items->fieldIndex(counting_->keyField());
     for (const Scan& s : scans_) {
-        if (s.lot.isEmpty() && !s.expiry.isValid())
+        if (!s.keepsLot())
             continue;
         TempQuery q(items->databaseName());
         q->setSql({QStringLiteral("INSERT INTO ZEMTA_MAT.LOTE_ITEM_CONFERENCIA"),
@@ -230,9 +255,10 @@ void ScanCounting::writeLots() {
     }
 }
 
-void ScanCounting::saved() {
-    scans_.clear();
-    stored_.clear();
+void ScanCounting::typedOver(int row) {
+    for (Scan& s : scans_)
+        if (s.row == row)
+            s.typedOver = true;
     showLots();
 }
 
@@ -274,6 +300,6 @@ void ScanCounting::showLots() {
          storedLots(items->value(row, items->fieldIndex(counting_->keyField())).toDouble()))
         add(stored.lot, stored.expiry, stored.production, stored.quantity);
     for (const Scan& s : scans_)
-        if (s.row == row && (!s.lot.isEmpty() || s.expiry.isValid()))
+        if (s.row == row && s.keepsLot())
             add(s.lot, s.expiry, s.production, s.quantity);
 }

@@ -32,12 +32,13 @@ public:
     void scan(const QString& text);
     void undoLast();
 
-    // Inside the items' transaction: true when the row's change is the scans'
-    // alone and has been written as an addition.
-    bool writeAddition(int row);
+    // Inside the items' transaction, for a row changed by scans alone: what
+    // they added (less what was undone) goes onto the stored count.
+    void writeAddition(int row);
     void writeLots();
-    // After the transaction committed: the scans are stored.
-    void saved();
+    // The count of `row` was typed over: what was scanned into it before no
+    // longer says which lots it holds, so those lots are not kept.
+    void typedOver(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,9 +47,12 @@ private:
     struct Scan {
         int row;
         double quantity;
+        double after; // the row's count right after this scan
         QString lot;
         QDate expiry;
         QDate production;
+        bool typedOver = false;
+        bool keepsLot() const { return !typedOver && (!lot.isEmpty() || expiry.isValid()); }
     };
     struct Lot {
         QString lot;
@@ -65,7 +69,8 @@ private:
     Package packageOf(const QString& gtin);
     const QList<Lot>& storedLots(double item);
     int rowOfMaterial(double material) const;
-    double scannedOfRow(int row) const;
+    double countOf(int row) const;
+    QString materialOf(int row) const;
     void refuse(const QString& message);
     void showLots();
 

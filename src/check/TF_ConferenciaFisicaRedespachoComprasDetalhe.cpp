@@ -398,6 +398,8 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
     if (!ExisteQuantidadeConferida(id))
         refuse(QStringLiteral("Atenção! Nenhuma \"Quantidade Conferida\" foi informada!"), nullptr);
     if (nova == u"F")
+        receipts_.requireLotsWithinCounts();
+    if (nova == u"F")
         BlindCount::confirmClosing(
             Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
             Q_CabecalhoDetalhes->field(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),

@@ -122,6 +122,8 @@ void TF_ConferenciaFisicaRedespachoDetalhe::B_ConferirClick() {
         receipts_.requireUnused();
     itens->saveIfAny();
     if (nova == u"F")
+        receipts_.requireLotsWithinCounts();
+    if (nova == u"F")
         BlindCount::confirmClosing(Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
                                    ano_ordem_compra, numero_ordem_compra, itens->countedPerMaterial());
     inOneTransaction(Q_ItemOrdemCompra->database(), [&] {

@@ -65,21 +65,52 @@ void TracedReceipts::requireUnused() {
     throw platform::Abort();
 }
 
+void TracedReceipts::requireLotsWithinCounts() {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT ITEM.CODIGO_MATERIAL, M.NOME, ITEM.QUANTIDADE_CONFERIDA, "
+                              "SUM(L.QUANTIDADE) LOTES"),
+               QStringLiteral("  FROM ZEMTA_MAT.LOTE_ITEM_CONFERENCIA L, ") + itemTable_ +
+                   QStringLiteral(" ITEM, ZEMTA_MAT.MATERIAL M"),
+               QStringLiteral(" WHERE ITEM.") + itemKey_ + QStringLiteral(" = L.") + itemKey_,
+               QStringLiteral("   AND M.CODIGO_MATERIAL = ITEM.CODIGO_MATERIAL"),
+               QStringLiteral("   AND ") + ofCheck_,
+               QStringLiteral(" GROUP BY ITEM.") + itemKey_ +
+                   QStringLiteral(", ITEM.CODIGO_MATERIAL, M.NOME, ITEM.QUANTIDADE_CONFERIDA"),
+               QStringLiteral("HAVING SUM(L.QUANTIDADE) > NVL(ITEM.QUANTIDADE_CONFERIDA, 0) + 0.00005"),
+               QStringLiteral(" ORDER BY 1")});
+    bindCheck_(*q);
+    q->open();
+    if (q->isEmpty())
+        return;
+    const auto quantity = [&](const char* field) {
+        return QLocale().toString(q->field(QString::fromLatin1(field)).asFloat(), 'f', 4);
+    };
+    platform::ui::MessageService::warning(
+        QStringLiteral("Os lotes lidos do material %1 - %2 somam %3, mais que a quantidade conferida (%4). "
+                       "Corrija a quantidade conferida.")
+            .arg(QLocale::c().toString(q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat()),
+                 q->field(QStringLiteral("NOME")).asString(), quantity("LOTES"),
+                 quantity("QUANTIDADE_CONFERIDA")));
+    throw platform::Abort();
+}
+
 void TracedReceipts::takeBack() {
     std::vector<double> items;
     std::set<double> receipts;
     {
         TempQuery q;
-        q->setSql({QStringLiteral("SELECT I.ID_RECEPCAO_ITEM_RASTREADO, I.ID_RECEPCAO_PRODUTO"),
-                   QStringLiteral("  FROM ZEMTA_PCP.RECEPCAO_ITEM_RASTREADO I"),
-                   QStringLiteral(" WHERE I.ID_RECEPCAO_ITEM_RASTREADO IN (") + linkedItems() +
-                       QStringLiteral(")")});
+        q->setSql(
+            {QStringLiteral("SELECT I.ID_RECEPCAO_ITEM_RASTREADO, I.ID_RECEPCAO_PRODUTO"),
+             QStringLiteral("  FROM ZEMTA_PCP.RECEPCAO_ITEM_RASTREADO I"),
+             QStringLiteral(" WHERE I.ID_RECEPCAO_ITEM_RASTREADO IN (") + linkedItems() + QStringLiteral(")"),
+             QStringLiteral("   FOR UPDATE")});
         bindCheck_(*q);
         for (q->open(); !q->eof(); q->next()) {
             items.push_back(q->field(QStringLiteral("ID_RECEPCAO_ITEM_RASTREADO")).asFloat());
             receipts.insert(q->field(QStringLiteral("ID_RECEPCAO_PRODUTO")).asFloat());
         }
     }
+    requireUnused();
     TempQuery unlink;
     unlink->setSql(
         {QStringLiteral("UPDATE ZEMTA_MAT.LOTE_ITEM_CONFERENCIA SET ID_RECEPCAO_ITEM_RASTREADO = NULL"),

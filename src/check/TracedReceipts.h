@@ -24,10 +24,14 @@ public:
     // Before a reopening: once production has used a receipt of this check,
     // tells the clerk so and ends the action silently.
     void requireUnused();
+    // Before a closing: an item whose stored lots add up to more than its
+    // counted quantity is named to the clerk and the action ends silently.
+    void requireLotsWithinCounts();
     // Inside the closing's transaction: the receipt of purchase order
     // `ordem`, received on `data`, replacing any the check had.
     void receive(double ordem, const QDate& data);
-    // Inside the reopening's transaction.
+    // Inside the reopening's transaction: the traced items locked, production's
+    // use is asked again (a draw since requireUnused() keeps them).
     void takeBack();
 
 private:

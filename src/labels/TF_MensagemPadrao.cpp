@@ -1,15 +1,12 @@
 #include "labels/TF_MensagemPadrao.h"
 
-#include "module/ModuleSettings.h"
+#include "labels/ErrorSound.h"
 #include "platform/ui/MessageService.h"
 #include "ui_TF_MensagemPadrao.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QProcess>
 #include <QScreen>
-#include <QSettings>
 
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
@@ -23,13 +20,8 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
 TF_MensagemPadrao::~TF_MensagemPadrao() = default;
 
 void TF_MensagemPadrao::TocarSomErro() {
-    const QString arquivo = QSettings(ModuleSettings::fileName(), QSettings::IniFormat)
-                                .value(QStringLiteral("Etiquetas/SomErro"))
-                                .toString();
-    ui->PlayerErro->setEnabled(!arquivo.isEmpty() && QFileInfo(arquivo).isFile());
-    if (!ui->PlayerErro->isEnabled() ||
-        !QProcess::startDetached(QStringLiteral("aplay"), {QStringLiteral("-q"), arquivo}))
-        QApplication::beep();
+    ui->PlayerErro->setEnabled(!ErrorSound::file().isEmpty());
+    ErrorSound::play();
 }
 
 void TF_MensagemPadrao::FecharAbertas() {

@@ -18,8 +18,8 @@ public:
     bool DisparaSomErro = false;
     std::unique_ptr<Ui::TF_MensagemPadrao> ui;
 
-    // The error sound: the player is enabled exactly when the sound file of
-    // the module's settings exists, and plays it; otherwise the system beep.
+    // The module's error sound; the player is enabled exactly when its sound
+    // file exists.
     void TocarSomErro();
     // Closes (rejects) the open dialogs: the module is closing.
     static void FecharAbertas();

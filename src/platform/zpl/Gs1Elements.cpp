@@ -8,9 +8,9 @@ namespace platform::zpl {
 
 int Gs1Elements::identifierLength(const QByteArray& start) {
     const int prefix = start.left(2).toInt();
-    if ((prefix >= 23 && prefix <= 25) || (prefix >= 40 && prefix <= 42))
+    if ((prefix >= 23 && prefix <= 25) || (prefix >= 40 && prefix <= 42) || prefix == 71) // 710-715: 3
         return 3;
-    if ((prefix >= 31 && prefix <= 36) || prefix == 39 || prefix == 43 || (prefix >= 70 && prefix <= 72) ||
+    if ((prefix >= 31 && prefix <= 36) || prefix == 39 || prefix == 43 || prefix == 70 || prefix == 72 ||
         (prefix >= 80 && prefix <= 82))
         return 4;
     return 2;
