@@ -258,8 +258,12 @@ void HostDatabaseTest::demoMaterialsHaveValidBarCodes() {
     const QStringList codes =
         rows(QStringLiteral("SELECT CODIGO_BARRAS FROM ZEMTA_MAT.MATERIAL_CODIGO_BARRAS ORDER BY 1"));
     QVERIFY(codes.size() >= 8);
-    for (const QString& code : codes)
-        QCOMPARE(ScanCode::parse(code, QDate::currentDate()).gtin, code);
+    for (const QString& code : codes) {
+        // A variable-measure code (indicator 9) counts only with its measure.
+        const bool variableMeasure = code.size() == 14 && code.startsWith(u'9');
+        const QString scanned = variableMeasure ? "]C101" + code + "3102000500" : code;
+        QCOMPARE(ScanCode::parse(scanned, QDate::currentDate()).gtin, code);
+    }
 }
 
 void HostDatabaseTest::demoKeysAreValid() {
