@@ -115,6 +115,9 @@ private slots:
     void resultTypeChangedUnderAPreparedStatement();
     void failedHostTransactionRefusesPreparedStatementsAsBefore();
     void preparedStatementsAreBounded();
+    void lettingGoOfTheHostConnectionGivesItsStatementsBack_data();
+    void lettingGoOfTheHostConnectionGivesItsStatementsBack();
+    void routineRefusingAsUnsupportedRunsOnce();
 };
 
 void ConnectionTest::initTestCase() {
@@ -150,6 +153,12 @@ void ConnectionTest::initTestCase() {
         END $$;
         CREATE CONSTRAINT TRIGGER corta_no_commit AFTER INSERT ON fixture.corte_no_commit
             DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fixture.corta_no_commit();
+        CREATE SEQUENCE fixture.tentativas;
+        CREATE FUNCTION fixture.recusa() RETURNS int LANGUAGE plpgsql AS $$
+        BEGIN
+            PERFORM nextval('fixture.tentativas');
+            RAISE EXCEPTION 'recusada' USING ERRCODE = 'feature_not_supported';
+        END $$;
         GRANT USAGE ON SCHEMA fixture TO zemta_user;
         GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA fixture TO zemta_user;
         GRANT USAGE ON ALL SEQUENCES IN SCHEMA fixture TO zemta_user;)"));
@@ -493,6 +502,43 @@ void ConnectionTest::preparedStatementsAreBounded() {
     QCOMPARE(kept.size(), PreparedStatements::capacity);
     QCOMPARE(kept.filter(QStringLiteral("SELECT 19 ")), QStringList());
     QCOMPARE(kept.filter(QStringLiteral("SELECT %1 ").arg(statements - 1)).size(), 1);
+}
+
+void ConnectionTest::lettingGoOfTheHostConnectionGivesItsStatementsBack_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the module's database ends") << "destroyed";
+    QTest::newRow("unbound") << "unbound";
+    QTest::newRow("bound to another connection") << "rebound";
+}
+
+// The host's session outlives the module (LibExit, unload): the statements the
+// module prepared on it go with it.
+void ConnectionTest::lettingGoOfTheHostConnectionGivesItsStatementsBack() {
+    QFETCH(QString, how);
+    const QString statement = QStringLiteral("SELECT NOME DEVOLVIDO FROM FIXTURE.ITEM WHERE ID = :ID");
+    auto module = std::make_unique<Database>(QStringLiteral("Modulo"));
+    module->bindToConnection(QStringLiteral("test-host"));
+    for (double id : {1, 2})
+        rows(statement, {{QStringLiteral("ID"), id}}, QStringLiteral("Modulo"));
+    const auto given = [&] { return preparedOn(db->database()).filter(QStringLiteral("DEVOLVIDO")); };
+    QCOMPARE(given().size(), 1);
+
+    if (how == u"destroyed")
+        module.reset();
+    else if (how == u"unbound")
+        module->unbind();
+    else
+        module->bindToConnection(db->openConnection(QStringLiteral("other-host")));
+    QCOMPARE(given(), QStringList());
+}
+
+// A routine that raises "feature not supported" while it runs is not a stale
+// plan: it runs once per call, prepared or not.
+void ConnectionTest::routineRefusingAsUnsupportedRunsOnce() {
+    const QString refusing = QStringLiteral("SELECT FIXTURE.RECUSA() R FROM DUAL");
+    for (int run = 0; run < 3; ++run)
+        QVERIFY(!errorOf([&] { rows(refusing); }).isEmpty());
+    QCOMPARE(db->adminRows(QStringLiteral("SELECT last_value FROM fixture.tentativas")), QStringList{"3"});
 }
 
 QTEST_GUILESS_MAIN(ConnectionTest)

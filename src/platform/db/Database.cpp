@@ -131,6 +131,7 @@ Database::Database(const QString& databaseName, QObject* parent)
 Database::~Database() {
     for (Query* q : QSet<Query*>(queries_))
         q->detachDatabase();
+    givePreparedBack();
     closeOwnConnection();
     QMutexLocker lock(&registryMutex);
     const QStringList names = QStringList(aliases_) << databaseName_;
@@ -171,6 +172,7 @@ void Database::bindToConnection(const QString& qtConnectionName) {
     if (!postgresHandle(host))
         throw DatabaseError(QStringLiteral("Conexão '%1' do programa hospedeiro não é do PostgreSQL (%2).")
                                 .arg(qtConnectionName, host.driverName()));
+    givePreparedBack();
     closeOwnConnection();
     connectionName_ = qtConnectionName;
     bound_ = true;
@@ -181,6 +183,7 @@ void Database::bindToConnection(const QString& qtConnectionName) {
 void Database::unbind() {
     if (!bound_)
         return;
+    givePreparedBack();
     bound_ = false;
     connectionName_.clear();
     levels_.clear();
@@ -488,6 +491,16 @@ void Database::followSession(PGconn* conn, StatementKind kind) {
         return;
     prepared_.forget();
     releasePrepared(conn);
+}
+
+// A host's connection stays open when the module lets go of it: what the
+// module prepared on its session goes with the module.
+void Database::givePreparedBack() {
+    if (!bound_)
+        return;
+    prepared_.forget();
+    if (PGconn* conn = currentPostgres(); conn && PQstatus(conn) == CONNECTION_OK)
+        releasePrepared(conn);
 }
 
 // Never inside a failed transaction, which refuses every command; a name the

@@ -151,6 +151,7 @@ private:
     void connectByItself();
     void reconnect();
     void closeOwnConnection();
+    void givePreparedBack();
     // Takes a copy: the set-up's own blocks refresh the kept session.
     void applySession(Session session);
     QVariant currentCompany();

@@ -1,16 +1,20 @@
 #include "platform/db/PreparedStatements.h"
 
 #include <QAtomicInteger>
+#include <QRandomGenerator>
 #include <libpq-fe.h>
 
 namespace platform::db {
 namespace {
 
 // Unique in the process, so that two databases bound to one connection never
-// take each other's names.
+// take each other's names, and unique to this load of the module: the host's
+// session outlives an unload, and a name a previous load could not give back
+// must not be taken again.
 QByteArray nextName() {
+    static const QByteArray load = QByteArray::number(QRandomGenerator::system()->generate64(), 36);
     static QAtomicInteger<quint64> counter;
-    return "conferencia_" + QByteArray::number(++counter);
+    return "conferencia_" + load + '_' + QByteArray::number(++counter);
 }
 
 QByteArray keyOf(const BoundStatement& statement) {
@@ -39,7 +43,14 @@ bool sqlStateIs(const PGresult* result, const char* state) {
 }
 
 constexpr const char* undefinedPreparedStatement = "26000";
-constexpr const char* featureNotSupported = "0A000"; // "cached plan must not change result type"
+
+// "cached plan must not change result type", raised before the statement
+// runs; routines raise the same state while they run, and those must not run
+// twice. The server's function tells them apart in any language.
+bool isStalePlan(const PGresult* failure) {
+    const char* function = PQresultErrorField(failure, PG_DIAG_SOURCE_FUNCTION);
+    return sqlStateIs(failure, "0A000") && function && qstrcmp(function, "RevalidateCachedQuery") == 0;
+}
 
 } // namespace
 
@@ -116,7 +127,7 @@ bool PreparedStatements::dropStale(const BoundStatement& statement, const PGresu
         uses_.clear();
         return true;
     }
-    if (!sqlStateIs(failure, featureNotSupported))
+    if (!isStalePlan(failure))
         return false;
     release(keyOf(statement));
     return true;
