@@ -203,8 +203,9 @@ void WarehouseClerk::closeCheck(double id, double numero) {
     ValidaChaveAcessoNFe(chave_, 0, QString(), QDateTime::currentDateTime(), 55, 0, 0, QString(), mensagem);
     if (!mensagem.trimmed().isEmpty())
         throw platform::Error(QStringLiteral("chave recusada: ") + mensagem);
-    const double nota = chave_.mid(25, 9).toDouble();
-    const QString serie = serieDaChave();
+    const ConferenciaCompra::NotaDaChave daChave = ConferenciaCompra::notaDaChave(chave_);
+    const double nota = daChave.numero.toDouble();
+    const QString serie = daChave.serie;
     header.edit();
     header.field(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(chave_);
     header.field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsFloat(nota);
@@ -221,14 +222,11 @@ void WarehouseClerk::closeCheck(double id, double numero) {
         throw platform::Error(QStringLiteral("situação alterada"));
 }
 
-QString WarehouseClerk::serieDaChave() const {
-    return QString::number(chave_.mid(22, 3).toInt());
-}
-
 void WarehouseClerk::readBackClosed(double id, double numero) {
     const ConferenciaCompra::Andamento stored = ConferenciaCompra::emAndamento(orders_.ano, numero);
-    expect(stored.id == id && stored.numeroNota == chave_.mid(25, 9).toDouble() &&
-               stored.serie == serieDaChave() && stored.fornecedorNota == orders_.fornecedor,
+    const ConferenciaCompra::NotaDaChave daChave = ConferenciaCompra::notaDaChave(chave_);
+    expect(stored.id == id && stored.numeroNota == daChave.numero.toDouble() &&
+               stored.serie == daChave.serie && stored.fornecedorNota == orders_.fornecedor,
            QStringLiteral("nota perdida"), QStringLiteral("conferência %1").arg(id));
     expect(ConferenciaCompra::situacao(id) == u"F", QStringLiteral("fechamento perdido"),
            QStringLiteral("conferência %1").arg(id));

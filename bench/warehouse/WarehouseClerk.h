@@ -34,7 +34,6 @@ private:
     double openCheck(double numero);
     void closeCheck(double id, double numero);
     void readBackClosed(double id, double numero);
-    QString serieDaChave() const;
     // The items of a check or a redispatch as a detail screen holds them.
     struct Items {
         QStringList select;

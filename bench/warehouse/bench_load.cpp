@@ -190,8 +190,12 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
     });
     poll.start(50);
     loop.exec();
+    // Waiting for the labels below runs events: the poll must not look at
+    // threads that are gone.
+    poll.stop();
     const double duration = recorder.elapsedS() - started;
     qDeleteAll(threads);
+    threads.clear();
     TGeraEtiquetaTesteira::AguardarTodas();
     checkShared(copy, recorder);
     // The backends report their statistics as they end.

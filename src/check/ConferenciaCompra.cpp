@@ -136,3 +136,9 @@ QStringList ConferenciaCompra::gravacaoCabecalho() {
             QStringLiteral("       CHAVE_ACESSO_NFE       = :CHAVE_ACESSO_NFE"),
             QStringLiteral(" WHERE ID_CONFERENCIA_FISICA_OC = :OLD_ID_CONFERENCIA_FISICA_OC")};
 }
+
+ConferenciaCompra::NotaDaChave ConferenciaCompra::notaDaChave(const QString& chave) {
+    bool isNumber = false;
+    const int serie = chave.mid(22, 3).toInt(&isNumber);
+    return {chave.mid(25, 9), isNumber ? QString::number(serie) : chave.mid(22, 3)};
+}

@@ -16,6 +16,13 @@ public:
         QString serie;
         double fornecedorNota = 0;
     };
+    // The invoice's number and series an access key carries (positions 26-34
+    // and 23-25), as the header keeps them: a numeric series without its zeros.
+    struct NotaDaChave {
+        QString numero;
+        QString serie;
+    };
+    static NotaDaChave notaDaChave(const QString& chave);
     // The newest check of the order in progress, by the rule that the list's
     // waiting rows follow (id 0 when none), as stored now.
     static Andamento emAndamento(double ano, double numero);

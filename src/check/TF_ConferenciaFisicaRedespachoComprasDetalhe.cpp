@@ -252,11 +252,9 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::PreencherDadosChave(const QSt
             Q_CabecalhoDetalhes->field(QString::fromLatin1(name)).clear();
         throw platform::Abort();
     }
-    Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(chave.mid(25, 9));
-    bool isNumber = false;
-    const int serie = chave.mid(22, 3).toInt(&isNumber);
-    Q_CabecalhoDetalhes->field(QStringLiteral("SERIE"))
-        .setAsString(isNumber ? QString::number(serie) : chave.mid(22, 3));
+    const ConferenciaCompra::NotaDaChave nota = ConferenciaCompra::notaDaChave(chave);
+    Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_NOTA_ENTRADA")).setAsString(nota.numero);
+    Q_CabecalhoDetalhes->field(QStringLiteral("SERIE")).setAsString(nota.serie);
 }
 
 // The invoice XML of the key confirms number and series; a refusal is said
