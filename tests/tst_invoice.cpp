@@ -13,6 +13,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QTcpServer>
 #include <QTest>
 
 using invoice::ConferenciaNotaFiscal;
@@ -115,6 +116,8 @@ private slots:
     void checks_data();
     void checks();
     void signatureMustCoverTheInvoiceRead();
+    void signatureFollowsNoOutsideReference_data();
+    void signatureFollowsNoOutsideReference();
     void sourcesInOrder();
     void dataServerSource_data();
     void dataServerSource();
@@ -275,6 +278,32 @@ void InvoiceTest::signatureMustCoverTheInvoiceRead() {
     const NotaConferida c = conferir(n.xml(certificados), QString(), n.chave(), 101, false);
     QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("não se refere aos dados da nota (infNFe)")),
              qPrintable(descrever(c)));
+    QVERIFY(c.recusada());
+}
+
+void InvoiceTest::signatureFollowsNoOutsideReference_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("manifest reference to a loopback server") << QStringLiteral("http://127.0.0.1:%1/x");
+    QTest::newRow("manifest reference to an endless file") << QStringLiteral("file:///dev/zero");
+}
+
+// An Object outside SignedInfo leaves the signature valid: its manifest's
+// references must not be fetched, and the invoice is refused.
+void InvoiceTest::signatureFollowsNoOutsideReference() {
+    QFETCH(QString, uri);
+    QTcpServer servidor;
+    QVERIFY(servidor.listen(QHostAddress::LocalHost));
+    const notateste::Nota n = nota();
+    const QByteArray manifesto =
+        "<Object><Manifest><Reference URI=\"" + uri.arg(servidor.serverPort()).toLatin1() +
+        "\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+        "<DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></Manifest></Object></Signature>";
+    QByteArray xml = n.xml(certificados);
+    QVERIFY(xml.contains("</Signature>"));
+    xml.replace("</Signature>", manifesto);
+    const NotaConferida c = conferir(xml, QString(), n.chave(), 101, false);
+    QVERIFY2(!servidor.waitForNewConnection(0), "the manifest's reference was fetched");
+    QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("Object")), qPrintable(descrever(c)));
     QVERIFY(c.recusada());
 }
 

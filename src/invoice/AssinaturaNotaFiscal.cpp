@@ -4,6 +4,7 @@
 #include "invoice/LeitorNotaFiscal.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <memory>
 #include <openssl/x509v3.h>
 #include <xmlsec/crypto.h>
@@ -45,6 +46,15 @@ bool referenciaAInfNFe(xmlNodePtr assinatura, xmlNodePtr infNFe) {
     xmlFree(uri);
     xmlFree(id);
     return mesma;
+}
+
+// "NFe" and the 44-character key: nothing else is looked up as the reference.
+bool idDaNota(xmlNodePtr infNFe) {
+    static const QRegularExpression formato(QStringLiteral("^NFe[0-9A-Z]{44}$"));
+    xmlChar* id = xmlGetProp(infNFe, BAD_CAST "Id");
+    const bool valido = id && formato.match(texto(id)).hasMatch();
+    xmlFree(id);
+    return valido;
 }
 
 // The Id attribute of infNFe as the document's one ID of that value: an
@@ -147,6 +157,9 @@ Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool 
     Contexto contexto(xmlSecDSigCtxCreate(gerente));
     if (!contexto || !habilitar(contexto.get()))
         return {};
+    // Nothing outside the document is read: no manifest, no reference to a URL or a file.
+    contexto->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
+    contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
     if (!conferirCadeia)
         contexto->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     // The certificate signed when the invoice was issued: it is judged as of then.
@@ -204,7 +217,13 @@ Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QStr
     xmlNodePtr assinatura = xmlSecFindChild(elementos.nfe, xmlSecNodeSignature, xmlSecDSigNs);
     if (!assinatura)
         return {{Resultado::Recusado, QStringLiteral("NF-e sem assinatura digital.")}};
-    if (!referenciaAInfNFe(assinatura, elementos.infNFe) || !registrarId(xml.documento(), elementos.infNFe))
+    if (xmlSecFindChild(assinatura, xmlSecNodeObject, xmlSecDSigNs))
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("A assinatura digital traz elementos Object, que a assinatura de uma NF-e não "
+                            "tem.")}};
+    if (!idDaNota(elementos.infNFe) || !referenciaAInfNFe(assinatura, elementos.infNFe) ||
+        !registrarId(xml.documento(), elementos.infNFe))
         return {{Resultado::Recusado,
                  QStringLiteral("A assinatura digital não se refere aos dados da nota (infNFe).")}};
     int raizes = 0;
