@@ -508,6 +508,11 @@ void InvoiceTest::refusesHostileXml_data() {
                                   << doctype;
     QTest::newRow("10,000 nested elements")
         << aninhados(10000) << QStringLiteral("mais de 64 níveis de elementos aninhados");
+    QByteArray atributos = "<NFe";
+    for (int i = 0; i < 100000; ++i)
+        atributos += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("an element with 100,000 attributes")
+        << atributos + "/>" << QStringLiteral("elemento com mais de 64 atributos (linha 1)");
     QTest::newRow("50 MB") << QByteArray("<NFe>") + QByteArray(50 * 1024 * 1024, ' ') + "</NFe>"
                            << QStringLiteral("52428811 bytes, acima do limite de 10485760 bytes");
     QTest::newRow("not XML") << QByteArray("PDF-1.4")
