@@ -37,6 +37,7 @@ enum class Caso {
     RedeAlfanumerica,
     ItemAlterado,
     CertificadoDeOutro,
+    DoisCertificados,
     SemProtocolo,
     RaizConfiavel,
     RaizNaoConfiavel
@@ -202,7 +203,13 @@ void InvoiceTest::checks_data() {
         << "assinada com o certificado de outro CNPJ (98765432000110), não do emitente 12345678000195"
         << true;
     QTest::newRow("valid, the issuer's certificate")
-        << Caso::Valida << Resultado::Conferido << "Certificado do emitente (CNPJ 12345678000195)" << false;
+        << Caso::RaizConfiavel << Resultado::Conferido << "Certificado do emitente (CNPJ 12345678000195)"
+        << false;
+    QTest::newRow("the issuer's CNPJ without a trust folder: not checked")
+        << Caso::Valida << Resultado::NaoConferido
+        << "Certificado com o CNPJ do emitente (12345678000195) não conferido" << false;
+    QTest::newRow("another company's certificate beside the issuer's")
+        << Caso::DoisCertificados << Resultado::Recusado << "mais de um certificado de titular" << true;
     QTest::newRow("bare NFe: authorisation not checked")
         << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
     QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
@@ -240,6 +247,10 @@ void InvoiceTest::checks() {
         break;
     case Caso::CertificadoDeOutro:
         n.cnpjCertificado = QStringLiteral("98765432000110");
+        break;
+    case Caso::DoisCertificados:
+        n.cnpjCertificadoAdicional = QStringLiteral("98765432000110");
+        confiaveis = certificados.pastaRaiz;
         break;
     case Caso::SemProtocolo:
         n.comProtocolo = false;

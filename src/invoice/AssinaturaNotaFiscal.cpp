@@ -173,38 +173,95 @@ Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool 
     return {true, titularDoCertificado(certificado), cnpjDoCertificado(certificado)};
 }
 
-Constatacao cadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QString& pastaConfiaveis,
-                   int raizes, const QDateTime& emissao, const QString& titular) {
-    if (pastaConfiaveis.isEmpty())
-        return {Resultado::NaoConferido,
-                QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
-                               "confiáveis configurada ([NFe] CertificadosConfiaveis).")};
-    if (raizes == 0)
-        return {Resultado::NaoConferido,
-                QStringLiteral("Cadeia do certificado não conferida: nenhum certificado legível na pasta %1.")
-                    .arg(pastaConfiaveis)};
-    if (verificarCom(gerente, assinatura, true, emissao).valida)
-        return {Resultado::Conferido,
-                QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(titular)};
-    return {
-        Resultado::Recusado,
-        QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta %2, "
-                       "ou não era válido na emissão.")
-            .arg(titular, pastaConfiaveis)};
-}
-
 // The tax authority's rule: the certificate's CNPJ root (eight first
-// characters) is the issuer's.
-Constatacao titular(const Verificacao& v, const QString& emitente) {
+// characters) is the issuer's. A certificate that chained to no trusted root
+// may carry any CNPJ: its match proves nothing, its mismatch still refuses.
+Constatacao titular(const Verificacao& v, const QString& emitente, bool encadeado) {
     if (v.cnpj.isEmpty())
         return {Resultado::NaoConferido,
                 QStringLiteral(
                     "Titular do certificado não conferido: o certificado não traz CNPJ (ICP-Brasil).")};
-    if (v.cnpj.left(8) == emitente.left(8))
-        return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
-    return {Resultado::Recusado,
+    if (v.cnpj.left(8) != emitente.left(8))
+        return {
+            Resultado::Recusado,
             QStringLiteral("A nota foi assinada com o certificado de outro CNPJ (%1), não do emitente %2.")
                 .arg(v.cnpj, emitente)};
+    if (!encadeado)
+        return {Resultado::NaoConferido,
+                QStringLiteral("Certificado com o CNPJ do emitente (%1) não conferido: a cadeia do "
+                               "certificado não foi conferida.")
+                    .arg(v.cnpj)};
+    return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
+}
+
+Constatacao integra(const Verificacao& v) {
+    return {Resultado::Conferido,
+            QStringLiteral("Assinatura digital íntegra (certificado %1).").arg(v.titular)};
+}
+
+Constatacao invalida() {
+    return {Resultado::Recusado,
+            QStringLiteral("Assinatura digital inválida: a nota foi alterada depois de "
+                           "assinada, ou a assinatura não traz o certificado que a fez.")};
+}
+
+// Without trusted roots the signature is checked against the certificate it
+// carries, whoever made that certificate.
+Constatacoes semCadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QDateTime& emissao,
+                       const QString& emitente, const Constatacao& motivo) {
+    const Verificacao v = verificarCom(gerente, assinatura, false, emissao);
+    if (!v.valida)
+        return {invalida()};
+    return {integra(v), titular(v, emitente, false), motivo};
+}
+
+// One verification with the chain checked: the certificate named is the one
+// that chained. Failing that, a second one without the chain tells an
+// altered invoice from an untrusted certificate.
+Constatacoes comCadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QDateTime& emissao,
+                       const QString& emitente, const QString& pastaConfiaveis) {
+    const Verificacao v = verificarCom(gerente, assinatura, true, emissao);
+    if (v.valida)
+        return {integra(v),
+                titular(v, emitente, true),
+                {Resultado::Conferido,
+                 QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(v.titular)}};
+    const Verificacao solta = verificarCom(gerente, assinatura, false, emissao);
+    if (!solta.valida)
+        return {invalida()};
+    return {
+        integra(solta),
+        titular(solta, emitente, false),
+        {Resultado::Recusado,
+         QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta %2, "
+                        "ou não era válido na emissão.")
+             .arg(solta.titular, pastaConfiaveis)}};
+}
+
+bool certificadoFinal(xmlNodePtr elemento) {
+    xmlChar* conteudo = xmlNodeGetContent(elemento);
+    const QByteArray der = QByteArray::fromBase64(QByteArray(reinterpret_cast<const char*>(conteudo)));
+    xmlFree(conteudo);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* certificado = d2i_X509(nullptr, &bytes, long(der.size()));
+    const bool final = !certificado || X509_check_ca(certificado) == 0;
+    X509_free(certificado);
+    return final;
+}
+
+// End-entity certificates in the signature's X509Data: with more than one,
+// which signed would be xmlsec's guess.
+int certificadosFinais(xmlNodePtr assinatura) {
+    int finais = 0;
+    xmlNodePtr chave = xmlSecFindChild(assinatura, xmlSecNodeKeyInfo, xmlSecDSigNs);
+    for (xmlNodePtr dados = chave ? xmlSecGetNextElementNode(chave->children) : nullptr; dados;
+         dados = xmlSecGetNextElementNode(dados->next))
+        if (xmlSecCheckNodeName(dados, xmlSecNodeX509Data, xmlSecDSigNs))
+            for (xmlNodePtr c = xmlSecGetNextElementNode(dados->children); c;
+                 c = xmlSecGetNextElementNode(c->next))
+                if (xmlSecCheckNodeName(c, xmlSecNodeX509Certificate, xmlSecDSigNs) && certificadoFinal(c))
+                    ++finais;
+    return finais;
 }
 
 } // namespace
@@ -226,20 +283,29 @@ Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QStr
         !registrarId(xml.documento(), elementos.infNFe))
         return {{Resultado::Recusado,
                  QStringLiteral("A assinatura digital não se refere aos dados da nota (infNFe).")}};
+    if (certificadosFinais(assinatura) > 1)
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("A assinatura digital traz mais de um certificado de titular: não se sabe qual "
+                            "assinou a nota.")}};
     int raizes = 0;
     const Gerente gerente = gerenteDeChaves(pastaConfiaveis, raizes);
     if (!gerente)
         return {{Resultado::NaoConferido,
                  QStringLiteral("Assinatura digital não conferida: a biblioteca xmlsec não iniciou.")}};
-    const Verificacao integridade = verificarCom(gerente.get(), assinatura, false, emissao);
-    if (!integridade.valida)
-        return {{Resultado::Recusado,
-                 QStringLiteral("Assinatura digital inválida: a nota foi alterada depois de assinada, ou a "
-                                "assinatura não traz o certificado que a fez.")}};
-    return {{Resultado::Conferido,
-             QStringLiteral("Assinatura digital íntegra (certificado %1).").arg(integridade.titular)},
-            titular(integridade, nota.emitente.documento.toUpper()),
-            cadeia(gerente.get(), assinatura, pastaConfiaveis, raizes, emissao, integridade.titular)};
+    const QString emitente = nota.emitente.documento.toUpper();
+    if (pastaConfiaveis.isEmpty())
+        return semCadeia(gerente.get(), assinatura, emissao, emitente,
+                         {Resultado::NaoConferido,
+                          QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
+                                         "confiáveis configurada ([NFe] CertificadosConfiaveis).")});
+    if (raizes == 0)
+        return semCadeia(gerente.get(), assinatura, emissao, emitente,
+                         {Resultado::NaoConferido,
+                          QStringLiteral("Cadeia do certificado não conferida: nenhum certificado legível na "
+                                         "pasta %1.")
+                              .arg(pastaConfiaveis)});
+    return comCadeia(gerente.get(), assinatura, emissao, emitente, pastaConfiaveis);
 }
 
 } // namespace invoice

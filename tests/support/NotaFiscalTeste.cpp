@@ -87,8 +87,20 @@ struct LiberarContexto {
 
 // Signs infNFe as issuers do: enveloped signature, inclusive C14N, RSA-SHA1,
 // the issuer's certificate in X509Data.
+// A PEM file's body: the certificate's DER in base64.
+QByteArray corpoPem(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("certificado de teste ilegível");
+    QByteArray corpo;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (!linha.startsWith("-----"))
+            corpo += linha;
+    return corpo;
+}
+
 QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assinado, const QString& chave,
-                   const QString& certificado) {
+                   const QString& certificado, const QString& adicional) {
     invoice::BibliotecaXmlSec::iniciar();
     std::unique_ptr<xmlDoc, LiberarDocumento> doc(
         xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, 0));
@@ -115,6 +127,11 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assi
                                    xmlSecKeyDataFormatPem) < 0 ||
         xmlSecDSigCtxSign(contexto.get(), assinatura) < 0)
         throw std::runtime_error("xmlsec não assinou a nota de teste");
+    // Outside SignedInfo: the signature stays valid.
+    if (!adicional.isEmpty())
+        xmlAddPrevSibling(xmlSecGetNextElementNode(x509->children),
+                          xmlNewDocNode(doc.get(), x509->ns, BAD_CAST "X509Certificate",
+                                        BAD_CAST corpoPem(adicional).constData()));
     xmlChar* saida = nullptr;
     int tamanho = 0;
     xmlDocDumpMemoryEnc(doc.get(), &saida, &tamanho, "UTF-8");
@@ -213,7 +230,9 @@ QByteArray Nota::xml(const Certificados& certificados) const {
     w.writeEndDocument();
     const QString assinante = cnpjCertificado.isEmpty() ? cnpjEmitente : cnpjCertificado;
     return assinar(texto, id, idAssinado.isEmpty() ? id : idAssinado, certificados.chaveDe(assinante),
-                   certificados.certificadoDe(assinante));
+                   certificados.certificadoDe(assinante),
+                   cnpjCertificadoAdicional.isEmpty() ? QString()
+                                                      : certificados.certificadoDe(cnpjCertificadoAdicional));
 }
 
 } // namespace notateste

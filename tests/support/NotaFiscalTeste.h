@@ -48,8 +48,9 @@ struct Nota {
     QString status = QStringLiteral("100");
     QString motivo = QStringLiteral("Autorizado o uso da NF-e");
     bool comProtocolo = true;
-    QString cnpjCertificado; // whose certificate signs; empty: the issuer's
-    QString idAssinado;      // signs only ide, given this xml:id; empty: infNFe, as issuers do
+    QString cnpjCertificado;          // whose certificate signs; empty: the issuer's
+    QString cnpjCertificadoAdicional; // another certificate put before the signer's in X509Data
+    QString idAssinado;               // signs only ide, given this xml:id; empty: infNFe, as issuers do
     QVector<Item> itens{{QStringLiteral("CX-604020"), QStringLiteral("7891234567895"),
                          QStringLiteral("CAIXA PAPELAO 60X40X20"), QStringLiteral("CX"), 10, 12.5,
                          QStringLiteral("L2026-12")}};
