@@ -40,7 +40,9 @@ enum class Caso {
     DoisCertificados,
     SemProtocolo,
     RaizConfiavel,
-    RaizNaoConfiavel
+    RaizNaoConfiavel,
+    CadeiaIntermediaria,
+    PastaInexistente
 };
 
 QString pastaDe(const QString& nome) {
@@ -214,6 +216,11 @@ void InvoiceTest::checks_data() {
         << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
     QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
                                   << "emitido por autoridade confiável" << false;
+    QTest::newRow("intermediate authority from a bundle in the trust folder")
+        << Caso::CadeiaIntermediaria << Resultado::Conferido << "emitido por autoridade confiável" << false;
+    QTest::newRow("trust folder missing")
+        << Caso::PastaInexistente << Resultado::Recusado
+        << "inexistente, vazia ou sem certificado raiz ([NFe] CertificadosConfiaveis)" << true;
     QTest::newRow("untrusted root") << Caso::RaizNaoConfiavel << Resultado::Recusado << "não é confiável"
                                     << true;
 }
@@ -257,6 +264,13 @@ void InvoiceTest::checks() {
         break;
     case Caso::RaizConfiavel:
         confiaveis = certificados.pastaRaiz;
+        break;
+    case Caso::CadeiaIntermediaria:
+        n.cnpjCertificado = notateste::Certificados::cnpjIntermediado;
+        confiaveis = certificados.pastaCadeia;
+        break;
+    case Caso::PastaInexistente:
+        confiaveis = certificados.pasta + QStringLiteral("/nenhuma");
         break;
     case Caso::RaizNaoConfiavel:
         confiaveis = certificados.pastaOutra;
@@ -306,7 +320,8 @@ void InvoiceTest::signatureFollowsNoOutsideReference() {
     QVERIFY(servidor.listen(QHostAddress::LocalHost));
     const notateste::Nota n = nota();
     const QByteArray manifesto =
-        "<Object><Manifest><Reference URI=\"" + uri.arg(servidor.serverPort()).toLatin1() +
+        "<Object><Manifest><Reference URI=\"" +
+        QString(uri).replace(QStringLiteral("%1"), QString::number(servidor.serverPort())).toLatin1() +
         "\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
         "<DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></Manifest></Object></Signature>";
     QByteArray xml = n.xml(certificados);

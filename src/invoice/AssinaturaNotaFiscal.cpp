@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <memory>
+#include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <vector>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keysmngr.h>
 #include <xmlsec/openssl/x509.h>
@@ -71,23 +74,52 @@ bool registrarId(xmlDocPtr documento, xmlNodePtr infNFe) {
     return registrado == atributo;
 }
 
+// Every certificate of a file: a PEM bundle, or one DER certificate.
+std::vector<X509*> certificadosDoArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray conteudo = arquivo.readAll();
+    std::vector<X509*> certificados;
+    BIO* leitura = BIO_new_mem_buf(conteudo.constData(), int(conteudo.size()));
+    while (X509* certificado = PEM_read_bio_X509(leitura, nullptr, nullptr, nullptr))
+        certificados.push_back(certificado);
+    BIO_free(leitura);
+    ERR_clear_error();
+    if (certificados.empty()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(conteudo.constData());
+        if (X509* certificado = d2i_X509(nullptr, &bytes, long(conteudo.size())))
+            certificados.push_back(certificado);
+    }
+    return certificados;
+}
+
+// Self-signed certificates are the trusted roots; the others are
+// intermediates a chain may pass through, trusted only through a root.
+// Returns how many roots were loaded.
+int carregarPasta(xmlSecKeysMngrPtr gerente, const QString& pastaConfiaveis) {
+    xmlSecKeyDataStorePtr loja = xmlSecKeysMngrGetDataStore(gerente, xmlSecOpenSSLX509StoreId);
+    if (!loja)
+        return 0;
+    int raizes = 0;
+    const QDir pasta(pastaConfiaveis);
+    for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable))
+        for (X509* certificado : certificadosDoArquivo(pasta.filePath(nome))) {
+            const bool raiz = X509_check_issued(certificado, certificado) == X509_V_OK;
+            if (xmlSecOpenSSLX509StoreAdoptCert(loja, certificado,
+                                                raiz ? xmlSecKeyDataTypeTrusted : xmlSecKeyDataTypeNone) < 0)
+                X509_free(certificado);
+            else if (raiz)
+                ++raizes;
+        }
+    return raizes;
+}
+
 Gerente gerenteDeChaves(const QString& pastaConfiaveis, int& raizes) {
     Gerente gerente(xmlSecKeysMngrCreate());
     if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente.get()) < 0)
         return {};
-    raizes = 0;
-    if (pastaConfiaveis.isEmpty())
-        return gerente;
-    const QDir pasta(pastaConfiaveis);
-    for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable)) {
-        const QByteArray caminho = QFile::encodeName(pasta.filePath(nome));
-        for (xmlSecKeyDataFormat formato : {xmlSecKeyDataFormatPem, xmlSecKeyDataFormatDer})
-            if (xmlSecCryptoAppKeysMngrCertLoad(gerente.get(), caminho.constData(), formato,
-                                                xmlSecKeyDataTypeTrusted) == 0) {
-                ++raizes;
-                break;
-            }
-    }
+    raizes = pastaConfiaveis.isEmpty() ? 0 : carregarPasta(gerente.get(), pastaConfiaveis);
     return gerente;
 }
 
@@ -300,11 +332,11 @@ Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QStr
                           QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
                                          "confiáveis configurada ([NFe] CertificadosConfiaveis).")});
     if (raizes == 0)
-        return semCadeia(gerente.get(), assinatura, emissao, emitente,
-                         {Resultado::NaoConferido,
-                          QStringLiteral("Cadeia do certificado não conferida: nenhum certificado legível na "
-                                         "pasta %1.")
-                              .arg(pastaConfiaveis)});
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("Pasta de certificados confiáveis %1 inexistente, vazia ou sem certificado raiz "
+                            "([NFe] CertificadosConfiaveis): corrija a configuração.")
+                 .arg(pastaConfiaveis)}};
     return comCadeia(gerente.get(), assinatura, emissao, emitente, pastaConfiaveis);
 }
 

@@ -17,6 +17,10 @@ struct Certificados {
     QString pasta;
     QString pastaRaiz;  // holds the root's certificate only: a trust folder
     QString pastaOutra; // holds the other root's certificate only
+    // The root, and a bundle of the other root and an intermediate authority
+    // the root signed, which signed cnpjIntermediado's certificate.
+    QString pastaCadeia;
+    static inline const QString cnpjIntermediado = QStringLiteral("12345678000276");
     QString chaveDe(const QString& cnpj) const {
         return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
     }
@@ -25,6 +29,11 @@ struct Certificados {
     }
     // Raises std::runtime_error when openssl fails.
     static Certificados criar(const QString& pasta, const QStringList& cnpjs);
+
+private:
+    void emitir(const QString& cnpj, const QString& autoridade, const QString& chaveAutoridade,
+                int serie) const;
+    void cadeia(const QString& chaveRaiz);
 };
 
 struct Item {
