@@ -121,6 +121,8 @@ private slots:
     void signatureMustCoverTheInvoiceRead();
     void signatureFollowsNoOutsideReference_data();
     void signatureFollowsNoOutsideReference();
+    void refusesQuantitiesThatAreNotNumbers_data();
+    void refusesQuantitiesThatAreNotNumbers();
     void sourcesInOrder();
     void dataServerSource_data();
     void dataServerSource();
@@ -331,6 +333,28 @@ void InvoiceTest::signatureFollowsNoOutsideReference() {
     QVERIFY2(!servidor.waitForNewConnection(0), "the manifest's reference was fetched");
     QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("Object")), qPrintable(descrever(c)));
     QVERIFY(c.recusada());
+}
+
+void InvoiceTest::refusesQuantitiesThatAreNotNumbers_data() {
+    QTest::addColumn<double>("quantidade");
+    QTest::addColumn<double>("valorUnitario");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("NaN quantity") << qQNaN() << 12.5 << "NF-e com valor inválido em qCom: \"nan\"";
+    QTest::newRow("infinite unit value") << 10.0 << qInf() << "NF-e com valor inválido em vUnCom: \"inf\"";
+    QTest::newRow("negative quantity") << -10.0 << 12.5 << "NF-e com valor negativo em qCom: \"-10.0000\"";
+}
+
+// Signed by the issuer all the same: such a quantity compares as within
+// any tolerance.
+void InvoiceTest::refusesQuantitiesThatAreNotNumbers() {
+    QFETCH(double, quantidade);
+    QFETCH(double, valorUnitario);
+    QFETCH(QString, mensagem);
+    notateste::Nota n = nota();
+    n.itens[0].quantidade = quantidade;
+    n.itens[0].valorUnitario = valorUnitario;
+    const QString erro = errorOf([&] { conferir(n.xml(certificados), QString(), n.chave(), 101, false); });
+    QVERIFY2(erro.contains(mensagem), qPrintable(erro));
 }
 
 // The settings file's [NFe] section: sources in order, folder, trust folder.

@@ -21,6 +21,8 @@ ClosingDifferences::ClosingDifferences(QString heading, QString expectedWord, do
       refuse_(refuse) {}
 
 bool ClosingDifferences::beyond(double expected, double counted) const {
+    if (!std::isfinite(expected) || !std::isfinite(counted))
+        return true;
     return std::abs(counted - expected) > std::abs(expected) * tolerance_ / 100 + 0.00005;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <cmath>
 #include <libxml/tree.h>
 
 namespace invoice {
@@ -66,8 +67,17 @@ double numero(const xmlNode* pai, const char* nome) {
         return 0;
     bool ok = false;
     const double resultado = lido.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(resultado))
         recusar(QStringLiteral("NF-e com valor inválido em %1: \"%2\".").arg(QLatin1String(nome), lido));
+    return resultado;
+}
+
+// A quantity or a unit value below zero would pass any tolerance unnoticed.
+double quantidade(const xmlNode* pai, const char* nome) {
+    const double resultado = numero(pai, nome);
+    if (resultado < 0)
+        recusar(QStringLiteral("NF-e com valor negativo em %1: \"%2\".")
+                    .arg(QLatin1String(nome), valor(pai, nome)));
     return resultado;
 }
 
@@ -98,13 +108,13 @@ ItemNotaFiscal item(const xmlNode* det) {
     i.ncm = valor(prod, "NCM");
     i.cfop = valor(prod, "CFOP");
     i.unidadeComercial = valor(prod, "uCom");
-    i.quantidadeComercial = numero(prod, "qCom");
-    i.valorUnitario = numero(prod, "vUnCom");
+    i.quantidadeComercial = quantidade(prod, "qCom");
+    i.valorUnitario = quantidade(prod, "vUnCom");
     i.unidadeTributavel = valor(prod, "uTrib");
-    i.quantidadeTributavel = numero(prod, "qTrib");
+    i.quantidadeTributavel = quantidade(prod, "qTrib");
     i.valorTotal = numero(prod, "vProd");
     for (const xmlNode* rastro : filhos(prod, "rastro"))
-        i.lotes << LoteNotaFiscal{valor(rastro, "nLote"), numero(rastro, "qLote"), data(rastro, "dFab"),
+        i.lotes << LoteNotaFiscal{valor(rastro, "nLote"), quantidade(rastro, "qLote"), data(rastro, "dFab"),
                                   data(rastro, "dVal")};
     return i;
 }
