@@ -5,6 +5,7 @@
 #include "invoice/LeitorNotaFiscal.h"
 #include "invoice/PareamentoItens.h"
 #include "platform/Error.h"
+#include "platform/soap/SoapHttpClient.h"
 #include "platform/soap/SoapMessageReader.h"
 #include "platform/soap/SoapMessageWriter.h"
 #include "support/LoopbackSoapServer.h"
@@ -14,7 +15,9 @@
 
 #include <QDir>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using invoice::ConferenciaNotaFiscal;
 using invoice::Constatacao;
@@ -127,6 +130,10 @@ private slots:
     void dataServerSource_data();
     void dataServerSource();
     void settingsNameTheSources();
+    void dataServerAnswerCutShort_data();
+    void dataServerAnswerCutShort();
+    void dataServerAddressKeepsItsPassword_data();
+    void dataServerAddressKeepsItsPassword();
     void noSourceMeansOff();
     void pairsItems_data();
     void pairsItems();
@@ -355,6 +362,49 @@ void InvoiceTest::refusesQuantitiesThatAreNotNumbers() {
     n.itens[0].valorUnitario = valorUnitario;
     const QString erro = errorOf([&] { conferir(n.xml(certificados), QString(), n.chave(), 101, false); });
     QVERIFY2(erro.contains(mensagem), qPrintable(erro));
+}
+
+void InvoiceTest::dataServerAnswerCutShort_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("status 200, then silence until the time runs out") << false;
+    QTest::newRow("status 200, then the connection reset") << true;
+}
+
+// Part of an answer is no answer: the status line alone says nothing of the rest.
+void InvoiceTest::dataServerAnswerCutShort() {
+    QFETCH(bool, reset);
+    QTcpServer servidor;
+    QVERIFY(servidor.listen(QHostAddress::LocalHost));
+    QObject::connect(&servidor, &QTcpServer::newConnection, &servidor, [&] {
+        QTcpSocket* conexao = servidor.nextPendingConnection();
+        conexao->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5000\r\n\r\n<soap");
+        conexao->flush();
+        if (reset)
+            QTimer::singleShot(50, conexao, [conexao] { conexao->abort(); });
+    });
+    const platform::soap::SoapHttpClient cliente(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/soap/IWS_MDE").arg(servidor.serverPort())), 1024 * 1024,
+        std::chrono::milliseconds(reset ? 10000 : 300));
+    const QString erro =
+        errorOf([&] { cliente.post(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"), "<e/>"); });
+    QVERIFY2(erro.contains(reset ? QStringLiteral("interrompida: 5 de 5000 bytes")
+                                 : QStringLiteral("não respondeu")),
+             qPrintable(erro));
+}
+
+void InvoiceTest::dataServerAddressKeepsItsPassword_data() {
+    QTest::addColumn<QString>("endereco");
+    QTest::newRow("not HTTP") << QStringLiteral("ftp://u:secret@127.0.0.1/soap/IWS_MDE");
+    QTest::newRow("port out of range") << QStringLiteral("http://u:secret@127.0.0.1:99999/soap/IWS_MDE");
+}
+
+void InvoiceTest::dataServerAddressKeepsItsPassword() {
+    QFETCH(QString, endereco);
+    const platform::soap::SoapHttpClient cliente{QUrl(endereco), 1024, std::chrono::seconds(1)};
+    const QString erro =
+        errorOf([&] { cliente.post(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"), "<e/>"); });
+    QVERIFY2(erro.contains(QStringLiteral("Endereço do servidor SOAP inválido")), qPrintable(erro));
+    QVERIFY2(!erro.contains(QStringLiteral("secret")), qPrintable(erro));
 }
 
 // The settings file's [NFe] section: sources in order, folder, trust folder.
