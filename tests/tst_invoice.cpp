@@ -14,6 +14,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -370,7 +371,8 @@ void InvoiceTest::dataServerAnswerCutShort_data() {
     QTest::newRow("status 200, then the connection reset") << true;
 }
 
-// Part of an answer is no answer: the status line alone says nothing of the rest.
+// Part of an answer is no answer: the status line alone says nothing of the
+// rest. The close is seen while the reply reads, or after its last byte.
 void InvoiceTest::dataServerAnswerCutShort() {
     QFETCH(bool, reset);
     QTcpServer servidor;
@@ -387,9 +389,10 @@ void InvoiceTest::dataServerAnswerCutShort() {
         std::chrono::milliseconds(reset ? 10000 : 300));
     const QString erro =
         errorOf([&] { cliente.post(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"), "<e/>"); });
-    QVERIFY2(erro.contains(reset ? QStringLiteral("interrompida: 5 de 5000 bytes")
-                                 : QStringLiteral("não respondeu")),
-             qPrintable(erro));
+    QVERIFY2(
+        erro.contains(QRegularExpression(reset ? QStringLiteral("interrompida: 5 de 5000 bytes|inacessível")
+                                               : QStringLiteral("não respondeu"))),
+        qPrintable(erro));
 }
 
 void InvoiceTest::dataServerAddressKeepsItsPassword_data() {
