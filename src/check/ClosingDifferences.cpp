@@ -8,13 +8,9 @@
 
 using platform::ui::MessageService;
 
-namespace {
-
-QString number(double value) {
+QString ClosingDifferences::quantity(double value) {
     return QLocale().toString(value, 'f', 4);
 }
-
-} // namespace
 
 ClosingDifferences::ClosingDifferences(QString heading, QString expectedWord, double tolerance, bool refuse)
     : heading_(std::move(heading)), expectedWord_(std::move(expectedWord)), tolerance_(tolerance),
@@ -32,7 +28,7 @@ void ClosingDifferences::add(double material, const QString& name, double expect
     beyond_ = beyond_ || beyond(expected, counted);
     listing_ +=
         QStringLiteral("\rMaterial %1 - %2: %3 %4, conferido %5")
-            .arg(QLocale::c().toString(material), name, expectedWord_, number(expected), number(counted));
+            .arg(QLocale::c().toString(material), name, expectedWord_, quantity(expected), quantity(counted));
 }
 
 void ClosingDifferences::addUncompared(const QString& text) {

@@ -31,9 +31,7 @@ struct LiberarContexto {
 using Gerente = std::unique_ptr<xmlSecKeysMngr, LiberarGerente>;
 using Contexto = std::unique_ptr<xmlSecDSigCtx, LiberarContexto>;
 
-QString texto(const xmlChar* valor) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
-}
+using Leitor = LeitorNotaFiscal;
 
 // Exactly one reference, to the infNFe element itself: a signature over
 // anything else says nothing about the invoice read.
@@ -45,7 +43,7 @@ bool referenciaAInfNFe(xmlNodePtr assinatura, xmlNodePtr infNFe) {
         return false;
     xmlChar* uri = xmlGetProp(referencia, xmlSecAttrURI);
     xmlChar* id = xmlGetProp(infNFe, BAD_CAST "Id");
-    const bool mesma = uri && id && texto(uri) == QLatin1Char('#') + texto(id);
+    const bool mesma = uri && id && Leitor::texto(uri) == QLatin1Char('#') + Leitor::texto(id);
     xmlFree(uri);
     xmlFree(id);
     return mesma;
@@ -55,7 +53,7 @@ bool referenciaAInfNFe(xmlNodePtr assinatura, xmlNodePtr infNFe) {
 bool idDaNota(xmlNodePtr infNFe) {
     static const QRegularExpression formato(QStringLiteral("^NFe[0-9A-Z]{44}$"));
     xmlChar* id = xmlGetProp(infNFe, BAD_CAST "Id");
-    const bool valido = id && formato.match(texto(id)).hasMatch();
+    const bool valido = id && formato.match(Leitor::texto(id)).hasMatch();
     xmlFree(id);
     return valido;
 }

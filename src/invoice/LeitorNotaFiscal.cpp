@@ -11,10 +11,6 @@ namespace {
 
 const char* const NamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
-QString texto(const xmlChar* valor) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
-}
-
 bool ehElementoNFe(const xmlNode* no, const char* nome) {
     return no && no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST nome) && no->ns &&
            xmlStrEqual(no->ns->href, BAD_CAST NamespaceNFe);
@@ -41,7 +37,7 @@ QString conteudo(const xmlNode* no) {
     if (!no)
         return {};
     xmlChar* valor = xmlNodeGetContent(no);
-    const QString resultado = texto(valor).trimmed();
+    const QString resultado = LeitorNotaFiscal::texto(valor).trimmed();
     xmlFree(valor);
     return resultado;
 }
@@ -52,7 +48,7 @@ QString valor(const xmlNode* pai, const char* nome) {
 
 QString atributo(const xmlNode* no, const char* nome) {
     xmlChar* valor = xmlGetProp(no, BAD_CAST nome);
-    const QString resultado = texto(valor);
+    const QString resultado = LeitorNotaFiscal::texto(valor);
     xmlFree(valor);
     return resultado;
 }
@@ -151,7 +147,8 @@ LeitorNotaFiscal::Elementos LeitorNotaFiscal::elementos(const DocumentoXml& xml)
     } else {
         recusar(QStringLiteral("O XML não é uma NF-e: o elemento raiz é %1, esperado nfeProc ou NFe "
                                "no namespace %2.")
-                    .arg(raiz ? texto(raiz->name) : QStringLiteral("(nenhum)"), QLatin1String(NamespaceNFe)));
+                    .arg(raiz ? LeitorNotaFiscal::texto(raiz->name) : QStringLiteral("(nenhum)"),
+                         QLatin1String(NamespaceNFe)));
     }
     e.infNFe = filho(e.nfe, "infNFe");
     if (!e.infNFe)
@@ -180,6 +177,10 @@ NotaFiscal LeitorNotaFiscal::ler(const DocumentoXml& xml) {
     nota.valorNota = numero(icmsTot, "vNF");
     nota.protocolo = protocolo(e.protNFe);
     return nota;
+}
+
+QString LeitorNotaFiscal::texto(const unsigned char* valor) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
 }
 
 } // namespace invoice
