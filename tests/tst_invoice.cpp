@@ -5,6 +5,7 @@
 #include "invoice/LeitorNotaFiscal.h"
 #include "invoice/PareamentoItens.h"
 #include "platform/Error.h"
+#include "platform/soap/SoapHttpClient.h"
 #include "platform/soap/SoapMessageReader.h"
 #include "platform/soap/SoapMessageWriter.h"
 #include "support/LoopbackSoapServer.h"
@@ -13,7 +14,11 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using invoice::ConferenciaNotaFiscal;
 using invoice::Constatacao;
@@ -36,9 +41,12 @@ enum class Caso {
     RedeAlfanumerica,
     ItemAlterado,
     CertificadoDeOutro,
+    DoisCertificados,
     SemProtocolo,
     RaizConfiavel,
-    RaizNaoConfiavel
+    RaizNaoConfiavel,
+    CadeiaIntermediaria,
+    PastaInexistente
 };
 
 QString pastaDe(const QString& nome) {
@@ -115,10 +123,18 @@ private slots:
     void checks_data();
     void checks();
     void signatureMustCoverTheInvoiceRead();
+    void signatureFollowsNoOutsideReference_data();
+    void signatureFollowsNoOutsideReference();
+    void refusesQuantitiesThatAreNotNumbers_data();
+    void refusesQuantitiesThatAreNotNumbers();
     void sourcesInOrder();
     void dataServerSource_data();
     void dataServerSource();
     void settingsNameTheSources();
+    void dataServerAnswerCutShort_data();
+    void dataServerAnswerCutShort();
+    void dataServerAddressKeepsItsPassword_data();
+    void dataServerAddressKeepsItsPassword();
     void noSourceMeansOff();
     void pairsItems_data();
     void pairsItems();
@@ -199,11 +215,22 @@ void InvoiceTest::checks_data() {
         << "assinada com o certificado de outro CNPJ (98765432000110), não do emitente 12345678000195"
         << true;
     QTest::newRow("valid, the issuer's certificate")
-        << Caso::Valida << Resultado::Conferido << "Certificado do emitente (CNPJ 12345678000195)" << false;
+        << Caso::RaizConfiavel << Resultado::Conferido << "Certificado do emitente (CNPJ 12345678000195)"
+        << false;
+    QTest::newRow("the issuer's CNPJ without a trust folder: not checked")
+        << Caso::Valida << Resultado::NaoConferido
+        << "Certificado com o CNPJ do emitente (12345678000195) não conferido" << false;
+    QTest::newRow("another company's certificate beside the issuer's")
+        << Caso::DoisCertificados << Resultado::Recusado << "mais de um certificado de titular" << true;
     QTest::newRow("bare NFe: authorisation not checked")
         << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
     QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
                                   << "emitido por autoridade confiável" << false;
+    QTest::newRow("intermediate authority from a bundle in the trust folder")
+        << Caso::CadeiaIntermediaria << Resultado::Conferido << "emitido por autoridade confiável" << false;
+    QTest::newRow("trust folder missing")
+        << Caso::PastaInexistente << Resultado::Recusado
+        << "inexistente, vazia ou sem certificado raiz ([NFe] CertificadosConfiaveis)" << true;
     QTest::newRow("untrusted root") << Caso::RaizNaoConfiavel << Resultado::Recusado << "não é confiável"
                                     << true;
 }
@@ -238,11 +265,22 @@ void InvoiceTest::checks() {
     case Caso::CertificadoDeOutro:
         n.cnpjCertificado = QStringLiteral("98765432000110");
         break;
+    case Caso::DoisCertificados:
+        n.cnpjCertificadoAdicional = QStringLiteral("98765432000110");
+        confiaveis = certificados.pastaRaiz;
+        break;
     case Caso::SemProtocolo:
         n.comProtocolo = false;
         break;
     case Caso::RaizConfiavel:
         confiaveis = certificados.pastaRaiz;
+        break;
+    case Caso::CadeiaIntermediaria:
+        n.cnpjCertificado = notateste::Certificados::cnpjIntermediado;
+        confiaveis = certificados.pastaCadeia;
+        break;
+    case Caso::PastaInexistente:
+        confiaveis = certificados.pasta + QStringLiteral("/nenhuma");
         break;
     case Caso::RaizNaoConfiavel:
         confiaveis = certificados.pastaOutra;
@@ -276,6 +314,100 @@ void InvoiceTest::signatureMustCoverTheInvoiceRead() {
     QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("não se refere aos dados da nota (infNFe)")),
              qPrintable(descrever(c)));
     QVERIFY(c.recusada());
+}
+
+void InvoiceTest::signatureFollowsNoOutsideReference_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("manifest reference to a loopback server") << QStringLiteral("http://127.0.0.1:%1/x");
+    QTest::newRow("manifest reference to an endless file") << QStringLiteral("file:///dev/zero");
+}
+
+// An Object outside SignedInfo leaves the signature valid: its manifest's
+// references must not be fetched, and the invoice is refused.
+void InvoiceTest::signatureFollowsNoOutsideReference() {
+    QFETCH(QString, uri);
+    QTcpServer servidor;
+    QVERIFY(servidor.listen(QHostAddress::LocalHost));
+    const notateste::Nota n = nota();
+    const QByteArray manifesto =
+        "<Object><Manifest><Reference URI=\"" +
+        QString(uri).replace(QStringLiteral("%1"), QString::number(servidor.serverPort())).toLatin1() +
+        "\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+        "<DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></Manifest></Object></Signature>";
+    QByteArray xml = n.xml(certificados);
+    QVERIFY(xml.contains("</Signature>"));
+    xml.replace("</Signature>", manifesto);
+    const NotaConferida c = conferir(xml, QString(), n.chave(), 101, false);
+    QVERIFY2(!servidor.waitForNewConnection(0), "the manifest's reference was fetched");
+    QVERIFY2(constata(c, Resultado::Recusado, QStringLiteral("Object")), qPrintable(descrever(c)));
+    QVERIFY(c.recusada());
+}
+
+void InvoiceTest::refusesQuantitiesThatAreNotNumbers_data() {
+    QTest::addColumn<double>("quantidade");
+    QTest::addColumn<double>("valorUnitario");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("NaN quantity") << qQNaN() << 12.5 << "NF-e com valor inválido em qCom: \"nan\"";
+    QTest::newRow("infinite unit value") << 10.0 << qInf() << "NF-e com valor inválido em vUnCom: \"inf\"";
+    QTest::newRow("negative quantity") << -10.0 << 12.5 << "NF-e com valor negativo em qCom: \"-10.0000\"";
+}
+
+// Signed by the issuer all the same: such a quantity compares as within
+// any tolerance.
+void InvoiceTest::refusesQuantitiesThatAreNotNumbers() {
+    QFETCH(double, quantidade);
+    QFETCH(double, valorUnitario);
+    QFETCH(QString, mensagem);
+    notateste::Nota n = nota();
+    n.itens[0].quantidade = quantidade;
+    n.itens[0].valorUnitario = valorUnitario;
+    const QString erro = errorOf([&] { conferir(n.xml(certificados), QString(), n.chave(), 101, false); });
+    QVERIFY2(erro.contains(mensagem), qPrintable(erro));
+}
+
+void InvoiceTest::dataServerAnswerCutShort_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("status 200, then silence until the time runs out") << false;
+    QTest::newRow("status 200, then the connection reset") << true;
+}
+
+// Part of an answer is no answer: the status line alone says nothing of the
+// rest. The close is seen while the reply reads, or after its last byte.
+void InvoiceTest::dataServerAnswerCutShort() {
+    QFETCH(bool, reset);
+    QTcpServer servidor;
+    QVERIFY(servidor.listen(QHostAddress::LocalHost));
+    QObject::connect(&servidor, &QTcpServer::newConnection, &servidor, [&] {
+        QTcpSocket* conexao = servidor.nextPendingConnection();
+        conexao->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5000\r\n\r\n<soap");
+        conexao->flush();
+        if (reset)
+            QTimer::singleShot(50, conexao, [conexao] { conexao->abort(); });
+    });
+    const platform::soap::SoapHttpClient cliente(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/soap/IWS_MDE").arg(servidor.serverPort())), 1024 * 1024,
+        std::chrono::milliseconds(reset ? 10000 : 300));
+    const QString erro =
+        errorOf([&] { cliente.post(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"), "<e/>"); });
+    QVERIFY2(
+        erro.contains(QRegularExpression(reset ? QStringLiteral("interrompida: 5 de 5000 bytes|inacessível")
+                                               : QStringLiteral("não respondeu"))),
+        qPrintable(erro));
+}
+
+void InvoiceTest::dataServerAddressKeepsItsPassword_data() {
+    QTest::addColumn<QString>("endereco");
+    QTest::newRow("not HTTP") << QStringLiteral("ftp://u:secret@127.0.0.1/soap/IWS_MDE");
+    QTest::newRow("port out of range") << QStringLiteral("http://u:secret@127.0.0.1:99999/soap/IWS_MDE");
+}
+
+void InvoiceTest::dataServerAddressKeepsItsPassword() {
+    QFETCH(QString, endereco);
+    const platform::soap::SoapHttpClient cliente{QUrl(endereco), 1024, std::chrono::seconds(1)};
+    const QString erro =
+        errorOf([&] { cliente.post(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"), "<e/>"); });
+    QVERIFY2(erro.contains(QStringLiteral("Endereço do servidor SOAP inválido")), qPrintable(erro));
+    QVERIFY2(!erro.contains(QStringLiteral("secret")), qPrintable(erro));
 }
 
 // The settings file's [NFe] section: sources in order, folder, trust folder.
@@ -479,6 +611,11 @@ void InvoiceTest::refusesHostileXml_data() {
                                   << doctype;
     QTest::newRow("10,000 nested elements")
         << aninhados(10000) << QStringLiteral("mais de 64 níveis de elementos aninhados");
+    QByteArray atributos = "<NFe";
+    for (int i = 0; i < 100000; ++i)
+        atributos += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("an element with 100,000 attributes")
+        << atributos + "/>" << QStringLiteral("elemento com mais de 64 atributos (linha 1)");
     QTest::newRow("50 MB") << QByteArray("<NFe>") + QByteArray(50 * 1024 * 1024, ' ') + "</NFe>"
                            << QStringLiteral("52428811 bytes, acima do limite de 10485760 bytes");
     QTest::newRow("not XML") << QByteArray("PDF-1.4")

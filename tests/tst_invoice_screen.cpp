@@ -167,6 +167,8 @@ private slots:
     void invoiceOfTheKey();
     void sideBySide_data();
     void sideBySide();
+    void numberTypedOverAfterTheInvoice_data();
+    void numberTypedOverAfterTheInvoice();
     void divergenceReport();
 };
 
@@ -279,6 +281,52 @@ void InvoiceScreenTest::invoiceOfTheKey() {
                        .arg(order)),
              refusal.isEmpty() ? QStringLiteral("F") : QStringLiteral("A"));
     QVERIFY2(server.failures.isEmpty(), qPrintable(server.failures.join(u'\n')));
+}
+
+void InvoiceScreenTest::numberTypedOverAfterTheInvoice_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("number") << "Edt_Documento"
+                            << "4522";
+    QTest::newRow("series") << "Edt_Serie"
+                            << "2";
+}
+
+// The invoice accepted, the clerk types another number or series over it:
+// the check would close under an invoice nobody checked.
+void InvoiceScreenTest::numberTypedOverAfterTheInvoice() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed();
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A', chave_acesso_nfe = "
+                             "NULL, numero_nota_entrada = NULL, serie = NULL WHERE numero_ordem_compra = %1")
+                  .arg(order));
+    showTodaysPurchases();
+    QVERIFY2(host->clickAndRunIn(list, "B_Conferir", purchaseName,
+                                 [&](QWidget* detail) {
+                                     scanKey(detail, invoice.chave());
+                                     QCOMPARE(messages(), QStringList());
+                                     auto* edit = child<QLineEdit>(detail, qPrintable(field));
+                                     edit->setFocus();
+                                     edit->selectAll();
+                                     QTest::keyClicks(edit, typed);
+                                     count(detail, 500);
+                                     click(detail, "B_Conferir");
+                                     const QStringList shown = messages();
+                                     QVERIFY2(shown.size() == 1 &&
+                                                  shown[0].startsWith(QStringLiteral(
+                                                      "Atenção! O Número e a Série devem ser os da NF-e "
+                                                      "conferida (4521, série 1)")),
+                                              qPrintable(shown.join(u'#')));
+                                 }),
+             "the detail did not open");
+    QCOMPARE(value(QStringLiteral("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE "
+                                  "numero_ordem_compra = %1")
+                       .arg(order)),
+             QStringLiteral("A"));
 }
 
 enum class Answer { None, Yes, No };

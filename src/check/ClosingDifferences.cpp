@@ -8,19 +8,17 @@
 
 using platform::ui::MessageService;
 
-namespace {
-
-QString number(double value) {
+QString ClosingDifferences::quantity(double value) {
     return QLocale().toString(value, 'f', 4);
 }
-
-} // namespace
 
 ClosingDifferences::ClosingDifferences(QString heading, QString expectedWord, double tolerance, bool refuse)
     : heading_(std::move(heading)), expectedWord_(std::move(expectedWord)), tolerance_(tolerance),
       refuse_(refuse) {}
 
 bool ClosingDifferences::beyond(double expected, double counted) const {
+    if (!std::isfinite(expected) || !std::isfinite(counted))
+        return true;
     return std::abs(counted - expected) > std::abs(expected) * tolerance_ / 100 + 0.00005;
 }
 
@@ -30,7 +28,7 @@ void ClosingDifferences::add(double material, const QString& name, double expect
     beyond_ = beyond_ || beyond(expected, counted);
     listing_ +=
         QStringLiteral("\rMaterial %1 - %2: %3 %4, conferido %5")
-            .arg(QLocale::c().toString(material), name, expectedWord_, number(expected), number(counted));
+            .arg(QLocale::c().toString(material), name, expectedWord_, quantity(expected), quantity(counted));
 }
 
 void ClosingDifferences::addUncompared(const QString& text) {

@@ -8,6 +8,8 @@
 // confirmation or, as set, refusing the closing.
 class ClosingDifferences {
 public:
+    // A quantity as the check shows it, in the user's locale.
+    static QString quantity(double value);
     // `heading` opens the listing; `expectedWord` names the expected quantity
     // ("esperado", "faturado"); `tolerance` is a percent of the expected one.
     ClosingDifferences(QString heading, QString expectedWord, double tolerance, bool refuse);

@@ -26,10 +26,6 @@ QTableWidgetItem* cell(const QString& text, bool number = false) {
     return item;
 }
 
-QString quantity(double value) {
-    return QLocale().toString(value, 'f', 4);
-}
-
 QString lotOf(const invoice::LoteNotaFiscal& lote) {
     return lote.validade.isValid()
                ? QStringLiteral("%1 val. %2")
@@ -125,10 +121,10 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
         const QStringList texts{QLocale::c().toString(m.key()),
                                 m->name,
                                 m->unit,
-                                quantity(m->ordered),
-                                quantity(m->invoiced),
-                                quantity(count),
-                                quantity(count - m->invoiced),
+                                ClosingDifferences::quantity(m->ordered),
+                                ClosingDifferences::quantity(m->invoiced),
+                                ClosingDifferences::quantity(count),
+                                ClosingDifferences::quantity(count - m->invoiced),
                                 m->lots.join(QStringLiteral("; "))};
         for (int c = 0; c < Columns; ++c)
             grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
@@ -140,7 +136,7 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
                                 QStringLiteral("Não pareado: %1 - %2").arg(p.item.codigo, p.item.descricao),
                                 p.item.unidadeComercial,
                                 QString(),
-                                quantity(p.item.quantidadeComercial),
+                                ClosingDifferences::quantity(p.item.quantidadeComercial),
                                 QString(),
                                 QString(),
                                 QString()};

@@ -52,6 +52,10 @@ bool InvoiceOnReceipt::acceptedFor(const QString& chave) const {
     return conferida_ && !conferida_->recusada() && chave_ == chave.trimmed().toUpper();
 }
 
+const invoice::NotaFiscal* InvoiceOnReceipt::acceptedInvoice(const QString& chave) const {
+    return acceptedFor(chave) ? &conferida_->nota : nullptr;
+}
+
 void InvoiceOnReceipt::clear() {
     chave_.clear();
     conferida_.reset();

@@ -22,6 +22,8 @@ public:
     const invoice::NotaFiscal& check(const invoice::Recebimento& recebimento);
     // True when the invoice of this key was checked and not refused.
     bool acceptedFor(const QString& chave) const;
+    // The invoice of this key when it was checked and not refused; else null.
+    const invoice::NotaFiscal* acceptedInvoice(const QString& chave) const;
     void clear();
 
 private:

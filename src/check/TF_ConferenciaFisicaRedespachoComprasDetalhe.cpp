@@ -296,6 +296,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost
         ConferirNotaFiscal(header("CHAVE_ACESSO_NFE"));
     if (TiraEspacos(header("SERIE")).isEmpty())
         refuse(QStringLiteral("Atenção! A Série deve ser informada!"), ui->Edt_Serie);
+    refuseNumberTypedOver();
     if (RedeFornecedor::mesmaRede(
             Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat(),
             header("CGC_MATRIZ_NOTA"),
@@ -306,6 +307,21 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::Q_CabecalhoDetalhesBeforePost
                "Não foi possível Fechar porque o Fornecedor da Nota não é o mesmo da Ordem de Compra ou não "
                "pertence a mesma Rede!"),
            ui->Edit_ChaveNFE);
+}
+
+// Number and series typed over after the invoice was accepted would close the
+// check under an invoice nobody checked.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::refuseNumberTypedOver() {
+    const invoice::NotaFiscal* nota =
+        notaFiscal->active() ? notaFiscal->acceptedInvoice(header("CHAVE_ACESSO_NFE")) : nullptr;
+    const auto mesmo = [](const QString& digitado, const QString& daNota) {
+        return TiraEspacos(digitado).toLongLong() == daNota.toLongLong();
+    };
+    if (!nota || (mesmo(header("NUMERO_NOTA_ENTRADA"), nota->numero) && mesmo(header("SERIE"), nota->serie)))
+        return;
+    refuse(QStringLiteral("Atenção! O Número e a Série devem ser os da NF-e conferida (%1, série %2)!")
+               .arg(nota->numero, nota->serie),
+           ui->Edt_Documento);
 }
 
 // The header's change is written at once; no explicit transaction.

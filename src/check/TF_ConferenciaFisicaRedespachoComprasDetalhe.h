@@ -65,6 +65,7 @@ private:
     void PreencherDadosChave(const QString& chave);
     void ConferirNotaFiscal(const QString& chave);
     void VincularNotaEntrada();
+    void refuseNumberTypedOver();
     void postHeaderIfEditing();
     QString header(const char* field);
     void refuse(const QString& message, QWidget* focus);

@@ -4,8 +4,12 @@
 #include "invoice/LeitorNotaFiscal.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <memory>
+#include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <vector>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keysmngr.h>
 #include <xmlsec/openssl/x509.h>
@@ -27,9 +31,7 @@ struct LiberarContexto {
 using Gerente = std::unique_ptr<xmlSecKeysMngr, LiberarGerente>;
 using Contexto = std::unique_ptr<xmlSecDSigCtx, LiberarContexto>;
 
-QString texto(const xmlChar* valor) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
-}
+using Leitor = LeitorNotaFiscal;
 
 // Exactly one reference, to the infNFe element itself: a signature over
 // anything else says nothing about the invoice read.
@@ -41,10 +43,19 @@ bool referenciaAInfNFe(xmlNodePtr assinatura, xmlNodePtr infNFe) {
         return false;
     xmlChar* uri = xmlGetProp(referencia, xmlSecAttrURI);
     xmlChar* id = xmlGetProp(infNFe, BAD_CAST "Id");
-    const bool mesma = uri && id && texto(uri) == QLatin1Char('#') + texto(id);
+    const bool mesma = uri && id && Leitor::texto(uri) == QLatin1Char('#') + Leitor::texto(id);
     xmlFree(uri);
     xmlFree(id);
     return mesma;
+}
+
+// "NFe" and the 44-character key: nothing else is looked up as the reference.
+bool idDaNota(xmlNodePtr infNFe) {
+    static const QRegularExpression formato(QStringLiteral("^NFe[0-9A-Z]{44}$"));
+    xmlChar* id = xmlGetProp(infNFe, BAD_CAST "Id");
+    const bool valido = id && formato.match(Leitor::texto(id)).hasMatch();
+    xmlFree(id);
+    return valido;
 }
 
 // The Id attribute of infNFe as the document's one ID of that value: an
@@ -61,23 +72,52 @@ bool registrarId(xmlDocPtr documento, xmlNodePtr infNFe) {
     return registrado == atributo;
 }
 
+// Every certificate of a file: a PEM bundle, or one DER certificate.
+std::vector<X509*> certificadosDoArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray conteudo = arquivo.readAll();
+    std::vector<X509*> certificados;
+    BIO* leitura = BIO_new_mem_buf(conteudo.constData(), int(conteudo.size()));
+    while (X509* certificado = PEM_read_bio_X509(leitura, nullptr, nullptr, nullptr))
+        certificados.push_back(certificado);
+    BIO_free(leitura);
+    ERR_clear_error();
+    if (certificados.empty()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(conteudo.constData());
+        if (X509* certificado = d2i_X509(nullptr, &bytes, long(conteudo.size())))
+            certificados.push_back(certificado);
+    }
+    return certificados;
+}
+
+// Self-signed certificates are the trusted roots; the others are
+// intermediates a chain may pass through, trusted only through a root.
+// Returns how many roots were loaded.
+int carregarPasta(xmlSecKeysMngrPtr gerente, const QString& pastaConfiaveis) {
+    xmlSecKeyDataStorePtr loja = xmlSecKeysMngrGetDataStore(gerente, xmlSecOpenSSLX509StoreId);
+    if (!loja)
+        return 0;
+    int raizes = 0;
+    const QDir pasta(pastaConfiaveis);
+    for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable))
+        for (X509* certificado : certificadosDoArquivo(pasta.filePath(nome))) {
+            const bool raiz = X509_check_issued(certificado, certificado) == X509_V_OK;
+            if (xmlSecOpenSSLX509StoreAdoptCert(loja, certificado,
+                                                raiz ? xmlSecKeyDataTypeTrusted : xmlSecKeyDataTypeNone) < 0)
+                X509_free(certificado);
+            else if (raiz)
+                ++raizes;
+        }
+    return raizes;
+}
+
 Gerente gerenteDeChaves(const QString& pastaConfiaveis, int& raizes) {
     Gerente gerente(xmlSecKeysMngrCreate());
     if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente.get()) < 0)
         return {};
-    raizes = 0;
-    if (pastaConfiaveis.isEmpty())
-        return gerente;
-    const QDir pasta(pastaConfiaveis);
-    for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable)) {
-        const QByteArray caminho = QFile::encodeName(pasta.filePath(nome));
-        for (xmlSecKeyDataFormat formato : {xmlSecKeyDataFormatPem, xmlSecKeyDataFormatDer})
-            if (xmlSecCryptoAppKeysMngrCertLoad(gerente.get(), caminho.constData(), formato,
-                                                xmlSecKeyDataTypeTrusted) == 0) {
-                ++raizes;
-                break;
-            }
-    }
+    raizes = pastaConfiaveis.isEmpty() ? 0 : carregarPasta(gerente.get(), pastaConfiaveis);
     return gerente;
 }
 
@@ -147,6 +187,9 @@ Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool 
     Contexto contexto(xmlSecDSigCtxCreate(gerente));
     if (!contexto || !habilitar(contexto.get()))
         return {};
+    // Nothing outside the document is read: no manifest, no reference to a URL or a file.
+    contexto->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
+    contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
     if (!conferirCadeia)
         contexto->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     // The certificate signed when the invoice was issued: it is judged as of then.
@@ -160,38 +203,95 @@ Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool 
     return {true, titularDoCertificado(certificado), cnpjDoCertificado(certificado)};
 }
 
-Constatacao cadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QString& pastaConfiaveis,
-                   int raizes, const QDateTime& emissao, const QString& titular) {
-    if (pastaConfiaveis.isEmpty())
-        return {Resultado::NaoConferido,
-                QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
-                               "confiáveis configurada ([NFe] CertificadosConfiaveis).")};
-    if (raizes == 0)
-        return {Resultado::NaoConferido,
-                QStringLiteral("Cadeia do certificado não conferida: nenhum certificado legível na pasta %1.")
-                    .arg(pastaConfiaveis)};
-    if (verificarCom(gerente, assinatura, true, emissao).valida)
-        return {Resultado::Conferido,
-                QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(titular)};
-    return {
-        Resultado::Recusado,
-        QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta %2, "
-                       "ou não era válido na emissão.")
-            .arg(titular, pastaConfiaveis)};
-}
-
 // The tax authority's rule: the certificate's CNPJ root (eight first
-// characters) is the issuer's.
-Constatacao titular(const Verificacao& v, const QString& emitente) {
+// characters) is the issuer's. A certificate that chained to no trusted root
+// may carry any CNPJ: its match proves nothing, its mismatch still refuses.
+Constatacao titular(const Verificacao& v, const QString& emitente, bool encadeado) {
     if (v.cnpj.isEmpty())
         return {Resultado::NaoConferido,
                 QStringLiteral(
                     "Titular do certificado não conferido: o certificado não traz CNPJ (ICP-Brasil).")};
-    if (v.cnpj.left(8) == emitente.left(8))
-        return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
-    return {Resultado::Recusado,
+    if (v.cnpj.left(8) != emitente.left(8))
+        return {
+            Resultado::Recusado,
             QStringLiteral("A nota foi assinada com o certificado de outro CNPJ (%1), não do emitente %2.")
                 .arg(v.cnpj, emitente)};
+    if (!encadeado)
+        return {Resultado::NaoConferido,
+                QStringLiteral("Certificado com o CNPJ do emitente (%1) não conferido: a cadeia do "
+                               "certificado não foi conferida.")
+                    .arg(v.cnpj)};
+    return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
+}
+
+Constatacao integra(const Verificacao& v) {
+    return {Resultado::Conferido,
+            QStringLiteral("Assinatura digital íntegra (certificado %1).").arg(v.titular)};
+}
+
+Constatacao invalida() {
+    return {Resultado::Recusado,
+            QStringLiteral("Assinatura digital inválida: a nota foi alterada depois de "
+                           "assinada, ou a assinatura não traz o certificado que a fez.")};
+}
+
+// Without trusted roots the signature is checked against the certificate it
+// carries, whoever made that certificate.
+Constatacoes semCadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QDateTime& emissao,
+                       const QString& emitente, const Constatacao& motivo) {
+    const Verificacao v = verificarCom(gerente, assinatura, false, emissao);
+    if (!v.valida)
+        return {invalida()};
+    return {integra(v), titular(v, emitente, false), motivo};
+}
+
+// One verification with the chain checked: the certificate named is the one
+// that chained. Failing that, a second one without the chain tells an
+// altered invoice from an untrusted certificate.
+Constatacoes comCadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QDateTime& emissao,
+                       const QString& emitente, const QString& pastaConfiaveis) {
+    const Verificacao v = verificarCom(gerente, assinatura, true, emissao);
+    if (v.valida)
+        return {integra(v),
+                titular(v, emitente, true),
+                {Resultado::Conferido,
+                 QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(v.titular)}};
+    const Verificacao solta = verificarCom(gerente, assinatura, false, emissao);
+    if (!solta.valida)
+        return {invalida()};
+    return {
+        integra(solta),
+        titular(solta, emitente, false),
+        {Resultado::Recusado,
+         QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta %2, "
+                        "ou não era válido na emissão.")
+             .arg(solta.titular, pastaConfiaveis)}};
+}
+
+bool certificadoFinal(xmlNodePtr elemento) {
+    xmlChar* conteudo = xmlNodeGetContent(elemento);
+    const QByteArray der = QByteArray::fromBase64(QByteArray(reinterpret_cast<const char*>(conteudo)));
+    xmlFree(conteudo);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* certificado = d2i_X509(nullptr, &bytes, long(der.size()));
+    const bool final = !certificado || X509_check_ca(certificado) == 0;
+    X509_free(certificado);
+    return final;
+}
+
+// End-entity certificates in the signature's X509Data: with more than one,
+// which signed would be xmlsec's guess.
+int certificadosFinais(xmlNodePtr assinatura) {
+    int finais = 0;
+    xmlNodePtr chave = xmlSecFindChild(assinatura, xmlSecNodeKeyInfo, xmlSecDSigNs);
+    for (xmlNodePtr dados = chave ? xmlSecGetNextElementNode(chave->children) : nullptr; dados;
+         dados = xmlSecGetNextElementNode(dados->next))
+        if (xmlSecCheckNodeName(dados, xmlSecNodeX509Data, xmlSecDSigNs))
+            for (xmlNodePtr c = xmlSecGetNextElementNode(dados->children); c;
+                 c = xmlSecGetNextElementNode(c->next))
+                if (xmlSecCheckNodeName(c, xmlSecNodeX509Certificate, xmlSecDSigNs) && certificadoFinal(c))
+                    ++finais;
+    return finais;
 }
 
 } // namespace
@@ -204,23 +304,38 @@ Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QStr
     xmlNodePtr assinatura = xmlSecFindChild(elementos.nfe, xmlSecNodeSignature, xmlSecDSigNs);
     if (!assinatura)
         return {{Resultado::Recusado, QStringLiteral("NF-e sem assinatura digital.")}};
-    if (!referenciaAInfNFe(assinatura, elementos.infNFe) || !registrarId(xml.documento(), elementos.infNFe))
+    if (xmlSecFindChild(assinatura, xmlSecNodeObject, xmlSecDSigNs))
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("A assinatura digital traz elementos Object, que a assinatura de uma NF-e não "
+                            "tem.")}};
+    if (!idDaNota(elementos.infNFe) || !referenciaAInfNFe(assinatura, elementos.infNFe) ||
+        !registrarId(xml.documento(), elementos.infNFe))
         return {{Resultado::Recusado,
                  QStringLiteral("A assinatura digital não se refere aos dados da nota (infNFe).")}};
+    if (certificadosFinais(assinatura) > 1)
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("A assinatura digital traz mais de um certificado de titular: não se sabe qual "
+                            "assinou a nota.")}};
     int raizes = 0;
     const Gerente gerente = gerenteDeChaves(pastaConfiaveis, raizes);
     if (!gerente)
         return {{Resultado::NaoConferido,
                  QStringLiteral("Assinatura digital não conferida: a biblioteca xmlsec não iniciou.")}};
-    const Verificacao integridade = verificarCom(gerente.get(), assinatura, false, emissao);
-    if (!integridade.valida)
-        return {{Resultado::Recusado,
-                 QStringLiteral("Assinatura digital inválida: a nota foi alterada depois de assinada, ou a "
-                                "assinatura não traz o certificado que a fez.")}};
-    return {{Resultado::Conferido,
-             QStringLiteral("Assinatura digital íntegra (certificado %1).").arg(integridade.titular)},
-            titular(integridade, nota.emitente.documento.toUpper()),
-            cadeia(gerente.get(), assinatura, pastaConfiaveis, raizes, emissao, integridade.titular)};
+    const QString emitente = nota.emitente.documento.toUpper();
+    if (pastaConfiaveis.isEmpty())
+        return semCadeia(gerente.get(), assinatura, emissao, emitente,
+                         {Resultado::NaoConferido,
+                          QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
+                                         "confiáveis configurada ([NFe] CertificadosConfiaveis).")});
+    if (raizes == 0)
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("Pasta de certificados confiáveis %1 inexistente, vazia ou sem certificado raiz "
+                            "([NFe] CertificadosConfiaveis): corrija a configuração.")
+                 .arg(pastaConfiaveis)}};
+    return comCadeia(gerente.get(), assinatura, emissao, emitente, pastaConfiaveis);
 }
 
 } // namespace invoice

@@ -4,6 +4,7 @@
 
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
+#include <xmlsec/io.h>
 #include <xmlsec/xmlsec.h>
 
 namespace invoice {
@@ -18,6 +19,8 @@ public:
             throw platform::Error(QStringLiteral("Não foi possível iniciar a biblioteca xmlsec."));
         if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
             throw platform::Error(QStringLiteral("Não foi possível iniciar o OpenSSL da biblioteca xmlsec."));
+        // Signatures reference only their own document: xmlsec opens no URL or file.
+        xmlSecIOCleanupCallbacks();
         // Failures reach the user as findings, not as lines on the console.
         xmlSecErrorsDefaultCallbackEnableOutput(0);
     }

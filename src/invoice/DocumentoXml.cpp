@@ -1,6 +1,7 @@
 #include "invoice/DocumentoXml.h"
 
 #include "platform/Error.h"
+#include "platform/soap/XmlAttributeScan.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -62,6 +63,12 @@ DocumentoXml::DocumentoXml(const QByteArray& conteudo) {
             QStringLiteral("XML da nota fiscal recusado: %1 bytes, acima do limite de %2 bytes.")
                 .arg(conteudo.size())
                 .arg(TamanhoMaximo));
+    // Counted on the text first: libxml2 compares each attribute with every other.
+    if (const qsizetype linha = platform::soap::XmlAttributeScan::crowdedTagLine(conteudo, AtributosMaximos))
+        throw platform::Error(
+            QStringLiteral("XML da nota fiscal recusado: elemento com mais de %1 atributos (linha %2).")
+                .arg(AtributosMaximos)
+                .arg(linha));
     std::unique_ptr<xmlParserCtxt, LiberarContexto> contexto(xmlNewParserCtxt());
     if (!contexto)
         throw platform::Error(QStringLiteral("Memória insuficiente para ler o XML da nota fiscal."));

@@ -10,13 +10,14 @@ namespace invoice {
 
 // An XML document from outside (a supplier's invoice) read so that it cannot
 // reach the network or the disk, expand entities, or exhaust memory: a
-// document type declaration is refused as soon as it starts, and size and
-// depth are bounded. Each refusal raises platform::Error with a Portuguese
+// document type declaration is refused as soon as it starts, and size, depth
+// and attributes per element are bounded. Each refusal raises platform::Error with a Portuguese
 // message.
 class DocumentoXml {
 public:
     static constexpr qsizetype TamanhoMaximo = 10 * 1024 * 1024;
     static constexpr int ProfundidadeMaxima = 64;
+    static constexpr int AtributosMaximos = 64; // namespace declarations included
 
     explicit DocumentoXml(const QByteArray& conteudo);
     ~DocumentoXml();

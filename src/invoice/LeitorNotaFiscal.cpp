@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <cmath>
 #include <libxml/tree.h>
 
 namespace invoice {
@@ -9,10 +10,6 @@ namespace invoice {
 namespace {
 
 const char* const NamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
-
-QString texto(const xmlChar* valor) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
-}
 
 bool ehElementoNFe(const xmlNode* no, const char* nome) {
     return no && no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST nome) && no->ns &&
@@ -40,7 +37,7 @@ QString conteudo(const xmlNode* no) {
     if (!no)
         return {};
     xmlChar* valor = xmlNodeGetContent(no);
-    const QString resultado = texto(valor).trimmed();
+    const QString resultado = LeitorNotaFiscal::texto(valor).trimmed();
     xmlFree(valor);
     return resultado;
 }
@@ -51,7 +48,7 @@ QString valor(const xmlNode* pai, const char* nome) {
 
 QString atributo(const xmlNode* no, const char* nome) {
     xmlChar* valor = xmlGetProp(no, BAD_CAST nome);
-    const QString resultado = texto(valor);
+    const QString resultado = LeitorNotaFiscal::texto(valor);
     xmlFree(valor);
     return resultado;
 }
@@ -66,8 +63,17 @@ double numero(const xmlNode* pai, const char* nome) {
         return 0;
     bool ok = false;
     const double resultado = lido.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(resultado))
         recusar(QStringLiteral("NF-e com valor inválido em %1: \"%2\".").arg(QLatin1String(nome), lido));
+    return resultado;
+}
+
+// A quantity or a unit value below zero would pass any tolerance unnoticed.
+double quantidade(const xmlNode* pai, const char* nome) {
+    const double resultado = numero(pai, nome);
+    if (resultado < 0)
+        recusar(QStringLiteral("NF-e com valor negativo em %1: \"%2\".")
+                    .arg(QLatin1String(nome), valor(pai, nome)));
     return resultado;
 }
 
@@ -98,13 +104,13 @@ ItemNotaFiscal item(const xmlNode* det) {
     i.ncm = valor(prod, "NCM");
     i.cfop = valor(prod, "CFOP");
     i.unidadeComercial = valor(prod, "uCom");
-    i.quantidadeComercial = numero(prod, "qCom");
-    i.valorUnitario = numero(prod, "vUnCom");
+    i.quantidadeComercial = quantidade(prod, "qCom");
+    i.valorUnitario = quantidade(prod, "vUnCom");
     i.unidadeTributavel = valor(prod, "uTrib");
-    i.quantidadeTributavel = numero(prod, "qTrib");
+    i.quantidadeTributavel = quantidade(prod, "qTrib");
     i.valorTotal = numero(prod, "vProd");
     for (const xmlNode* rastro : filhos(prod, "rastro"))
-        i.lotes << LoteNotaFiscal{valor(rastro, "nLote"), numero(rastro, "qLote"), data(rastro, "dFab"),
+        i.lotes << LoteNotaFiscal{valor(rastro, "nLote"), quantidade(rastro, "qLote"), data(rastro, "dFab"),
                                   data(rastro, "dVal")};
     return i;
 }
@@ -141,7 +147,8 @@ LeitorNotaFiscal::Elementos LeitorNotaFiscal::elementos(const DocumentoXml& xml)
     } else {
         recusar(QStringLiteral("O XML não é uma NF-e: o elemento raiz é %1, esperado nfeProc ou NFe "
                                "no namespace %2.")
-                    .arg(raiz ? texto(raiz->name) : QStringLiteral("(nenhum)"), QLatin1String(NamespaceNFe)));
+                    .arg(raiz ? LeitorNotaFiscal::texto(raiz->name) : QStringLiteral("(nenhum)"),
+                         QLatin1String(NamespaceNFe)));
     }
     e.infNFe = filho(e.nfe, "infNFe");
     if (!e.infNFe)
@@ -170,6 +177,10 @@ NotaFiscal LeitorNotaFiscal::ler(const DocumentoXml& xml) {
     nota.valorNota = numero(icmsTot, "vNF");
     nota.protocolo = protocolo(e.protNFe);
     return nota;
+}
+
+QString LeitorNotaFiscal::texto(const unsigned char* valor) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(valor));
 }
 
 } // namespace invoice

@@ -21,6 +21,8 @@ public:
         _xmlNode* protNFe = nullptr; // null for a bare NFe
     };
     static Elementos elementos(const DocumentoXml& xml);
+    // A libxml2 string (xmlChar, UTF-8) as text.
+    static QString texto(const unsigned char* valor);
 };
 
 } // namespace invoice

@@ -1,5 +1,6 @@
 #include "invoice/VerificacaoNotaFiscal.h"
 
+#include "module/FiscalRoutines.h"
 #include "module/RedeFornecedor.h"
 #include "platform/db/TempQuery.h"
 
@@ -73,7 +74,8 @@ Constatacao destinatario(const NotaFiscal& nota, double codigoEmpresa) {
 // The issuer is the key's, and passes the network rule of the typed key.
 Constatacao emitente(const NotaFiscal& nota, double codigoFornecedor) {
     const QString emissor = documento(nota.emitente.documento);
-    if (emissor != nota.chave().mid(6, 14) && QStringLiteral("000") + emissor != nota.chave().mid(6, 14))
+    // A CPF issuer fills the key's 14 positions with leading zeros.
+    if (ZerosEsquerda(emissor, 14) != nota.chave().mid(6, 14))
         return {Resultado::Recusado,
                 QStringLiteral("O emitente do XML (%1) não é o da chave de acesso.").arg(emissor)};
     const auto fornecedor = RedeFornecedor::porDocumento(emissor);

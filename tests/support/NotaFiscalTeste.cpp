@@ -87,8 +87,20 @@ struct LiberarContexto {
 
 // Signs infNFe as issuers do: enveloped signature, inclusive C14N, RSA-SHA1,
 // the issuer's certificate in X509Data.
+// A PEM file's body: the certificate's DER in base64.
+QByteArray corpoPem(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("certificado de teste ilegível");
+    QByteArray corpo;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (!linha.startsWith("-----"))
+            corpo += linha;
+    return corpo;
+}
+
 QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assinado, const QString& chave,
-                   const QString& certificado) {
+                   const QString& certificado, const QString& adicional) {
     invoice::BibliotecaXmlSec::iniciar();
     std::unique_ptr<xmlDoc, LiberarDocumento> doc(
         xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, 0));
@@ -115,6 +127,11 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assi
                                    xmlSecKeyDataFormatPem) < 0 ||
         xmlSecDSigCtxSign(contexto.get(), assinatura) < 0)
         throw std::runtime_error("xmlsec não assinou a nota de teste");
+    // Outside SignedInfo: the signature stays valid.
+    if (!adicional.isEmpty())
+        xmlAddPrevSibling(xmlSecGetNextElementNode(x509->children),
+                          xmlNewDocNode(doc.get(), x509->ns, BAD_CAST "X509Certificate",
+                                        BAD_CAST corpoPem(adicional).constData()));
     xmlChar* saida = nullptr;
     int tamanho = 0;
     xmlDocDumpMemoryEnc(doc.get(), &saida, &tamanho, "UTF-8");
@@ -124,6 +141,45 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assi
 }
 
 } // namespace
+
+void Certificados::emitir(const QString& cnpj, const QString& autoridade, const QString& chaveAutoridade,
+                          int serie) const {
+    const QString pedido = pasta + QLatin1Char('/') + cnpj + QStringLiteral(".csr");
+    openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", chaveDe(cnpj), "-out", pedido, "-subj",
+             "/CN=EMPRESA DE TESTE:" + cnpj, "-addext",
+             "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj});
+    openssl({"x509", "-req", "-in", pedido, "-CA", autoridade, "-CAkey", chaveAutoridade, "-set_serial",
+             QString::number(serie), "-days", "3650", "-copy_extensions", "copyall", "-out",
+             certificadoDe(cnpj)});
+}
+
+void Certificados::cadeia(const QString& chaveRaiz) {
+    pastaCadeia = pasta + QStringLiteral("/cadeia");
+    QDir().mkpath(pastaCadeia);
+    QFile::copy(pastaRaiz + "/AC-Teste.pem", pastaCadeia + "/AC-Teste.pem");
+    const QString chave = pasta + "/AC-Intermediaria.key";
+    const QString certificado = pasta + "/AC-Intermediaria.pem";
+    const QString extensoes = pasta + "/AC-Intermediaria.ext";
+    QFile ext(extensoes);
+    if (!ext.open(QIODevice::WriteOnly))
+        throw std::runtime_error("extensões de teste não gravadas");
+    ext.write("basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n");
+    ext.close();
+    openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", chave, "-out",
+             pasta + "/AC-Intermediaria.csr", "-subj", "/CN=AC-Intermediaria"});
+    openssl({"x509", "-req", "-in", pasta + "/AC-Intermediaria.csr", "-CA", pastaRaiz + "/AC-Teste.pem",
+             "-CAkey", chaveRaiz, "-set_serial", "100", "-days", "3650", "-extfile", extensoes, "-out",
+             certificado});
+    emitir(cnpjIntermediado, certificado, chave, 101);
+    // The intermediate after another certificate, as in a bundle.
+    QFile pacote(pastaCadeia + "/intermediarias.pem");
+    QFile outra(pastaOutra + "/AC-Outra.pem");
+    QFile intermediaria(certificado);
+    if (!pacote.open(QIODevice::WriteOnly) || !outra.open(QIODevice::ReadOnly) ||
+        !intermediaria.open(QIODevice::ReadOnly))
+        throw std::runtime_error("pacote de certificados de teste não gravado");
+    pacote.write(outra.readAll() + intermediaria.readAll());
+}
 
 Certificados Certificados::criar(const QString& pasta, const QStringList& cnpjs) {
     Certificados c;
@@ -136,15 +192,9 @@ Certificados Certificados::criar(const QString& pasta, const QStringList& cnpjs)
     const QString chaveRaiz = pasta + QStringLiteral("/AC-Teste.key");
     QFile::rename(c.pastaRaiz + QStringLiteral("/AC-Teste.key"), chaveRaiz);
     QFile::remove(c.pastaOutra + QStringLiteral("/AC-Outra.key"));
-    for (const QString& cnpj : cnpjs) {
-        const QString pedido = pasta + QLatin1Char('/') + cnpj + QStringLiteral(".csr");
-        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", c.chaveDe(cnpj), "-out", pedido, "-subj",
-                 "/CN=EMPRESA DE TESTE:" + cnpj, "-addext",
-                 "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj});
-        openssl({"x509", "-req", "-in", pedido, "-CA", c.pastaRaiz + "/AC-Teste.pem", "-CAkey", chaveRaiz,
-                 "-set_serial", QString::number(cnpjs.indexOf(cnpj) + 1), "-days", "3650", "-copy_extensions",
-                 "copyall", "-out", c.certificadoDe(cnpj)});
-    }
+    for (const QString& cnpj : cnpjs)
+        c.emitir(cnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, cnpjs.indexOf(cnpj) + 1);
+    c.cadeia(chaveRaiz);
     return c;
 }
 
@@ -213,7 +263,9 @@ QByteArray Nota::xml(const Certificados& certificados) const {
     w.writeEndDocument();
     const QString assinante = cnpjCertificado.isEmpty() ? cnpjEmitente : cnpjCertificado;
     return assinar(texto, id, idAssinado.isEmpty() ? id : idAssinado, certificados.chaveDe(assinante),
-                   certificados.certificadoDe(assinante));
+                   certificados.certificadoDe(assinante),
+                   cnpjCertificadoAdicional.isEmpty() ? QString()
+                                                      : certificados.certificadoDe(cnpjCertificadoAdicional));
 }
 
 } // namespace notateste

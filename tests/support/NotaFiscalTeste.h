@@ -17,6 +17,10 @@ struct Certificados {
     QString pasta;
     QString pastaRaiz;  // holds the root's certificate only: a trust folder
     QString pastaOutra; // holds the other root's certificate only
+    // The root, and a bundle of the other root and an intermediate authority
+    // the root signed, which signed cnpjIntermediado's certificate.
+    QString pastaCadeia;
+    static inline const QString cnpjIntermediado = QStringLiteral("12345678000276");
     QString chaveDe(const QString& cnpj) const {
         return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
     }
@@ -25,6 +29,11 @@ struct Certificados {
     }
     // Raises std::runtime_error when openssl fails.
     static Certificados criar(const QString& pasta, const QStringList& cnpjs);
+
+private:
+    void emitir(const QString& cnpj, const QString& autoridade, const QString& chaveAutoridade,
+                int serie) const;
+    void cadeia(const QString& chaveRaiz);
 };
 
 struct Item {
@@ -48,8 +57,9 @@ struct Nota {
     QString status = QStringLiteral("100");
     QString motivo = QStringLiteral("Autorizado o uso da NF-e");
     bool comProtocolo = true;
-    QString cnpjCertificado; // whose certificate signs; empty: the issuer's
-    QString idAssinado;      // signs only ide, given this xml:id; empty: infNFe, as issuers do
+    QString cnpjCertificado;          // whose certificate signs; empty: the issuer's
+    QString cnpjCertificadoAdicional; // another certificate put before the signer's in X509Data
+    QString idAssinado;               // signs only ide, given this xml:id; empty: infNFe, as issuers do
     QVector<Item> itens{{QStringLiteral("CX-604020"), QStringLiteral("7891234567895"),
                          QStringLiteral("CAIXA PAPELAO 60X40X20"), QStringLiteral("CX"), 10, 12.5,
                          QStringLiteral("L2026-12")}};

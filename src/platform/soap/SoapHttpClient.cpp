@@ -18,7 +18,8 @@ QByteArray SoapHttpClient::post(const QString& interfaceName, const QString& ope
                                 const QByteArray& envelope) const {
     const InterfaceEntry& e = InvRegistry::instance().get(interfaceName);
     if (!address_.isValid() || (address_.scheme() != u"http" && address_.scheme() != u"https"))
-        throw Error(QStringLiteral("Endereço do servidor SOAP inválido: \"%1\".").arg(address_.toString()));
+        throw Error(QStringLiteral("Endereço do servidor SOAP inválido: \"%1\".")
+                        .arg(address_.toString(QUrl::RemoveUserInfo)));
     QNetworkRequest request(address_);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("text/xml; charset=%1").arg(e.messageEncoding()));
@@ -44,16 +45,28 @@ QByteArray SoapHttpClient::post(const QString& interfaceName, const QString& ope
         throw Error(QStringLiteral("Resposta do servidor %1 acima do limite de %2 bytes.")
                         .arg(servidor)
                         .arg(maximumAnswer_));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QByteArray body = reply->readAll();
-    // A SOAP fault travels with status 500: the reader raises its text.
-    if (status == 200 || (status == 500 && !body.isEmpty()))
-        return body;
+    // The reply's error first: a status 200 read before the timer or a reset
+    // cut the answer short comes with part of a body.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw Error(QStringLiteral("O servidor %1 não respondeu em %2 s.")
                         .arg(servidor)
                         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()));
-    if (status != 0)
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    // A SOAP fault travels with status 500: the reader raises its text.
+    if ((status == 200 && error == QNetworkReply::NoError) ||
+        (status == 500 && error == QNetworkReply::InternalServerError))
+        if (QByteArray body = reply->readAll(); status == 200 || !body.isEmpty()) {
+            // A connection closed early ends the reply without an error.
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && body.size() < length.toLongLong())
+                throw Error(QStringLiteral("Resposta do servidor %1 interrompida: %2 de %3 bytes.")
+                                .arg(servidor)
+                                .arg(body.size())
+                                .arg(length.toLongLong()));
+            return body;
+        }
+    if (status != 0 && status != 200)
         throw Error(QStringLiteral("O servidor %1 respondeu HTTP %2.").arg(servidor).arg(status));
     throw Error(QStringLiteral("Servidor %1 inacessível: %2.").arg(servidor, reply->errorString()));
 }

@@ -1,6 +1,7 @@
 #include "platform/soap/XmlElement.h"
 
 #include "platform/Error.h"
+#include "platform/soap/XmlAttributeScan.h"
 
 #include <QXmlStreamReader>
 
@@ -16,42 +17,11 @@ Error refused(const QXmlStreamReader& xml, const QString& reason) {
     return refused(xml.lineNumber(), reason);
 }
 
-// Where the markup that begins at `from` ends ("<!--", "<![CDATA[", "<?" and
-// other "<!" each have their own end), or the end of the document.
-qsizetype markupEnd(const QByteArray& document, qsizetype from) {
-    const QByteArrayView rest = QByteArrayView(document).sliced(from);
-    const QByteArrayView closing = rest.startsWith("<!--")        ? QByteArrayView("-->")
-                                   : rest.startsWith("<![CDATA[") ? QByteArrayView("]]>")
-                                   : rest.startsWith("<?")        ? QByteArrayView("?>")
-                                                                  : QByteArrayView(">");
-    const qsizetype end = document.indexOf(closing, from + 1);
-    return end < 0 ? document.size() : end + closing.size();
-}
-
-// The attributes of each start tag (namespace declarations included) are
-// counted on the text, before the reader sees them: it compares each
-// attribute with every other, which takes minutes for 100,000 of them.
+// Counted on the text first: the reader compares each attribute with every other.
 void refuseManyAttributes(const QByteArray& document) {
-    for (qsizetype at = document.indexOf('<'); at >= 0; at = document.indexOf('<', at)) {
-        const char next = at + 1 < document.size() ? document.at(at + 1) : '/';
-        if (next == '!' || next == '?' || next == '/') {
-            at = markupEnd(document, at);
-            continue;
-        }
-        int attributes = 0;
-        for (++at; at < document.size() && document.at(at) != '>'; ++at) {
-            const char c = document.at(at);
-            if (c != '"' && c != '\'')
-                continue;
-            if (++attributes > XmlElement::maxAttributes)
-                throw refused(
-                    QByteArrayView(document).first(at).count('\n') + 1,
-                    QStringLiteral("elemento com mais de %1 atributos").arg(XmlElement::maxAttributes));
-            at = document.indexOf(c, at + 1);
-            if (at < 0)
-                return;
-        }
-    }
+    if (const qsizetype line = XmlAttributeScan::crowdedTagLine(document, XmlElement::maxAttributes))
+        throw refused(line,
+                      QStringLiteral("elemento com mais de %1 atributos").arg(XmlElement::maxAttributes));
 }
 
 } // namespace
