@@ -414,16 +414,19 @@ void InvoiceTest::dataServerAddressKeepsItsPassword() {
 void InvoiceTest::settingsNameTheSources() {
     const QString arquivo = QDir::currentPath() + QStringLiteral("/conferencia-nfe.ini");
     QFile::remove(arquivo);
-    gravar(arquivo, "[NFe]\nOrigens=tabela, pasta\nPasta=/srv/nfe\nCertificadosConfiaveis=/srv/raizes\n");
+    gravar(arquivo, "[NFe]\nOrigens=tabela, pasta\nPasta=/srv/nfe\nCertificadosConfiaveis=/srv/raizes\n"
+                    "Tolerancia=2,5\n");
     QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
     qputenv("CONFERENCIA_SETTINGS", arquivo.toLocal8Bit());
     const ModuleSettings lidas = ModuleSettings::load();
     QCOMPARE(lidas.nfeOrigens, QStringList({QStringLiteral("tabela"), QStringLiteral("pasta")}));
     QCOMPARE(lidas.nfePasta, QStringLiteral("/srv/nfe"));
     QCOMPARE(lidas.nfeCertificadosConfiaveis, QStringLiteral("/srv/raizes"));
+    QCOMPARE(lidas.nfeTolerancia, 2.5);
     QVERIFY(ConferenciaNotaFiscal(lidas).ativa());
-    gravar(arquivo, "[NFe]\nOrigens=\nPasta=/srv/nfe\n");
+    gravar(arquivo, "[NFe]\nOrigens=\nPasta=/srv/nfe\nTolerancia=4.5\n");
     QVERIFY(!ConferenciaNotaFiscal(ModuleSettings::load()).ativa());
+    QCOMPARE(ModuleSettings::load().nfeTolerancia, 4.5);
     qunsetenv("CONFERENCIA_SETTINGS");
 }
 

@@ -46,8 +46,10 @@ ModuleSettings ModuleSettings::load() {
     s.nfePasta = ini.value(QStringLiteral("NFe/Pasta")).toString();
     s.nfeServidor = ini.value(QStringLiteral("NFe/Servidor")).toString();
     s.nfeGrupo = ini.value(QStringLiteral("NFe/Grupo")).toString();
-    // Read in C notation whatever the user's locale.
-    s.nfeTolerancia = QLocale::c().toDouble(ini.value(QStringLiteral("NFe/Tolerancia")).toString().trimmed());
+    // "2.5", or "2,5" as users of pt_BR write it (which the settings file
+    // reads as a list split at the comma), whatever the user's locale.
+    s.nfeTolerancia = QLocale::c().toDouble(
+        ini.value(QStringLiteral("NFe/Tolerancia")).toStringList().join(u'.').trimmed());
     s.nfeRecusarDivergencia =
         ini.value(QStringLiteral("NFe/RecusarDivergencia")).toString().trimmed().toUpper() == u"S";
     s.nfeCertificadosConfiaveis = ini.value(QStringLiteral("NFe/CertificadosConfiaveis")).toString();
