@@ -154,15 +154,6 @@ QString keyOf(const QString& issuer, int uf, int number) {
     return k + QString::number(r < 2 ? 0 : 11 - r);
 }
 
-// Types the key as a scanner does, then leaves the edit with Enter.
-void scanKey(QWidget* detail, const QString& key) {
-    auto* edit = child<QLineEdit>(detail, "Edit_ChaveNFE");
-    edit->setFocus();
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, key);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // A scanner types the code fast, GS1's group separator as Ctrl+], then Enter.
 void scan(QWidget* detail, const QString& code) {
     auto* field = child<QLineEdit>(detail, "Edit_Leitura");
@@ -288,12 +279,18 @@ class CheckScreensTest : public QObject {
         first->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(first));
     }
-    QStringList messages() {
-        QStringList out;
-        for (const auto& m : host->messages)
-            out << m.text;
-        host->messages.clear();
-        return out;
+    QStringList messages() { return host->takeMessageTexts(); }
+    // "&Reabrir" on a check whose received raw material production already
+    // used: refused with its message, and the detail left.
+    void reopeningIsRefusedAfterProduction(QWidget* detail) {
+        click(detail, "B_Conferir"); // "&Reabrir"
+        const QStringList shown = messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(
+            shown.at(0).startsWith("Operação não permitida! A matéria-prima recebida nesta conferência já "
+                                   "entrou na produção"),
+            qPrintable(shown.at(0)));
+        click(detail, "B_Sair");
     }
 
 private slots:
@@ -1556,16 +1553,7 @@ void CheckScreensTest::closingMakesTheScannedLotsTracedReceipts() {
          "zemta_pcp.recepcao_item_rastreado i JOIN zemta_ven.recepcao_produto r USING (id_recepcao_produto) "
          "WHERE r.id_ordemrecebimento = 1002 RETURNING 1");
     selectOrder(list, "View_Compras", 1002);
-    openDetail(purchaseName, [&](QWidget* detail) {
-        click(detail, "B_Conferir"); // "&Reabrir"
-        const QStringList shown = messages();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(
-            shown.at(0).startsWith("Operação não permitida! A matéria-prima recebida nesta conferência já "
-                                   "entrou na produção"),
-            qPrintable(shown.at(0)));
-        click(detail, "B_Sair");
-    });
+    openDetail(purchaseName, [&](QWidget* detail) { reopeningIsRefusedAfterProduction(detail); });
     QCOMPARE(countedOf(false, 1002, 6001).section(u'|', 0, 0), QStringLiteral("F"));
     QCOMPARE(tracedReceipts(1002).size(), 2);
 }
@@ -1691,16 +1679,7 @@ void CheckScreensTest::reopeningRechecksProductionInItsTransaction() {
     QCOMPARE(closed.size(), 1);
     showRedispatches();
     selectOrder(list, "View_Redespacho", 2002);
-    openDetail(redispatchName, [&](QWidget* detail) {
-        click(detail, "B_Conferir"); // "&Reabrir"
-        const QStringList shown = messages();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(
-            shown.at(0).startsWith("Operação não permitida! A matéria-prima recebida nesta conferência já "
-                                   "entrou na produção"),
-            qPrintable(shown.at(0)));
-        click(detail, "B_Sair");
-    });
+    openDetail(redispatchName, [&](QWidget* detail) { reopeningIsRefusedAfterProduction(detail); });
     QCOMPARE(errors, QStringList());
     QCOMPARE(countedOf(true, 2002, 6001).section(u'|', 0, 0), QStringLiteral("F"));
     QCOMPARE(tracedReceipts(2002), closed);

@@ -46,15 +46,6 @@ QString value(const QString& sql) {
     return q.value(0).toString();
 }
 
-// Types the key as a scanner does, then leaves the edit with Enter.
-void scanKey(QWidget* detail, const QString& key) {
-    auto* edit = child<QLineEdit>(detail, "Edit_ChaveNFE");
-    edit->setFocus();
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, key);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // Order 1001 asks for 500 UN of material 5001 and 20 RL of 5002; the invoice
 // bills 20 boxes of 25 UN of 5001 (paired by the box's GTIN) and the film
 // under the supplier's code (FS-500 was paired earlier with 5002: 20 RL), in
@@ -88,13 +79,7 @@ class InvoiceScreenTest : public QObject {
     notateste::Certificados certificates;
     QString folder;
 
-    QStringList messages() {
-        QStringList out;
-        for (const auto& m : host->messages)
-            out << m.text;
-        host->messages.clear();
-        return out;
-    }
+    QStringList messages() { return host->takeMessageTexts(); }
     void showTodaysPurchases() {
         const QDate today = QDate::currentDate();
         child<QWidget>(list, "edtDataInicial")->setProperty("date", today);

@@ -86,13 +86,7 @@ class LabelScreenTest : public QObject {
     QWidget* list = nullptr;
     QTemporaryDir folder; // the current folder, where PORT.INI is read
 
-    QStringList messages() {
-        QStringList out;
-        for (const auto& m : host->messages)
-            out << m.text;
-        host->messages.clear();
-        return out;
-    }
+    QStringList messages() { return host->takeMessageTexts(); }
     static void showPurchasesIn(QWidget* screen, const QDate& day, bool listed = true) {
         child<QTabWidget>(screen, "PgC_Suprimentos")->setCurrentIndex(0);
         child<QDateEdit>(screen, "edtDataInicial")->setDate(day);

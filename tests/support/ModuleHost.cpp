@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -88,6 +89,22 @@ void ModuleHost::whenShown(const QString& name, std::function<void(QWidget*)> ac
 
 void click(QWidget* w, const char* name) {
     child<QAbstractButton>(w, name)->click();
+}
+
+void scanKey(QWidget* detail, const QString& key) {
+    auto* edit = child<QLineEdit>(detail, "Edit_ChaveNFE");
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, key);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QStringList ModuleHost::takeMessageTexts() {
+    QStringList texts;
+    for (const Message& m : std::as_const(messages))
+        texts << m.text;
+    messages.clear();
+    return texts;
 }
 
 bool ModuleHost::clickAndRunIn(QWidget* from, const char* button, const QString& name,

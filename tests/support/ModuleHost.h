@@ -15,6 +15,9 @@ template <typename T> T* child(QWidget* w, const char* name) {
 }
 // Clicks the button of that name, as a person does.
 void click(QWidget* w, const char* name);
+// Types an access key into the purchase detail's key field as a scanner
+// does, then leaves the field with Enter.
+void scanKey(QWidget* detail, const QString& key);
 
 class ModuleHost : public QObject {
     Q_OBJECT
@@ -39,6 +42,8 @@ public:
     // with a Yes button) with `answer`.
     QList<Message> messages;
     int answer = 0x00004000; // QMessageBox::Yes
+    // The texts recorded so far, which are then forgotten.
+    QStringList takeMessageTexts();
     Q_INVOKABLE int intercept(const QString& kind, const QString& text, int buttons);
 
     static void setLocalClock(const QDateTime& now);
