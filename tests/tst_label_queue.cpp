@@ -2,8 +2,8 @@
 // limit on few threads, the job's message dialog closed at any moment, a port
 // that takes a connection and never reads, a print scheduler that never
 // answers, and the module closing (LibExit) with labels still queued, one
-// held by its port and one waiting for a row another session holds. Ports
-// are named pipes.
+// held by its port and one waiting for a row another session holds, whose
+// undo the closing cancels too. Ports are named pipes.
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/LabelJobEnvironment.h"
 #include "support/MessageInterceptor.h"
@@ -371,11 +371,22 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
     spooled.geraLoteEntrada = true;
     spooled.dataProducao = spooled.dataImpressa = spooled.dataValidade = QDateTime::currentDateTime();
     TGeraEtiquetaTesteira::CriarEtq(spooled, false);
+    // Its undo is slow the first time it runs: the cancel of the next send time meets it.
+    db->admin(QStringLiteral("CREATE SEQUENCE tlq_desfazer"));
+    db->admin(QStringLiteral(
+        "CREATE FUNCTION tlq_desfazer() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ BEGIN IF "
+        "nextval('tlq_desfazer') = 1 THEN PERFORM pg_sleep(120); END IF; RETURN OLD; END $$"));
+    db->admin(QStringLiteral("CREATE TRIGGER tlq_desfazer BEFORE DELETE ON ZEMTA_PCP.LOTE_ENTRADA FOR EACH "
+                             "ROW EXECUTE FUNCTION tlq_desfazer()"));
+    const auto dropSlowUndo = qScopeGuard([this] {
+        db->admin(QStringLiteral("DROP TRIGGER tlq_desfazer ON ZEMTA_PCP.LOTE_ENTRADA"));
+        db->admin(QStringLiteral("DROP FUNCTION tlq_desfazer(); DROP SEQUENCE tlq_desfazer"));
+    });
     // The first label is being written to the port that never reads, the spooling one waits for the row.
     QVERIFY(
         QTest::qWaitFor([&] { return stalled.full() && OtherStation::sessionsWaiting(*db) == 1; }, 30000));
     // The host unloads the module now; should LibExit hang, the alarm ends the program.
-    alarm(60);
+    alarm(90);
     qInstallMessageHandler(keepLog);
     tms before{};
     const clock_t wallBefore = times(&before);
@@ -406,7 +417,9 @@ void LabelQueueTest::libExitEndsRunningLabelsInTimeAndReportsQueuedOnes() {
         QVERIFY2(
             log.contains(QStringLiteral("produto %1, 1 etiqueta(s), porta %2").arg(product, port.path())),
             qPrintable(log));
-    // The spooling label's statement was cancelled: its lot is undone as for any label that did not print.
+    // The spooling label's statement was cancelled: its lot is undone as for any label that did not
+    // print, though its undo was cancelled too.
+    QCOMPARE(db->adminRows(QStringLiteral("SELECT last_value FROM tlq_desfazer")), QStringList{"2"});
     QCOMPARE(db->adminRows(lots), lotsBefore);
     QCOMPARE(db->adminRows(QStringLiteral("SELECT MOTIVO FROM ZEMTA_PCP.LOTE_ENTRADA_NAO_IMPRESSO")),
              QStringList{QStringLiteral("04-Falha na impressão")});

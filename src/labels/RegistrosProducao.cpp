@@ -384,6 +384,18 @@ void RegistrosProducao::atualizarLoteAbate(const QVariant& idLoteAbate, const QV
 void RegistrosProducao::desfazer(const QString& motivo) {
     if (!etq_.atualizaPrateleira && !etq_.geraLoteEntrada && !anterior_)
         return;
+    try {
+        desfazerRegistros(motivo);
+    } catch (const platform::DatabaseError& erro) {
+        // The closing module cancels its workers' statements when the send
+        // time is over, the moment a label stuck at its port fails and undoes.
+        if (!erro.cancelled())
+            throw;
+        desfazerRegistros(motivo);
+    }
+}
+
+void RegistrosProducao::desfazerRegistros(const QString& motivo) {
     numaTransacao(banco_, [&] {
         if (etq_.atualizaPrateleira) {
             TempQuery q(banco_);

@@ -29,7 +29,9 @@ public:
     // Undoes the shelf position, the lot (storing the reason) and the
     // reprocessing booking, all or nothing. The previous lot comes back as it
     // was only when this label's booking of it is in the database, whatever
-    // became of the commit that wrote it.
+    // became of the commit that wrote it. A cancel that meets the undo (the
+    // module closing as the label fails) does not leave the lot behind: the
+    // undo runs once more.
     void desfazer(const QString& motivo);
 
 private:
@@ -45,6 +47,7 @@ private:
     void reprocessar();
     // The stock-ledger entries of the previous lot.
     QVariantList lancamentosAnteriores();
+    void desfazerRegistros(const QString& motivo);
     void restaurarLoteAnterior();
     void vincularEtiquetasInternas(const QList<double>& etiquetas);
     // The caller's internal labels when its dataset is open.

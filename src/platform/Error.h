@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -19,7 +21,15 @@ private:
 // server's own text, as the exception display expects it.
 class DatabaseError : public Error {
 public:
-    using Error::Error;
+    explicit DatabaseError(const QString& message, QByteArray sqlState = {})
+        : Error(message), sqlState_(std::move(sqlState)) {}
+    // The server's SQLSTATE; empty when the module itself refused.
+    const QByteArray& sqlState() const { return sqlState_; }
+    // A cancel request (or a statement time limit) ended the statement.
+    bool cancelled() const { return sqlState_ == "57014"; }
+
+private:
+    QByteArray sqlState_;
 };
 
 // The connection to the server is gone (a restart, the network, an

@@ -62,6 +62,10 @@ QString errorMessage(PGconn* conn, const PGresult* result) {
     return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : text;
 }
 
+QByteArray sqlState(const PGresult* result) {
+    return QByteArray(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+}
+
 // The server could not tell a parameter's type from its context ("$1 IS
 // NULL"): it gets the type the value's literal had.
 bool giveFallbackType(BoundStatement& statement, const PGresult* result) {
@@ -346,7 +350,7 @@ std::unique_ptr<PgResult> Database::exec(PGconn* conn, const QString& sql) {
     const QString message = errorMessage(conn, result.get());
     if (PQstatus(conn) != CONNECTION_OK)
         connectionLost(message);
-    throw DatabaseError(message);
+    throw DatabaseError(message, sqlState(result.get()));
 }
 
 void Database::startTransaction() {
@@ -464,6 +468,7 @@ std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& sta
             return std::make_unique<PgResult>(std::move(result));
         }
         const QString message = errorMessage(conn, result.get());
+        const QByteArray state = sqlState(result.get());
         const bool connected = PQstatus(conn) == CONNECTION_OK;
         bool retry = connected && giveFallbackType(statement, result.get());
         if (connected && !retry && !preparedAnew)
@@ -475,7 +480,7 @@ std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& sta
             exec(conn,
                  QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(statementSavepoint));
         if (!retry)
-            throw DatabaseError(message);
+            throw DatabaseError(message, state);
     }
 }
 
