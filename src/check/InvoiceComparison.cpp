@@ -16,7 +16,20 @@ using platform::db::TempQuery;
 
 namespace {
 
-enum Column { Material, Nome, Unidade, Pedido, Faturado, Conferido, Diferenca, Lotes, Columns };
+enum Column {
+    Material,
+    Nome,
+    Unidade,
+    Pedido,
+    Faturado,
+    DiferencaPedido,
+    Conferido,
+    DiferencaConferido,
+    Lotes,
+    Columns
+};
+
+const QColor beyondTolerance(255, 160, 160);
 
 QTableWidgetItem* cell(const QString& text, bool number = false) {
     auto* item = new QTableWidgetItem(text);
@@ -33,6 +46,14 @@ QString lotOf(const invoice::LoteNotaFiscal& lote) {
                : lote.numero;
 }
 
+QStringList headings() {
+    return {QStringLiteral("Material"),  QStringLiteral("Nome"),
+            QStringLiteral("Unidade"),   QStringLiteral("Pedido"),
+            QStringLiteral("Faturado"),  QStringLiteral("Faturado - Pedido"),
+            QStringLiteral("Conferido"), QStringLiteral("Conferido - Faturado"),
+            QStringLiteral("Lotes NF-e")};
+}
+
 } // namespace
 
 InvoiceComparison::InvoiceComparison(QTableWidget* grid, QWidget* printButton)
@@ -41,10 +62,7 @@ InvoiceComparison::InvoiceComparison(QTableWidget* grid, QWidget* printButton)
     tolerance_ = settings.nfeTolerancia;
     refuse_ = settings.nfeRecusarDivergencia;
     grid_->setColumnCount(Columns);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Material"), QStringLiteral("Nome"),
-                                      QStringLiteral("Unidade"), QStringLiteral("Pedido"),
-                                      QStringLiteral("Faturado"), QStringLiteral("Conferido"),
-                                      QStringLiteral("Diferença"), QStringLiteral("Lotes NF-e")});
+    grid_->setHorizontalHeaderLabels(headings());
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     platform::ui::connectHandler(grid_, &QTableWidget::cellDoubleClicked, this,
@@ -113,7 +131,7 @@ void InvoiceComparison::pair() {
 
 void InvoiceComparison::fill(const QMap<double, double>& counted) {
     counted_ = counted;
-    const ClosingDifferences rule(QString(), QString(), tolerance_, refuse_);
+    const ClosingDifferences rule(tolerance_, refuse_);
     grid_->setRowCount(int(materials_.size() + unpaired_.size()));
     int row = 0;
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m, ++row) {
@@ -123,13 +141,16 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
                                 m->unit,
                                 ClosingDifferences::quantity(m->ordered),
                                 ClosingDifferences::quantity(m->invoiced),
+                                ClosingDifferences::quantity(m->invoiced - m->ordered),
                                 ClosingDifferences::quantity(count),
                                 ClosingDifferences::quantity(count - m->invoiced),
                                 m->lots.join(QStringLiteral("; "))};
         for (int c = 0; c < Columns; ++c)
-            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
+            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= DiferencaConferido));
+        if (rule.beyond(m->ordered, m->invoiced))
+            grid_->item(row, DiferencaPedido)->setBackground(beyondTolerance);
         if (rule.beyond(m->invoiced, count))
-            grid_->item(row, Diferenca)->setBackground(QColor(255, 160, 160));
+            grid_->item(row, DiferencaConferido)->setBackground(beyondTolerance);
     }
     for (const invoice::ItemPareado& p : unpaired_) {
         const QStringList texts{QString(),
@@ -139,9 +160,10 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
                                 ClosingDifferences::quantity(p.item.quantidadeComercial),
                                 QString(),
                                 QString(),
+                                QString(),
                                 QString()};
         for (int c = 0; c < Columns; ++c)
-            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
+            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= DiferencaConferido));
         grid_->item(row, Nome)->setBackground(QColor(255, 220, 120));
         ++row;
     }
@@ -155,8 +177,13 @@ void InvoiceComparison::updateCounts(const QMap<double, double>& counted) {
 void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) const {
     if (grid_->isHidden())
         return;
-    ClosingDifferences differences(QStringLiteral("Diferenças entre a NF-e e a contagem:"),
-                                   QStringLiteral("faturado"), tolerance_, refuse_);
+    ClosingDifferences differences(tolerance_, refuse_);
+    differences.compare(QStringLiteral("Diferenças entre a NF-e e o pedido:"), QStringLiteral("pedido"),
+                        QStringLiteral("faturado"));
+    for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
+        differences.add(m.key(), m->name, m->ordered, m->invoiced);
+    differences.compare(QStringLiteral("Diferenças entre a NF-e e a contagem:"), QStringLiteral("faturado"),
+                        QStringLiteral("conferido"));
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
         differences.add(m.key(), m->name, m->invoiced, counted.value(m.key()));
     for (const invoice::ItemPareado& p : unpaired_)
@@ -212,7 +239,8 @@ void InvoiceComparison::printDivergences(const std::vector<std::pair<QString, QS
     std::vector<QStringList> rows;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const bool unpaired = grid_->item(row, Material)->text().isEmpty();
-        if (!unpaired && QLocale().toDouble(grid_->item(row, Diferenca)->text()) == 0)
+        if (!unpaired && QLocale().toDouble(grid_->item(row, DiferencaPedido)->text()) == 0 &&
+            QLocale().toDouble(grid_->item(row, DiferencaConferido)->text()) == 0)
             continue;
         QStringList cells;
         for (int c = 0; c < Columns; ++c)
@@ -222,10 +250,10 @@ void InvoiceComparison::printDivergences(const std::vector<std::pair<QString, QS
     platform::ui::TableReport report;
     report.title = QStringLiteral("Relação Divergências NF-e x Conferência Física");
     report.headerFields = headerFields;
-    report.columns = {{QStringLiteral("Material"), 0.08}, {QStringLiteral("Nome"), 0.26},
-                      {QStringLiteral("Unidade"), 0.06},  {QStringLiteral("Pedido"), 0.1},
-                      {QStringLiteral("Faturado"), 0.1},  {QStringLiteral("Conferido"), 0.1},
-                      {QStringLiteral("Diferença"), 0.1}, {QStringLiteral("Lotes NF-e"), 0.2}};
+    const QStringList titles = headings();
+    const double widths[Columns] = {0.07, 0.22, 0.05, 0.09, 0.09, 0.09, 0.09, 0.09, 0.21};
+    for (int c = 0; c < Columns; ++c)
+        report.columns.push_back({titles[c], widths[c]});
     report.banner = QStringLiteral("Zemta - Conferência Física de Suprimentos");
     report.printToSystemPrinter(rows, parent);
 }
