@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     // The demo's order 1002 (supplier 102, a branch of 101, the issuer) asks
     // for 5003 and 5007: the items pair by the box's GTIN and by a code paired
     // before, alternately.
-    invoice::PareamentoItens::gravar(101, QStringLiteral("ET-100"), 5007, 1);
+    invoice::PareamentoItens::gravar(101, QStringLiteral("ET-100"), QStringLiteral("RL"), 5007, 1);
     notateste::Nota invoice;
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
     invoice.itens.clear();

@@ -545,6 +545,7 @@ void InvoiceTest::pairsItems_data() {
     using Por = invoice::ItemPareado::Por;
     QTest::addColumn<int>("fornecedor");
     QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("unidade"); // the supplier's commercial unit
     QTest::addColumn<QString>("gtin");
     QTest::addColumn<double>("pareadoPeloConferente"); // factor of the clerk's pairing with 5007; 0: none
     QTest::addColumn<Por>("por");
@@ -552,38 +553,62 @@ void InvoiceTest::pairsItems_data() {
     QTest::addColumn<double>("quantidade"); // of 3 of the supplier's units, in ours
     // Order 1002 (supplier 102) asks for materials 5003 and 5007.
     QTest::newRow("stored supplier's code") << 101 << "FS-500"
+                                            << "RL"
                                             << "SEM GTIN" << 0.0 << Por::Codigo << 5002 << 3.0;
+    QTest::newRow("stored code billed in another unit") << 101 << "FS-500"
+                                                        << "PC"
+                                                        << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("GTIN-14 of a box of 100") << 102 << "X-1"
+                                             << "CX"
                                              << "17891000000035" << 0.0 << Por::Gtin << 5003 << 300.0;
     QTest::newRow("GTIN-13 of the unit") << 102 << "X-2"
+                                         << "UN"
                                          << "7891000000076" << 0.0 << Por::Gtin << 5007 << 3.0;
     QTest::newRow("GTIN of a material not in the order") << 102 << "X-3"
+                                                         << "UN"
                                                          << "7891000000014" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("no GTIN, code not paired") << 102 << "X-4"
+                                              << "UN"
                                               << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("paired by the clerk, rolls of 12") << 102 << "X-5"
+                                                      << "RL"
                                                       << "SEM GTIN" << 12.0 << Por::Codigo << 5007 << 36.0;
+    QTest::newRow("the clerk's pairing, the unit written otherwise")
+        << 102 << "X-5"
+        << " rl"
+        << "SEM GTIN" << 0.0 << Por::Codigo << 5007 << 36.0;
     QTest::newRow("the clerk's pairing comes before the GTIN")
         << 102 << "X-6"
+        << "CX"
         << "17891000000035" << 0.5 << Por::Codigo << 5007 << 1.5;
+    QTest::newRow("the code paired again in another unit keeps both factors")
+        << 102 << "X-6"
+        << "UN"
+        << "SEM GTIN" << 0.25 << Por::Codigo << 5007 << 0.75;
+    QTest::newRow("the first unit's factor stays") << 102 << "X-6"
+                                                   << "CX"
+                                                   << "SEM GTIN" << 0.0 << Por::Codigo << 5007 << 1.5;
     QTest::newRow("another supplier's pairing does not count")
         << 101 << "X-5"
+        << "RL"
         << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
 }
 
 void InvoiceTest::pairsItems() {
     QFETCH(int, fornecedor);
     QFETCH(QString, codigo);
+    QFETCH(QString, unidade);
     QFETCH(QString, gtin);
     QFETCH(double, pareadoPeloConferente);
     QFETCH(invoice::ItemPareado::Por, por);
     QFETCH(int, material);
     QFETCH(double, quantidade);
     if (pareadoPeloConferente > 0)
-        invoice::PareamentoItens::gravar(fornecedor, codigo, 5007, pareadoPeloConferente);
+        invoice::PareamentoItens::gravar(fornecedor, codigo, unidade, 5007, pareadoPeloConferente);
     invoice::NotaFiscal nota;
     invoice::ItemNotaFiscal item;
     item.codigo = codigo;
+    item.unidadeComercial = unidade;
     item.gtin = gtin;
     item.quantidadeComercial = 3;
     nota.itens = {item, item};

@@ -375,6 +375,9 @@ void InvoiceScreenTest::sideBySide_data() {
         << "A";
     QTest::newRow("item paired by the clerk, rolls of 2")
         << QByteArray() << "FS-901" << 2.0 << 20.0 << 500.0 << Answer::None << QString() << "F";
+    // FS-500 was paired in rolls: billed in pieces it is the clerk's to pair again.
+    QTest::newRow("stored code billed in another unit, paired by the clerk for it")
+        << QByteArray() << "FS-500" << 2.0 << 20.0 << 500.0 << Answer::None << QString() << "F";
 }
 
 void InvoiceScreenTest::sideBySide() {
@@ -434,7 +437,8 @@ void InvoiceScreenTest::sideBySide() {
                      QCOMPARE(red(7), boxes == 479.0 || (boxes == 480.0 && settings.isEmpty()));
                      if (filmFactor > 0) {
                          QCOMPARE(panel->rowCount(), 3);
-                         QCOMPARE(text(2, 1), QStringLiteral("Não pareado: FS-901 - FILME STRETCH"));
+                         QCOMPARE(text(2, 1),
+                                  QStringLiteral("Não pareado: %1 - FILME STRETCH").arg(filmCode));
                          host->whenModal<QInputDialog>([this](QInputDialog* material) {
                              material->setTextValue(QStringLiteral("5002 - FILME STRETCH 500MM"));
                              host->whenModal<QInputDialog>([](QInputDialog* factor) {
@@ -475,10 +479,13 @@ void InvoiceScreenTest::sideBySide() {
                            .arg(order)),
                  QStringLiteral("L2026-12|2027-11-02|%1|5001").arg(invoiced));
     if (filmFactor > 0)
-        QCOMPARE(value(QStringLiteral("SELECT codigo_material || '|' || fator_conversao::float8 FROM "
-                                      "zemta_mat.material_fornecedor WHERE codigo_fornecedor = 101 AND "
-                                      "codigo_produto = 'FS-901'")),
-                 QStringLiteral("5002|2"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT string_agg(unidade_comercial || '|' || codigo_material || '|' || "
+                                 "fator_conversao::float8, ';' ORDER BY unidade_comercial) FROM "
+                                 "zemta_mat.material_fornecedor WHERE codigo_fornecedor = 101 AND "
+                                 "codigo_produto = '%1'")
+                      .arg(filmCode)),
+            filmCode == u"FS-500" ? QStringLiteral("PC|5002|2;RL|5002|1") : QStringLiteral("PC|5002|2"));
 }
 
 // Printed through the module's report (with no printer, to the PDF file

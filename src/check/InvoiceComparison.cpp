@@ -281,7 +281,8 @@ void InvoiceComparison::pairByTheClerk(int row) {
                                 1, 0.000001, 1e9, 6, &ok);
     if (!ok)
         return;
-    invoice::PareamentoItens::gravar(check_.invoiceSupplier, item.codigo, material, factor);
+    invoice::PareamentoItens::gravar(check_.invoiceSupplier, item.codigo, item.unidadeComercial, material,
+                                     factor);
     pair();
     fill(counted_);
 }
