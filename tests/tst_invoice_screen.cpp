@@ -157,6 +157,8 @@ private slots:
     void numberTypedOverAfterTheInvoice_data();
     void numberTypedOverAfterTheInvoice();
     void divergenceReport();
+    void invoiceTextsShowAsPlainText_data();
+    void invoiceTextsShowAsPlainText();
 };
 
 enum class Change { None, Cancelled, OtherRecipient, OtherNetwork, ByteAltered, UntrustedRoot, NotStored };
@@ -529,6 +531,60 @@ void InvoiceScreenTest::divergenceReport() {
               QStringLiteral(" L2026-12 val. 02/11/2027")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + "\n---\n" + printed));
     QVERIFY2(!printed.contains(QStringLiteral("FILME STRETCH 500MM")), qPrintable(printed));
+}
+
+void InvoiceScreenTest::invoiceTextsShowAsPlainText_data() {
+    QTest::addColumn<bool>("onClosing");
+    QTest::newRow("the issuer's name in the refusal") << false;
+    QTest::newRow("an item's description in the closing's listing") << true;
+}
+
+// What the invoice says is quoted, never taken for the dialog's markup or
+// lines, and at most 48 characters of it.
+void InvoiceScreenTest::invoiceTextsShowAsPlainText() {
+    QFETCH(bool, onClosing);
+    const QString marked =
+        QStringLiteral("<b>EMBALAGENS</b> <img src=\"http://127.0.0.1:9/x.png\">\nHá diferenças "
+                       "acima da tolerância de 0,00%. Fechar assim mesmo?");
+    const QString echoed = QString(marked).replace(u'\n', u' ').left(47) + QChar(0x2026);
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed(QStringLiteral("FS-902"));
+    if (onClosing) {
+        invoice.itens[1].descricao = marked;
+    } else {
+        invoice.cnpjEmitente = QStringLiteral("98765432000110");
+        invoice.nomeEmitente = marked;
+    }
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                             "numero_ordem_compra = %1")
+                  .arg(order));
+    const QVariant interceptor = qApp->property("conferencia_messageInterceptor");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        if (onClosing) {
+            count(detail, 500);
+            scanKey(detail, invoice.chave());
+            QCOMPARE(messages(), QStringList());
+        }
+        qApp->setProperty("conferencia_messageInterceptor", QVariant());
+        host->whenModal<QMessageBox>([&](QMessageBox* box) {
+            format = box->textFormat();
+            shown = box->text();
+            (box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok))
+                ->click();
+        });
+        if (onClosing)
+            click(detail, "B_Conferir");
+        else
+            scanKey(detail, invoice.chave());
+        qApp->setProperty("conferencia_messageInterceptor", interceptor);
+    }));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(shown.contains(echoed) && !shown.contains(marked), qPrintable(shown));
 }
 
 QTEST_MAIN(InvoiceScreenTest)

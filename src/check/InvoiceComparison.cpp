@@ -1,6 +1,7 @@
 #include "check/InvoiceComparison.h"
 
 #include "check/ClosingDifferences.h"
+#include "invoice/TextoDaNota.h"
 #include "module/ModuleSettings.h"
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
@@ -9,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLocale>
 #include <QTableWidget>
 
@@ -44,6 +46,19 @@ QString lotOf(const invoice::LoteNotaFiscal& lote) {
                ? QStringLiteral("%1 val. %2")
                      .arg(lote.numero, lote.validade.toString(QStringLiteral("dd/MM/yyyy")))
                : lote.numero;
+}
+
+// A material not ordered is named by the invoice's description.
+QString echo(const QString& text) {
+    return invoice::TextoDaNota::eco(text);
+}
+
+// The clerk's pairing dialogs quote the invoice: as text, never markup.
+void quotesPlainText(QInputDialog& dialog, const QString& title, const QString& label) {
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    for (QLabel* text : dialog.findChildren<QLabel*>())
+        text->setTextFormat(Qt::PlainText);
 }
 
 QStringList headings() {
@@ -181,15 +196,15 @@ void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) cons
     differences.compare(QStringLiteral("Diferenças entre a NF-e e o pedido:"), QStringLiteral("pedido"),
                         QStringLiteral("faturado"));
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
-        differences.add(m.key(), m->name, m->ordered, m->invoiced);
+        differences.add(m.key(), echo(m->name), m->ordered, m->invoiced);
     differences.compare(QStringLiteral("Diferenças entre a NF-e e a contagem:"), QStringLiteral("faturado"),
                         QStringLiteral("conferido"));
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
-        differences.add(m.key(), m->name, m->invoiced, counted.value(m.key()));
+        differences.add(m.key(), echo(m->name), m->invoiced, counted.value(m.key()));
     for (const invoice::ItemPareado& p : unpaired_)
         differences.addUncompared(QStringLiteral("Item %1 da NF-e (%2 - %3) sem material pareado")
                                       .arg(p.item.numeroItem)
-                                      .arg(p.item.codigo, p.item.descricao));
+                                      .arg(echo(p.item.codigo), echo(p.item.descricao)));
     differences.confirm();
 }
 
@@ -267,20 +282,27 @@ void InvoiceComparison::pairByTheClerk(int row) {
     QStringList choices;
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
         choices << QLocale::c().toString(m.key()) + QStringLiteral(" - ") + m->name;
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        grid_, QStringLiteral("Parear item da NF-e"),
-        QStringLiteral("Material do item %1 - %2:").arg(item.codigo, item.descricao), choices, 0, false, &ok);
-    if (!ok)
+    const QString title = QStringLiteral("Parear item da NF-e");
+    QInputDialog materialDialog(grid_);
+    materialDialog.setComboBoxItems(choices);
+    materialDialog.setComboBoxEditable(false);
+    quotesPlainText(materialDialog, title,
+                    QStringLiteral("Material do item %1 - %2:").arg(echo(item.codigo), echo(item.descricao)));
+    if (materialDialog.exec() != QDialog::Accepted)
         return;
-    const double material = QLocale::c().toDouble(chosen.section(QStringLiteral(" - "), 0, 0));
-    const double factor =
-        QInputDialog::getDouble(grid_, QStringLiteral("Parear item da NF-e"),
-                                QStringLiteral("Quantos %1 há em um %2 do fornecedor?")
-                                    .arg(materials_.value(material).unit, item.unidadeComercial),
-                                1, 0.000001, 1e9, 6, &ok);
-    if (!ok)
+    const double material =
+        QLocale::c().toDouble(materialDialog.textValue().section(QStringLiteral(" - "), 0, 0));
+    QInputDialog factorDialog(grid_);
+    factorDialog.setInputMode(QInputDialog::DoubleInput);
+    factorDialog.setDoubleRange(0.000001, 1e9);
+    factorDialog.setDoubleDecimals(6);
+    factorDialog.setDoubleValue(1);
+    quotesPlainText(factorDialog, title,
+                    QStringLiteral("Quantos %1 há em um %2 do fornecedor?")
+                        .arg(materials_.value(material).unit, echo(item.unidadeComercial)));
+    if (factorDialog.exec() != QDialog::Accepted)
         return;
+    const double factor = factorDialog.doubleValue();
     invoice::PareamentoItens::gravar(check_.invoiceSupplier, item.codigo, item.unidadeComercial, material,
                                      factor);
     pair();
