@@ -8,6 +8,7 @@
 #include "support/ModuleHost.h"
 #include "support/NotaFiscalTeste.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -159,6 +160,7 @@ private slots:
     void divergenceReport();
     void invoiceTextsShowAsPlainText_data();
     void invoiceTextsShowAsPlainText();
+    void lotsOfAnEarlierInvoiceGo();
 };
 
 enum class Change { None, Cancelled, OtherRecipient, OtherNetwork, ByteAltered, UntrustedRoot, NotStored };
@@ -585,6 +587,45 @@ void InvoiceScreenTest::invoiceTextsShowAsPlainText() {
     }));
     QCOMPARE(format, Qt::PlainText);
     QVERIFY2(shown.contains(echoed) && !shown.contains(marked), qPrintable(shown));
+}
+
+// Closed with its invoice, reopened, closed again with no invoice read (the
+// sources since taken out of the settings): the first invoice's lots do not
+// stay as this closing's.
+void InvoiceScreenTest::lotsOfAnEarlierInvoiceGo() {
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed();
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                             "numero_ordem_compra = %1")
+                  .arg(order));
+    const QString lots = QStringLiteral("SELECT count(*) FROM zemta_mat.lote_nota_conferencia l JOIN "
+                                        "zemta_mat.item_conferencia_fisica_oc i USING "
+                                        "(id_item_conferencia_fisica_oc) WHERE i.numero_ordem_compra = %1")
+                             .arg(order);
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        count(detail, 500);
+        scanKey(detail, invoice.chave());
+        click(detail, "B_Conferir");
+    }));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(value(lots), QStringLiteral("1"));
+    host->setSettings(QByteArray());
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Reabrir"));
+        click(detail, "B_Conferir");
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        click(detail, "B_Conferir");
+    }));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(value(QStringLiteral("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE "
+                                  "numero_ordem_compra = %1")
+                       .arg(order)),
+             QStringLiteral("F"));
+    QCOMPARE(value(lots), QStringLiteral("0"));
 }
 
 QTEST_MAIN(InvoiceScreenTest)

@@ -208,10 +208,10 @@ void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) cons
     differences.confirm();
 }
 
-// In the caller's transaction: the closing that the lots go with.
+// In the caller's transaction: the closing that the lots go with. Those of an
+// earlier closing go even when no invoice was read now: they would pass for
+// this closing's.
 void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const {
-    if (grid_->isHidden())
-        return;
     TempQuery forget;
     forget->setSql(
         {QStringLiteral("DELETE FROM ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
@@ -220,6 +220,8 @@ void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const
          QStringLiteral("  WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC)")});
     forget->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
     forget->execSql();
+    if (grid_->isHidden())
+        return;
     for (const invoice::ItemPareado& p : paired_)
         for (const invoice::LoteNotaFiscal& lote : p.item.lotes) {
             TempQuery keep;

@@ -35,8 +35,8 @@ public:
     // from the invoice confirmed or refused, as set.
     void confirmClosing(const QMap<double, double>& counted) const;
     // The invoice's lots and expiry dates kept with the check's items
-    // (ZEMTA_MAT.LOTE_NOTA_CONFERENCIA), in our unit, in place of those kept before;
-    // in the caller's transaction.
+    // (ZEMTA_MAT.LOTE_NOTA_CONFERENCIA), in our unit, in place of those kept
+    // before, which go also when the panel is hidden; in the caller's transaction.
     void keepLots(double checkId, const QString& accessKey) const;
     // The divergence report: the materials whose count differs from the
     // invoice and the items paired with nothing, on the system's printer (a
