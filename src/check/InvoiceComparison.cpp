@@ -182,6 +182,7 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
         grid_->item(row, Nome)->setBackground(QColor(255, 220, 120));
         ++row;
     }
+    grid_->resizeColumnsToContents();
 }
 
 void InvoiceComparison::updateCounts(const QMap<double, double>& counted) {
