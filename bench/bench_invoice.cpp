@@ -3,7 +3,14 @@
 // issuer's network on the database, XML signature) and its items paired with
 // the check's materials, against the floor of the same run: libxml2 parsing
 // the same file plus xmlsec verifying its signature with the certificate it
-// carries, nothing else. Target: at most 1.3 times the floor.
+// carries, nothing else. Target: at most 1.3 times the floor. Then the same
+// from the clerk's side: on the purchase check (offscreen), from the key typed
+// and the key field left to the side-by-side panel painted with the 990 items'
+// materials, against the same floor.
+#include "PaintedTime.h"
+#include "Rounds.h"
+#include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "check/TF_ConferenciaFisicaRedespachoComprasDetalhe.h"
 #include "invoice/BibliotecaXmlSec.h"
 #include "invoice/ConferenciaNotaFiscal.h"
 #include "invoice/PareamentoItens.h"
@@ -11,10 +18,13 @@
 #include "support/Sql.h"
 #include "support/TestDatabase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int items = 990;
 constexpr int runs = 9;
 constexpr double target = 1.3;
+// The screen adds the key's own checks, the header's statements and the
+// panel's filling and painting to what the first figure measures.
+constexpr double screenTarget = 2.0;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -66,10 +79,37 @@ bool parseAndVerify(const QByteArray& xml) {
     return ok;
 }
 
+// The demo's open check of order 1002, shown as the list screen shows it: the
+// key typed as a scanner does (untimed), then Enter leaves the field; timed
+// until the panel is painted.
+double keyToPanel(TF_ConferenciaFisicaRedespacho& list, double checkId, const QString& key) {
+    auto* detail =
+        TF_ConferenciaFisicaRedespachoComprasDetalhe::create<TF_ConferenciaFisicaRedespachoComprasDetalhe>(
+            &list);
+    detail->ano_ordem_compra = QDate::currentDate().year();
+    detail->numero_ordem_compra = 1002;
+    detail->id_conferencia_fisica_oc = checkId;
+    detail->show();
+    QApplication::setActiveWindow(detail);
+    auto* panel = detail->findChild<QTableWidget*>(QStringLiteral("Grid_NotaFiscal"));
+    settle(detail);
+    auto* edit = detail->findChild<QLineEdit*>(QStringLiteral("Edit_ChaveNFE"));
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, key);
+    const double ms = msUntilPainted(panel->viewport(), [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+    if (panel->isHidden() || panel->rowCount() != 2)
+        qFatal("the panel shows %d rows", panel->rowCount());
+    delete detail;
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     TestDatabase db;
     QTemporaryDir work;
     const notateste::Certificados certificates =
@@ -77,7 +117,7 @@ int main(int argc, char** argv) {
     // The demo's order 1002 (supplier 102, a branch of 101, the issuer) asks
     // for 5003 and 5007: the items pair by the box's GTIN and by a code paired
     // before, alternately.
-    invoice::PareamentoItens::gravar(101, QStringLiteral("ET-100"), 5007, 1);
+    invoice::PareamentoItens::gravar(101, QStringLiteral("ET-100"), QStringLiteral("RL"), 5007, 1);
     notateste::Nota invoice;
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
     invoice.itens.clear();
@@ -128,5 +168,35 @@ int main(int argc, char** argv) {
     std::printf("  found, read, checked and paired: %8.2f ms\n", median(module));
     std::printf("  libxml2 parse + xmlsec verify:   %8.2f ms\n", median(floor));
     std::printf("  ratio %.2f (target <= %.1f): %s\n", ratio, target, ratio <= target ? "met" : "NOT MET");
+
+    // The screen reads the [NFe] section of its settings file.
+    const QString settingsFile = work.filePath(QStringLiteral("conferencia.ini"));
+    QFile ini(settingsFile);
+    ini.open(QIODevice::WriteOnly);
+    ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ini.write("[NFe]\nOrigens=pasta\nPasta=" + folder.toUtf8() + "\n");
+    ini.close();
+    qputenv("CONFERENCIA_SETTINGS", settingsFile.toLocal8Bit());
+    const double checkId =
+        testsql::rows(QStringLiteral("SELECT ID_CONFERENCIA_FISICA_OC FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC "
+                                     "WHERE NUMERO_ORDEM_COMPRA = 1002 AND SITUACAO = 'A'"))
+            .value(0)
+            .toDouble();
+    TF_ConferenciaFisicaRedespacho list;
+    std::vector<double> screen, screenFloor;
+    for (int run = 0; run < runs; ++run)
+        runInTurns(run, {[&] { screen.push_back(keyToPanel(list, checkId, invoice.chave())); },
+                         [&] {
+                             const Clock::time_point start = Clock::now();
+                             parseAndVerify(xml);
+                             screenFloor.push_back(millisecondsSince(start));
+                         }});
+    const double screenRatio = medianRatio(screen, screenFloor);
+    std::printf("From the key typed to the panel shown (purchase check, offscreen), median of %d runs:\n",
+                runs);
+    std::printf("  key field left to panel painted:  %8.2f ms\n", median(screen));
+    std::printf("  libxml2 parse + xmlsec verify:   %8.2f ms\n", median(screenFloor));
+    std::printf("  ratio %.2f (target <= %.1f): %s\n", screenRatio, screenTarget,
+                screenRatio <= screenTarget ? "met" : "NOT MET");
     return 0;
 }

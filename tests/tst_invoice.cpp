@@ -4,6 +4,7 @@
 #include "invoice/DocumentoXml.h"
 #include "invoice/LeitorNotaFiscal.h"
 #include "invoice/PareamentoItens.h"
+#include "invoice/PastaNotasFiscais.h"
 #include "platform/Error.h"
 #include "platform/soap/SoapHttpClient.h"
 #include "platform/soap/SoapMessageReader.h"
@@ -75,6 +76,22 @@ bool constata(const NotaConferida& c, Resultado resultado, const QString& texto)
     });
 }
 
+// The peak of resident memory restarts from the current one.
+void restartPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clear.open(QIODevice::WriteOnly));
+    clear.write("5");
+}
+
+long memoryKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    return QRegularExpression(QString::fromLatin1(field) + QStringLiteral(":\\s+(\\d+)"))
+        .match(QString::fromLatin1(status.readAll()))
+        .captured(1)
+        .toLong();
+}
+
 QByteArray aninhados(int niveis) {
     return "<a>" + QByteArray("<b>").repeated(niveis) + QByteArray("</b>").repeated(niveis) + "</a>";
 }
@@ -141,6 +158,15 @@ private slots:
     void refusesHostileXml_data();
     void refusesHostileXml();
     void hostileFileInTheFolderIsNamed();
+    void aFailingSourceLetsTheNextAnswer_data();
+    void aFailingSourceLetsTheNextAnswer();
+    void folderTriesTheKeysFileFirst_data();
+    void folderTriesTheKeysFileFirst();
+    void folderSearchIsBounded();
+    void oversizeInvoiceIsNeverRead_data();
+    void oversizeInvoiceIsNeverRead();
+    void dataServerAnswerAboveTheLimit_data();
+    void dataServerAnswerAboveTheLimit();
 };
 
 void InvoiceTest::readsTheInvoice() {
@@ -545,6 +571,7 @@ void InvoiceTest::pairsItems_data() {
     using Por = invoice::ItemPareado::Por;
     QTest::addColumn<int>("fornecedor");
     QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("unidade"); // the supplier's commercial unit
     QTest::addColumn<QString>("gtin");
     QTest::addColumn<double>("pareadoPeloConferente"); // factor of the clerk's pairing with 5007; 0: none
     QTest::addColumn<Por>("por");
@@ -552,38 +579,62 @@ void InvoiceTest::pairsItems_data() {
     QTest::addColumn<double>("quantidade"); // of 3 of the supplier's units, in ours
     // Order 1002 (supplier 102) asks for materials 5003 and 5007.
     QTest::newRow("stored supplier's code") << 101 << "FS-500"
+                                            << "RL"
                                             << "SEM GTIN" << 0.0 << Por::Codigo << 5002 << 3.0;
+    QTest::newRow("stored code billed in another unit") << 101 << "FS-500"
+                                                        << "PC"
+                                                        << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("GTIN-14 of a box of 100") << 102 << "X-1"
+                                             << "CX"
                                              << "17891000000035" << 0.0 << Por::Gtin << 5003 << 300.0;
     QTest::newRow("GTIN-13 of the unit") << 102 << "X-2"
+                                         << "UN"
                                          << "7891000000076" << 0.0 << Por::Gtin << 5007 << 3.0;
     QTest::newRow("GTIN of a material not in the order") << 102 << "X-3"
+                                                         << "UN"
                                                          << "7891000000014" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("no GTIN, code not paired") << 102 << "X-4"
+                                              << "UN"
                                               << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
     QTest::newRow("paired by the clerk, rolls of 12") << 102 << "X-5"
+                                                      << "RL"
                                                       << "SEM GTIN" << 12.0 << Por::Codigo << 5007 << 36.0;
+    QTest::newRow("the clerk's pairing, the unit written otherwise")
+        << 102 << "X-5"
+        << " rl"
+        << "SEM GTIN" << 0.0 << Por::Codigo << 5007 << 36.0;
     QTest::newRow("the clerk's pairing comes before the GTIN")
         << 102 << "X-6"
+        << "CX"
         << "17891000000035" << 0.5 << Por::Codigo << 5007 << 1.5;
+    QTest::newRow("the code paired again in another unit keeps both factors")
+        << 102 << "X-6"
+        << "UN"
+        << "SEM GTIN" << 0.25 << Por::Codigo << 5007 << 0.75;
+    QTest::newRow("the first unit's factor stays") << 102 << "X-6"
+                                                   << "CX"
+                                                   << "SEM GTIN" << 0.0 << Por::Codigo << 5007 << 1.5;
     QTest::newRow("another supplier's pairing does not count")
         << 101 << "X-5"
+        << "RL"
         << "SEM GTIN" << 0.0 << Por::Nenhum << 0 << 3.0;
 }
 
 void InvoiceTest::pairsItems() {
     QFETCH(int, fornecedor);
     QFETCH(QString, codigo);
+    QFETCH(QString, unidade);
     QFETCH(QString, gtin);
     QFETCH(double, pareadoPeloConferente);
     QFETCH(invoice::ItemPareado::Por, por);
     QFETCH(int, material);
     QFETCH(double, quantidade);
     if (pareadoPeloConferente > 0)
-        invoice::PareamentoItens::gravar(fornecedor, codigo, 5007, pareadoPeloConferente);
+        invoice::PareamentoItens::gravar(fornecedor, codigo, unidade, 5007, pareadoPeloConferente);
     invoice::NotaFiscal nota;
     invoice::ItemNotaFiscal item;
     item.codigo = codigo;
+    item.unidadeComercial = unidade;
     item.gtin = gtin;
     item.quantidadeComercial = 3;
     nota.itens = {item, item};
@@ -646,6 +697,204 @@ void InvoiceTest::hostileFileInTheFolderIsNamed() {
              QStringLiteral("Arquivo %1: XML da nota fiscal recusado: declaração DOCTYPE (DTD ou entidades) "
                             "não é aceita em uma NF-e.")
                  .arg(arquivo));
+}
+
+void InvoiceTest::aFailingSourceLetsTheNextAnswer_data() {
+    QTest::addColumn<QStringList>("origens"); // "servidor" is down, "pasta" may not exist
+    QTest::addColumn<bool>("pastaExiste");
+    QTest::addColumn<QString>("guardadaEm"); // "pasta", "tabela" or none
+    QTest::addColumn<QString>("dito");       // the source that answered, or the error
+    QTest::newRow("data server down, the folder answers")
+        << QStringList{"servidor", "pasta"} << true << "pasta"
+        << "pasta %2";
+    QTest::newRow("folder missing, the table answers") << QStringList{"pasta", "tabela"} << false << "tabela"
+                                                       << "tabela ZEMTA_FIS.NOTA_FISCAL_XML";
+    QTest::newRow("data server down, not in the folder")
+        << QStringList{"servidor", "pasta"} << true << QString()
+        << "Servidor %1 inacessível: Connection refused.\nXML da NF-e de chave %3 não encontrado (pasta %2).";
+    QTest::newRow("folder missing, nothing else")
+        << QStringList{"pasta"} << false << QString() << "Pasta %2 inexistente ou sem permissão de leitura.";
+}
+
+// A server down or a folder gone is no answer: the next source is asked, and
+// what failed is said when none has the invoice.
+void InvoiceTest::aFailingSourceLetsTheNextAnswer() {
+    QFETCH(QStringList, origens);
+    QFETCH(bool, pastaExiste);
+    QFETCH(QString, guardadaEm);
+    QFETCH(QString, dito);
+    const notateste::Nota n = nota();
+    const QString chave = n.chave();
+    ModuleSettings s;
+    s.nfeOrigens = origens;
+    s.nfePasta = pastaDe(QStringLiteral("falha"));
+    if (!pastaExiste)
+        QDir(s.nfePasta).removeRecursively();
+    else if (guardadaEm == u"pasta")
+        gravar(s.nfePasta + QStringLiteral("/recebida.xml"), n.xml(certificados));
+    testsql::execute(QStringLiteral("DELETE FROM ZEMTA_FIS.NOTA_FISCAL_XML"));
+    if (guardadaEm == u"tabela")
+        testsql::execute(
+            QStringLiteral("INSERT INTO ZEMTA_FIS.NOTA_FISCAL_XML (CHAVE_ACESSO, XML) VALUES (:C, :X)"),
+            {{QStringLiteral("C"), chave}, {QStringLiteral("X"), QString::fromUtf8(n.xml(certificados))}});
+    {
+        QTcpServer fechado;
+        fechado.listen(QHostAddress::LocalHost);
+        s.nfeServidor = QStringLiteral("http://127.0.0.1:%1/soap/IWS_MDE").arg(fechado.serverPort());
+    }
+    dito.replace(QStringLiteral("%1"), s.nfeServidor)
+        .replace(QStringLiteral("%2"), s.nfePasta)
+        .replace(QStringLiteral("%3"), chave);
+    if (guardadaEm.isEmpty()) {
+        QCOMPARE(errorOf([&] { ConferenciaNotaFiscal(s).conferir({chave, 1, 101}); }), dito);
+        return;
+    }
+    const NotaConferida c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+    QCOMPARE(c.origem, dito);
+    QVERIFY2(!c.recusada(), qPrintable(descrever(c)));
+}
+
+void InvoiceTest::folderTriesTheKeysFileFirst_data() {
+    QTest::addColumn<QString>("nome"); // of the invoice's file; %1 the key
+    QTest::newRow("<key>-nfe.xml") << "%1-nfe.xml";
+    QTest::newRow("<key>.xml") << "%1.xml";
+    QTest::newRow("NFe<key>.xml") << "NFe%1.xml";
+    QTest::newRow("NFe<key>-procNFe.xml") << "NFe%1-procNFe.xml";
+    QTest::newRow("nfe<key>.XML") << "nfe%1.XML";
+}
+
+// A file of another name that mentions the key (here one that would be
+// refused) is not read while the file named after the key is the invoice.
+void InvoiceTest::folderTriesTheKeysFileFirst() {
+    QFETCH(QString, nome);
+    const notateste::Nota n = nota();
+    const QString chave = n.chave();
+    ModuleSettings s;
+    s.nfeOrigens = {QStringLiteral("pasta")};
+    s.nfePasta = pastaDe(QStringLiteral("nomes"));
+    gravar(s.nfePasta + QStringLiteral("/0000-carta-correcao.xml"),
+           "<!DOCTYPE x><evento><chNFe>NFe" + chave.toLatin1() + "</chNFe></evento>");
+    gravar(s.nfePasta + u'/' + nome.arg(chave), n.xml(certificados));
+    const NotaConferida c = ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+    QCOMPARE(c.nota.chave(), chave);
+}
+
+// Only the newest files of other names are searched: a folder that keeps
+// every invoice ever received is not read whole for each key typed.
+void InvoiceTest::folderSearchIsBounded() {
+    const notateste::Nota n = nota();
+    const QString chave = n.chave();
+    ModuleSettings s;
+    s.nfeOrigens = {QStringLiteral("pasta")};
+    s.nfePasta = pastaDe(QStringLiteral("limite"));
+    const QString antiga = s.nfePasta + QStringLiteral("/recebida.xml");
+    gravar(antiga, n.xml(certificados));
+    QFile arquivo(antiga);
+    QVERIFY(arquivo.open(QIODevice::ReadWrite));
+    QVERIFY(arquivo.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    arquivo.close();
+    for (int i = 0; i < invoice::PastaNotasFiscais::OutrosMaximos; ++i)
+        gravar(s.nfePasta + QStringLiteral("/outra-%1.xml").arg(i), "<nfeProc/>");
+    QCOMPARE(
+        errorOf([&] {
+            ConferenciaNotaFiscal(s).conferir({chave, 1, 101});
+        }),
+        QStringLiteral("XML da NF-e de chave %1 não encontrado (pasta %2 (1 de %3 arquivos sem a chave no "
+                       "nome não examinados, os mais antigos)).")
+            .arg(chave, s.nfePasta)
+            .arg(invoice::PastaNotasFiscais::OutrosMaximos + 1));
+    QFile::remove(s.nfePasta + QStringLiteral("/outra-0.xml"));
+    QCOMPARE(ConferenciaNotaFiscal(s).conferir({chave, 1, 101}).nota.chave(), chave);
+}
+
+void InvoiceTest::oversizeInvoiceIsNeverRead_data() {
+    QTest::addColumn<bool>("naTabela");
+    QTest::addColumn<QString>("dito"); // %1 the key, %2 the folder, %3 the size
+    QTest::newRow("folder") << false
+                            << "XML da NF-e de chave %1 não encontrado (pasta %2 (arquivos acima de 10485760 "
+                               "bytes não lidos: %1-nfe.xml)).";
+    QTest::newRow("host table") << true
+                                << "XML da nota fiscal recusado: %3 caracteres na tabela "
+                                   "ZEMTA_FIS.NOTA_FISCAL_XML, acima do limite de 10485760 bytes.";
+}
+
+// Twice the limit, said plainly, and never held in memory.
+void InvoiceTest::oversizeInvoiceIsNeverRead() {
+    QFETCH(bool, naTabela);
+    QFETCH(QString, dito);
+    const notateste::Nota n = nota();
+    const QString chave = n.chave();
+    QByteArray xml = n.xml(certificados);
+    xml.insert(xml.lastIndexOf("</"), QByteArray(2 * DocumentoXml::TamanhoMaximo, ' '));
+    ModuleSettings s;
+    s.nfeOrigens = {naTabela ? QStringLiteral("tabela") : QStringLiteral("pasta")};
+    s.nfePasta = pastaDe(QStringLiteral("grande"));
+    testsql::execute(QStringLiteral("DELETE FROM ZEMTA_FIS.NOTA_FISCAL_XML"));
+    if (naTabela)
+        testsql::execute(
+            QStringLiteral("INSERT INTO ZEMTA_FIS.NOTA_FISCAL_XML (CHAVE_ACESSO, XML) VALUES (:C, :X)"),
+            {{QStringLiteral("C"), chave}, {QStringLiteral("X"), QString::fromUtf8(xml)}});
+    else
+        gravar(s.nfePasta + QStringLiteral("/%1-nfe.xml").arg(chave), xml);
+    dito.replace(QStringLiteral("%1"), chave)
+        .replace(QStringLiteral("%2"), s.nfePasta)
+        .replace(QStringLiteral("%3"), QString::number(xml.size()));
+    xml.clear();
+    xml.squeeze();
+    ConferenciaNotaFiscal conferencia(s);
+    restartPeakMemory();
+    const long antes = memoryKb("VmRSS");
+    QCOMPARE(errorOf([&] { conferencia.conferir({chave, 1, 101}); }), dito);
+    const long acrescimo = memoryKb("VmHWM") - antes;
+    QVERIFY2(acrescimo < DocumentoXml::TamanhoMaximo / 1024, qPrintable(QString::number(acrescimo)));
+}
+
+void InvoiceTest::dataServerAnswerAboveTheLimit_data() {
+    QTest::addColumn<bool>("comprimentoDito"); // Content-Length sent, or the body streams without one
+    QTest::newRow("Content-Length above the limit") << true;
+    QTest::newRow("streamed beyond the limit") << false;
+}
+
+// A server that sends 100 MB where 1 MB is the limit: refused as the limit
+// passes, the rest neither fetched nor held (the network thread reads ahead
+// of the check by some megabytes).
+void InvoiceTest::dataServerAnswerAboveTheLimit() {
+    QFETCH(bool, comprimentoDito);
+    constexpr qint64 limite = 1024 * 1024;
+    constexpr qint64 enviado = 100 * limite;
+    QTcpServer servidor;
+    QVERIFY(servidor.listen(QHostAddress::LocalHost));
+    qint64 escrito = 0;
+    const QByteArray pedaco(64 * 1024, ' ');
+    QObject::connect(&servidor, &QTcpServer::newConnection, &servidor, [&] {
+        QTcpSocket* conexao = servidor.nextPendingConnection();
+        const auto continuar = [&, conexao] {
+            if (conexao->bytesToWrite() < 4 * pedaco.size() && escrito < enviado) {
+                escrito += conexao->write(pedaco);
+                if (escrito >= enviado)
+                    conexao->disconnectFromHost();
+            }
+        };
+        QObject::connect(conexao, &QTcpSocket::bytesWritten, conexao, continuar);
+        conexao->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n" +
+                       (comprimentoDito ? "Content-Length: " + QByteArray::number(enviado) + "\r\n"
+                                        : QByteArray("Connection: close\r\n")) +
+                       "\r\n<soap:Envelope>");
+        continuar();
+    });
+    const platform::soap::SoapHttpClient cliente(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/soap/IWS_MDE").arg(servidor.serverPort())), limite,
+        std::chrono::seconds(30));
+    restartPeakMemory();
+    const long antes = memoryKb("VmRSS");
+    QCOMPARE(
+        errorOf([&] { cliente.post(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"), "<e/>"); }),
+        QStringLiteral("Resposta do servidor http://127.0.0.1:%1/soap/IWS_MDE acima do limite de %2 bytes.")
+            .arg(servidor.serverPort())
+            .arg(limite));
+    QVERIFY2(escrito < enviado / 2, qPrintable(QString::number(escrito)));
+    const long acrescimo = memoryKb("VmHWM") - antes;
+    QVERIFY2(acrescimo < enviado / 4 / 1024, qPrintable(QString::number(acrescimo)));
 }
 
 QTEST_GUILESS_MAIN(InvoiceTest)

@@ -8,6 +8,7 @@
 #include "support/ModuleHost.h"
 #include "support/NotaFiscalTeste.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -50,9 +52,10 @@ QString value(const QString& sql) {
 // bills 20 boxes of 25 UN of 5001 (paired by the box's GTIN) and the film
 // under the supplier's code (FS-500 was paired earlier with 5002: 20 RL), in
 // rolls or, for a code the clerk pairs with a factor, in pieces.
-QVector<notateste::Item> billed(const QString& filmCode = QStringLiteral("FS-500"), double filmFactor = 0) {
+QVector<notateste::Item> billed(const QString& filmCode = QStringLiteral("FS-500"), double filmFactor = 0,
+                                double boxes = 20) {
     return {{QStringLiteral("CX-604020"), QStringLiteral("17891000000011"),
-             QStringLiteral("CAIXA PAPELAO 60X40X20"), QStringLiteral("CX"), 20, 12.5,
+             QStringLiteral("CAIXA PAPELAO 60X40X20"), QStringLiteral("CX"), boxes, 12.5,
              QStringLiteral("L2026-12")},
             {filmCode, QStringLiteral("SEM GTIN"), QStringLiteral("FILME STRETCH"),
              filmFactor > 0 ? QStringLiteral("PC") : QStringLiteral("RL"),
@@ -155,6 +158,9 @@ private slots:
     void numberTypedOverAfterTheInvoice_data();
     void numberTypedOverAfterTheInvoice();
     void divergenceReport();
+    void invoiceTextsShowAsPlainText_data();
+    void invoiceTextsShowAsPlainText();
+    void lotsOfAnEarlierInvoiceGo();
 };
 
 enum class Change { None, Cancelled, OtherRecipient, OtherNetwork, ByteAltered, UntrustedRoot, NotStored };
@@ -322,6 +328,7 @@ void InvoiceScreenTest::sideBySide_data() {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("filmCode");
     QTest::addColumn<double>("filmFactor"); // the clerk's pairing of filmCode; 0: none
+    QTest::addColumn<double>("billed");     // boxes of 25 UN invoiced; 20 ordered
     QTest::addColumn<double>("boxes");      // counted, in UN
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("message"); // the closing's, %1 and %2 the quantities in the user's locale
@@ -329,55 +336,85 @@ void InvoiceScreenTest::sideBySide_data() {
     const QString billedMore = QStringLiteral("Diferenças entre a NF-e e a contagem:\rMaterial 5001 - CAIXA "
                                               "PAPELÃO 60X40X20: faturado %1, conferido %2\r");
     QTest::newRow("invoice matches the count")
-        << QByteArray() << "FS-500" << 0.0 << 500.0 << Answer::None << QString() << "F";
+        << QByteArray() << "FS-500" << 0.0 << 20.0 << 500.0 << Answer::None << QString() << "F";
     QTest::newRow("billed more than counted, confirmed")
-        << QByteArray() << "FS-500" << 0.0 << 480.0 << Answer::Yes
+        << QByteArray() << "FS-500" << 0.0 << 20.0 << 480.0 << Answer::Yes
         << billedMore + "Há diferenças acima da tolerância de %3. Fechar assim mesmo?"
         << "F";
     QTest::newRow("billed more than counted, not confirmed")
-        << QByteArray() << "FS-500" << 0.0 << 480.0 << Answer::No
+        << QByteArray() << "FS-500" << 0.0 << 20.0 << 480.0 << Answer::No
         << billedMore + "Há diferenças acima da tolerância de %3. Fechar assim mesmo?"
         << "A";
-    QTest::newRow("difference at the tolerance's edge")
-        << QByteArray("Tolerancia=4\n") << "FS-500" << 0.0 << 480.0 << Answer::None << billedMore << "F";
+    QTest::newRow("difference at the tolerance's edge") << QByteArray("Tolerancia=4\n") << "FS-500" << 0.0
+                                                        << 20.0 << 480.0 << Answer::None << billedMore << "F";
     QTest::newRow("just beyond the tolerance, closing refused")
-        << QByteArray("Tolerancia=4\nRecusarDivergencia=S\n") << "FS-500" << 0.0 << 479.0 << Answer::None
-        << billedMore + "Fechamento não permitido: há diferenças acima da tolerância de %3."
+        << QByteArray("Tolerancia=4\nRecusarDivergencia=S\n") << "FS-500" << 0.0 << 20.0 << 479.0
+        << Answer::None << billedMore + "Fechamento não permitido: há diferenças acima da tolerância de %3."
         << "A";
     QTest::newRow("item paired with nothing, not confirmed")
-        << QByteArray() << "FS-900" << 0.0 << 500.0 << Answer::No
-        << "Diferenças entre a NF-e e a contagem:\rMaterial 5002 - FILME STRETCH 500MM: faturado %4, "
+        << QByteArray() << "FS-900" << 0.0 << 20.0 << 500.0 << Answer::No
+        << "Diferenças entre a NF-e e o pedido:\rMaterial 5002 - FILME STRETCH 500MM: pedido %5, faturado "
+           "%4\rDiferenças entre a NF-e e a contagem:\rMaterial 5002 - FILME STRETCH 500MM: faturado %4, "
            "conferido %5\rItem 2 da NF-e (FS-900 - FILME STRETCH) sem material pareado\rHá diferenças "
            "acima da tolerância de %3. Fechar assim mesmo?"
         << "A";
+    const QString billedMoreThanOrdered =
+        QStringLiteral("Diferenças entre a NF-e e o pedido:\rMaterial 5001 - CAIXA PAPELÃO 60X40X20: pedido "
+                       "%6, faturado %1\r");
+    QTest::newRow("billed more than ordered, counted as billed, not confirmed")
+        << QByteArray() << "FS-500" << 0.0 << 21.0 << 525.0 << Answer::No
+        << billedMoreThanOrdered + "Há diferenças acima da tolerância de %3. Fechar assim mesmo?"
+        << "A";
+    QTest::newRow("billed more than ordered, confirmed")
+        << QByteArray() << "FS-500" << 0.0 << 21.0 << 525.0 << Answer::Yes
+        << billedMoreThanOrdered + "Há diferenças acima da tolerância de %3. Fechar assim mesmo?"
+        << "F";
+    QTest::newRow("billed more than ordered, within the tolerance")
+        << QByteArray("Tolerancia=5\n") << "FS-500" << 0.0 << 21.0 << 525.0 << Answer::None
+        << billedMoreThanOrdered << "F";
+    QTest::newRow("billed more than ordered, closing refused")
+        << QByteArray("Tolerancia=4\nRecusarDivergencia=S\n") << "FS-500" << 0.0 << 21.0 << 525.0
+        << Answer::None
+        << billedMoreThanOrdered + "Fechamento não permitido: há diferenças acima da tolerância de %3."
+        << "A";
     QTest::newRow("item paired by the clerk, rolls of 2")
-        << QByteArray() << "FS-901" << 2.0 << 500.0 << Answer::None << QString() << "F";
+        << QByteArray() << "FS-901" << 2.0 << 20.0 << 500.0 << Answer::None << QString() << "F";
+    // FS-500 was paired in rolls: billed in pieces it is the clerk's to pair again.
+    QTest::newRow("stored code billed in another unit, paired by the clerk for it")
+        << QByteArray() << "FS-500" << 2.0 << 20.0 << 500.0 << Answer::None << QString() << "F";
 }
 
 void InvoiceScreenTest::sideBySide() {
     QFETCH(QByteArray, settings);
     QFETCH(QString, filmCode);
     QFETCH(double, filmFactor);
+    QFETCH(double, billed);
     QFETCH(double, boxes);
     QFETCH(Answer, answer);
     QFETCH(QString, message);
     QFETCH(QString, situation);
     notateste::Nota invoice;
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
-    invoice.itens = billed(filmCode, filmFactor);
+    invoice.itens = ::billed(filmCode, filmFactor, billed);
     const QByteArray xml = invoice.xml(certificates);
+    const double invoiced = billed * 25;
     configure(Source::Folder, xml, invoice.chave(), 0, QString());
     host->setSettings("[NFe]\nOrigens=pasta\nPasta=" + folder.toUtf8() + "\n" + settings);
     db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
                              "numero_ordem_compra = %1")
                   .arg(order));
     const QLocale locale;
-    const QString tolerance = locale.toString(settings.contains("Tolerancia=4") ? 4.0 : 0.0, 'f', 2) + u'%';
-    message.replace(QStringLiteral("%1"), locale.toString(500.0, 'f', 4))
+    const double percent = QRegularExpression(QStringLiteral("Tolerancia=(\\d+)"))
+                               .match(QString::fromLatin1(settings))
+                               .captured(1)
+                               .toDouble();
+    const QString tolerance = locale.toString(percent, 'f', 2) + u'%';
+    message.replace(QStringLiteral("%1"), locale.toString(invoiced, 'f', 4))
         .replace(QStringLiteral("%2"), locale.toString(boxes, 'f', 4))
         .replace(QStringLiteral("%3"), tolerance)
         .replace(QStringLiteral("%4"), locale.toString(0.0, 'f', 4))
-        .replace(QStringLiteral("%5"), locale.toString(20.0, 'f', 4));
+        .replace(QStringLiteral("%5"), locale.toString(20.0, 'f', 4))
+        .replace(QStringLiteral("%6"), locale.toString(500.0, 'f', 4));
     host->answer = answer == Answer::No ? int(QMessageBox::No) : int(QMessageBox::Yes);
 
     showTodaysPurchases();
@@ -391,16 +428,21 @@ void InvoiceScreenTest::sideBySide() {
                      QVERIFY(panel->isVisible());
                      const auto text = [&](int row, int column) { return panel->item(row, column)->text(); };
                      QCOMPARE(text(0, 0), QStringLiteral("5001"));
-                     QCOMPARE(text(0, 3), locale.toString(500.0, 'f', 4)); // ordered
-                     QCOMPARE(text(0, 4), locale.toString(500.0, 'f', 4)); // 20 boxes of 25
-                     QCOMPARE(text(0, 5), locale.toString(boxes, 'f', 4));
-                     QCOMPARE(text(0, 6), locale.toString(boxes - 500, 'f', 4));
-                     QCOMPARE(text(0, 7), QStringLiteral("L2026-12 val. 02/11/2027"));
-                     QCOMPARE(panel->item(0, 6)->background().color() == QColor(255, 160, 160),
-                              boxes == 479.0 || (boxes == 480.0 && settings.isEmpty()));
+                     QCOMPARE(text(0, 3), locale.toString(500.0, 'f', 4));    // ordered
+                     QCOMPARE(text(0, 4), locale.toString(invoiced, 'f', 4)); // boxes of 25
+                     QCOMPARE(text(0, 5), locale.toString(invoiced - 500, 'f', 4));
+                     QCOMPARE(text(0, 6), locale.toString(boxes, 'f', 4));
+                     QCOMPARE(text(0, 7), locale.toString(boxes - invoiced, 'f', 4));
+                     QCOMPARE(text(0, 8), QStringLiteral("L2026-12 val. 02/11/2027"));
+                     const auto red = [&](int column) {
+                         return panel->item(0, column)->background().color() == QColor(255, 160, 160);
+                     };
+                     QCOMPARE(red(5), invoiced > 500 && percent < 5);
+                     QCOMPARE(red(7), boxes == 479.0 || (boxes == 480.0 && settings.isEmpty()));
                      if (filmFactor > 0) {
                          QCOMPARE(panel->rowCount(), 3);
-                         QCOMPARE(text(2, 1), QStringLiteral("Não pareado: FS-901 - FILME STRETCH"));
+                         QCOMPARE(text(2, 1),
+                                  QStringLiteral("Não pareado: %1 - FILME STRETCH").arg(filmCode));
                          host->whenModal<QInputDialog>([this](QInputDialog* material) {
                              material->setTextValue(QStringLiteral("5002 - FILME STRETCH 500MM"));
                              host->whenModal<QInputDialog>([](QInputDialog* factor) {
@@ -418,6 +460,7 @@ void InvoiceScreenTest::sideBySide() {
                          QCOMPARE(messages(), QStringList());
                          QCOMPARE(panel->rowCount(), 2);
                          QCOMPARE(text(1, 4), locale.toString(20.0, 'f', 4));
+                         QCOMPARE(text(1, 5), locale.toString(0.0, 'f', 4));
                      }
                      click(detail, "B_Conferir");
                      const QStringList shown = messages();
@@ -438,12 +481,15 @@ void InvoiceScreenTest::sideBySide() {
                            "zemta_mat.lote_nota_conferencia l JOIN zemta_mat.item_conferencia_fisica_oc "
                            "i USING (id_item_conferencia_fisica_oc) WHERE i.numero_ordem_compra = %1")
                            .arg(order)),
-                 QStringLiteral("L2026-12|2027-11-02|500|5001"));
+                 QStringLiteral("L2026-12|2027-11-02|%1|5001").arg(invoiced));
     if (filmFactor > 0)
-        QCOMPARE(value(QStringLiteral("SELECT codigo_material || '|' || fator_conversao::float8 FROM "
-                                      "zemta_mat.material_fornecedor WHERE codigo_fornecedor = 101 AND "
-                                      "codigo_produto = 'FS-901'")),
-                 QStringLiteral("5002|2"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT string_agg(unidade_comercial || '|' || codigo_material || '|' || "
+                                 "fator_conversao::float8, ';' ORDER BY unidade_comercial) FROM "
+                                 "zemta_mat.material_fornecedor WHERE codigo_fornecedor = 101 AND "
+                                 "codigo_produto = '%1'")
+                      .arg(filmCode)),
+            filmCode == u"FS-500" ? QStringLiteral("PC|5002|2;RL|5002|1") : QStringLiteral("PC|5002|2"));
 }
 
 // Printed through the module's report (with no printer, to the PDF file
@@ -482,10 +528,104 @@ void InvoiceScreenTest::divergenceReport() {
           QStringLiteral("Ordem de Compra: %1/1001").arg(QDate::currentDate().year()),
           QStringLiteral("NF-e: 4521 série 1"), QStringLiteral("Chave de Acesso: ") + invoice.chave(),
           QStringLiteral("5001 CAIXA PAPELÃO 60X40X20 UN ") + locale.toString(500.0, 'f', 4) + u' ' +
-              locale.toString(500.0, 'f', 4) + u' ' + locale.toString(480.0, 'f', 4) + u' ' +
-              locale.toString(-20.0, 'f', 4) + QStringLiteral(" L2026-12 val. 02/11/2027")})
+              locale.toString(500.0, 'f', 4) + u' ' + locale.toString(0.0, 'f', 4) + u' ' +
+              locale.toString(480.0, 'f', 4) + u' ' + locale.toString(-20.0, 'f', 4) +
+              QStringLiteral(" L2026-12 val. 02/11/2027")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + "\n---\n" + printed));
     QVERIFY2(!printed.contains(QStringLiteral("FILME STRETCH 500MM")), qPrintable(printed));
+}
+
+void InvoiceScreenTest::invoiceTextsShowAsPlainText_data() {
+    QTest::addColumn<bool>("onClosing");
+    QTest::newRow("the issuer's name in the refusal") << false;
+    QTest::newRow("an item's description in the closing's listing") << true;
+}
+
+// What the invoice says is quoted, never taken for the dialog's markup or
+// lines, and at most 48 characters of it.
+void InvoiceScreenTest::invoiceTextsShowAsPlainText() {
+    QFETCH(bool, onClosing);
+    const QString marked =
+        QStringLiteral("<b>EMBALAGENS</b> <img src=\"http://127.0.0.1:9/x.png\">\nHá diferenças "
+                       "acima da tolerância de 0,00%. Fechar assim mesmo?");
+    const QString echoed = QString(marked).replace(u'\n', u' ').left(47) + QChar(0x2026);
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed(QStringLiteral("FS-902"));
+    if (onClosing) {
+        invoice.itens[1].descricao = marked;
+    } else {
+        invoice.cnpjEmitente = QStringLiteral("98765432000110");
+        invoice.nomeEmitente = marked;
+    }
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                             "numero_ordem_compra = %1")
+                  .arg(order));
+    const QVariant interceptor = qApp->property("conferencia_messageInterceptor");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        if (onClosing) {
+            count(detail, 500);
+            scanKey(detail, invoice.chave());
+            QCOMPARE(messages(), QStringList());
+        }
+        qApp->setProperty("conferencia_messageInterceptor", QVariant());
+        host->whenModal<QMessageBox>([&](QMessageBox* box) {
+            format = box->textFormat();
+            shown = box->text();
+            (box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok))
+                ->click();
+        });
+        if (onClosing)
+            click(detail, "B_Conferir");
+        else
+            scanKey(detail, invoice.chave());
+        qApp->setProperty("conferencia_messageInterceptor", interceptor);
+    }));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(shown.contains(echoed) && !shown.contains(marked), qPrintable(shown));
+}
+
+// Closed with its invoice, reopened, closed again with no invoice read (the
+// sources since taken out of the settings): the first invoice's lots do not
+// stay as this closing's.
+void InvoiceScreenTest::lotsOfAnEarlierInvoiceGo() {
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed();
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                             "numero_ordem_compra = %1")
+                  .arg(order));
+    const QString lots = QStringLiteral("SELECT count(*) FROM zemta_mat.lote_nota_conferencia l JOIN "
+                                        "zemta_mat.item_conferencia_fisica_oc i USING "
+                                        "(id_item_conferencia_fisica_oc) WHERE i.numero_ordem_compra = %1")
+                             .arg(order);
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        count(detail, 500);
+        scanKey(detail, invoice.chave());
+        click(detail, "B_Conferir");
+    }));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(value(lots), QStringLiteral("1"));
+    host->setSettings(QByteArray());
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Reabrir"));
+        click(detail, "B_Conferir");
+        QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
+        click(detail, "B_Conferir");
+    }));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(value(QStringLiteral("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE "
+                                  "numero_ordem_compra = %1")
+                       .arg(order)),
+             QStringLiteral("F"));
+    QCOMPARE(value(lots), QStringLiteral("0"));
 }
 
 QTEST_MAIN(InvoiceScreenTest)

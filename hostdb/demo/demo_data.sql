@@ -67,9 +67,9 @@ INSERT INTO zemta_mat.material_codigo_barras (codigo_barras, codigo_material, qu
   ('07891000000083', 5008, 1);
 
 -- Product codes of supplier 101 already paired with our materials.
-INSERT INTO zemta_mat.material_fornecedor (codigo_fornecedor, codigo_produto, codigo_material, fator_conversao,
-                                          usuario_inclusao, data_inclusao) VALUES
-  (101, 'FS-500', 5002, 1, 'ZEMTA$ADMIN', current_date);
+INSERT INTO zemta_mat.material_fornecedor (codigo_fornecedor, codigo_produto, unidade_comercial, codigo_material,
+                                          fator_conversao, usuario_inclusao, data_inclusao) VALUES
+  (101, 'FS-500', 'RL', 5002, 1, 'ZEMTA$ADMIN', current_date);
 
 INSERT INTO zemta_mat.local_entrega VALUES (1, 'ALMOXARIFADO CENTRAL'), (2, 'DOCA 3 - EXPEDIÇÃO'), (3, 'ALMOXARIFADO FRIGORÍFICO');
 

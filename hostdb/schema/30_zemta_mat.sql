@@ -193,15 +193,17 @@ CREATE INDEX ix_material_codigo_barras_mat ON zemta_mat.material_codigo_barras (
 
 -- The supplier's product codes (cProd of its invoices) paired with our
 -- materials, once, by the receiving clerk: how many of our units one of the
--- supplier's commercial units holds.
+-- supplier's commercial units (uCom, upper case) holds. A code billed in
+-- another unit is paired again, for that unit.
 CREATE TABLE zemta_mat.material_fornecedor (
   codigo_fornecedor numeric(8) NOT NULL,
   codigo_produto    varchar(60) NOT NULL,
+  unidade_comercial varchar(6) NOT NULL,
   codigo_material   numeric(8) NOT NULL,
   fator_conversao   numeric(15,6) NOT NULL DEFAULT 1,
   usuario_inclusao  varchar(30),
   data_inclusao     oracle.date,
-  CONSTRAINT pk_material_fornecedor PRIMARY KEY (codigo_fornecedor, codigo_produto),
+  CONSTRAINT pk_material_fornecedor PRIMARY KEY (codigo_fornecedor, codigo_produto, unidade_comercial),
   CONSTRAINT fk_material_fornecedor_forn FOREIGN KEY (codigo_fornecedor) REFERENCES zemta_mat.fornecedor,
   CONSTRAINT fk_material_fornecedor_mat FOREIGN KEY (codigo_material) REFERENCES zemta_mat.material,
   CONSTRAINT ck_material_fornecedor_fator CHECK (fator_conversao > 0)

@@ -46,8 +46,9 @@ void BlindCount::confirmClosing(double company, double year, double orderNumber,
     q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(year);
     q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(orderNumber);
     q->open();
-    ClosingDifferences differences(QStringLiteral("Diferenças da contagem:"), QStringLiteral("esperado"),
-                                   setting.tolerance, setting.refuse);
+    ClosingDifferences differences(setting.tolerance, setting.refuse);
+    differences.compare(QStringLiteral("Diferenças da contagem:"), QStringLiteral("esperado"),
+                        QStringLiteral("conferido"));
     for (; !q->eof(); q->next()) {
         const double material = q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
         if (counted.contains(material))

@@ -12,34 +12,48 @@ QString ClosingDifferences::quantity(double value) {
     return QLocale().toString(value, 'f', 4);
 }
 
-ClosingDifferences::ClosingDifferences(QString heading, QString expectedWord, double tolerance, bool refuse)
-    : heading_(std::move(heading)), expectedWord_(std::move(expectedWord)), tolerance_(tolerance),
-      refuse_(refuse) {}
+ClosingDifferences::ClosingDifferences(double tolerance, bool refuse)
+    : tolerance_(tolerance), refuse_(refuse) {}
 
-bool ClosingDifferences::beyond(double expected, double counted) const {
-    if (!std::isfinite(expected) || !std::isfinite(counted))
-        return true;
-    return std::abs(counted - expected) > std::abs(expected) * tolerance_ / 100 + 0.00005;
+void ClosingDifferences::compare(QString heading, QString expectedWord, QString comparedWord) {
+    listings_.push_back({std::move(heading), std::move(expectedWord), std::move(comparedWord), QString()});
 }
 
-void ClosingDifferences::add(double material, const QString& name, double expected, double counted) {
-    if (std::abs(counted - expected) < 0.00005)
+ClosingDifferences::Listing& ClosingDifferences::current() {
+    if (listings_.empty())
+        compare(QString(), QString(), QString());
+    return listings_.back();
+}
+
+bool ClosingDifferences::beyond(double expected, double compared) const {
+    if (!std::isfinite(expected) || !std::isfinite(compared))
+        return true;
+    return std::abs(compared - expected) > std::abs(expected) * tolerance_ / 100 + 0.00005;
+}
+
+void ClosingDifferences::add(double material, const QString& name, double expected, double compared) {
+    if (std::abs(compared - expected) < 0.00005)
         return;
-    beyond_ = beyond_ || beyond(expected, counted);
-    listing_ +=
-        QStringLiteral("\rMaterial %1 - %2: %3 %4, conferido %5")
-            .arg(QLocale::c().toString(material), name, expectedWord_, quantity(expected), quantity(counted));
+    beyond_ = beyond_ || beyond(expected, compared);
+    Listing& listing = current();
+    listing.lines += QStringLiteral("\rMaterial %1 - %2: %3 %4, %5 %6")
+                         .arg(QLocale::c().toString(material), name, listing.expectedWord, quantity(expected),
+                              listing.comparedWord, quantity(compared));
 }
 
 void ClosingDifferences::addUncompared(const QString& text) {
     beyond_ = true;
-    listing_ += u'\r' + text;
+    current().lines += u'\r' + text;
 }
 
 void ClosingDifferences::confirm() const {
-    if (listing_.isEmpty())
+    QStringList said;
+    for (const Listing& listing : listings_)
+        if (!listing.lines.isEmpty())
+            said << listing.heading + listing.lines;
+    if (said.isEmpty())
         return;
-    const QString listing = heading_ + listing_ + u'\r';
+    const QString listing = said.join(u'\r') + u'\r';
     const QString tolerance = QLocale().toString(tolerance_, 'f', 2) + u'%';
     if (!beyond_) {
         MessageService::information(listing);

@@ -1,6 +1,7 @@
 #include "check/InvoiceComparison.h"
 
 #include "check/ClosingDifferences.h"
+#include "invoice/TextoDaNota.h"
 #include "module/ModuleSettings.h"
 #include "platform/db/Database.h"
 #include "platform/db/TempQuery.h"
@@ -9,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLocale>
 #include <QTableWidget>
 
@@ -16,7 +18,20 @@ using platform::db::TempQuery;
 
 namespace {
 
-enum Column { Material, Nome, Unidade, Pedido, Faturado, Conferido, Diferenca, Lotes, Columns };
+enum Column {
+    Material,
+    Nome,
+    Unidade,
+    Pedido,
+    Faturado,
+    DiferencaPedido,
+    Conferido,
+    DiferencaConferido,
+    Lotes,
+    Columns
+};
+
+const QColor beyondTolerance(255, 160, 160);
 
 QTableWidgetItem* cell(const QString& text, bool number = false) {
     auto* item = new QTableWidgetItem(text);
@@ -33,6 +48,27 @@ QString lotOf(const invoice::LoteNotaFiscal& lote) {
                : lote.numero;
 }
 
+// A material not ordered is named by the invoice's description.
+QString echo(const QString& text) {
+    return invoice::TextoDaNota::eco(text);
+}
+
+// The clerk's pairing dialogs quote the invoice: as text, never markup.
+void quotesPlainText(QInputDialog& dialog, const QString& title, const QString& label) {
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    for (QLabel* text : dialog.findChildren<QLabel*>())
+        text->setTextFormat(Qt::PlainText);
+}
+
+QStringList headings() {
+    return {QStringLiteral("Material"),  QStringLiteral("Nome"),
+            QStringLiteral("Unidade"),   QStringLiteral("Pedido"),
+            QStringLiteral("Faturado"),  QStringLiteral("Faturado - Pedido"),
+            QStringLiteral("Conferido"), QStringLiteral("Conferido - Faturado"),
+            QStringLiteral("Lotes NF-e")};
+}
+
 } // namespace
 
 InvoiceComparison::InvoiceComparison(QTableWidget* grid, QWidget* printButton)
@@ -41,10 +77,7 @@ InvoiceComparison::InvoiceComparison(QTableWidget* grid, QWidget* printButton)
     tolerance_ = settings.nfeTolerancia;
     refuse_ = settings.nfeRecusarDivergencia;
     grid_->setColumnCount(Columns);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Material"), QStringLiteral("Nome"),
-                                      QStringLiteral("Unidade"), QStringLiteral("Pedido"),
-                                      QStringLiteral("Faturado"), QStringLiteral("Conferido"),
-                                      QStringLiteral("Diferença"), QStringLiteral("Lotes NF-e")});
+    grid_->setHorizontalHeaderLabels(headings());
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     platform::ui::connectHandler(grid_, &QTableWidget::cellDoubleClicked, this,
@@ -113,7 +146,7 @@ void InvoiceComparison::pair() {
 
 void InvoiceComparison::fill(const QMap<double, double>& counted) {
     counted_ = counted;
-    const ClosingDifferences rule(QString(), QString(), tolerance_, refuse_);
+    const ClosingDifferences rule(tolerance_, refuse_);
     grid_->setRowCount(int(materials_.size() + unpaired_.size()));
     int row = 0;
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m, ++row) {
@@ -123,13 +156,16 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
                                 m->unit,
                                 ClosingDifferences::quantity(m->ordered),
                                 ClosingDifferences::quantity(m->invoiced),
+                                ClosingDifferences::quantity(m->invoiced - m->ordered),
                                 ClosingDifferences::quantity(count),
                                 ClosingDifferences::quantity(count - m->invoiced),
                                 m->lots.join(QStringLiteral("; "))};
         for (int c = 0; c < Columns; ++c)
-            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
+            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= DiferencaConferido));
+        if (rule.beyond(m->ordered, m->invoiced))
+            grid_->item(row, DiferencaPedido)->setBackground(beyondTolerance);
         if (rule.beyond(m->invoiced, count))
-            grid_->item(row, Diferenca)->setBackground(QColor(255, 160, 160));
+            grid_->item(row, DiferencaConferido)->setBackground(beyondTolerance);
     }
     for (const invoice::ItemPareado& p : unpaired_) {
         const QStringList texts{QString(),
@@ -139,12 +175,14 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
                                 ClosingDifferences::quantity(p.item.quantidadeComercial),
                                 QString(),
                                 QString(),
+                                QString(),
                                 QString()};
         for (int c = 0; c < Columns; ++c)
-            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= Diferenca));
+            grid_->setItem(row, c, cell(texts[c], c >= Pedido && c <= DiferencaConferido));
         grid_->item(row, Nome)->setBackground(QColor(255, 220, 120));
         ++row;
     }
+    grid_->resizeColumnsToContents();
 }
 
 void InvoiceComparison::updateCounts(const QMap<double, double>& counted) {
@@ -155,21 +193,26 @@ void InvoiceComparison::updateCounts(const QMap<double, double>& counted) {
 void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) const {
     if (grid_->isHidden())
         return;
-    ClosingDifferences differences(QStringLiteral("Diferenças entre a NF-e e a contagem:"),
-                                   QStringLiteral("faturado"), tolerance_, refuse_);
+    ClosingDifferences differences(tolerance_, refuse_);
+    differences.compare(QStringLiteral("Diferenças entre a NF-e e o pedido:"), QStringLiteral("pedido"),
+                        QStringLiteral("faturado"));
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
-        differences.add(m.key(), m->name, m->invoiced, counted.value(m.key()));
+        differences.add(m.key(), echo(m->name), m->ordered, m->invoiced);
+    differences.compare(QStringLiteral("Diferenças entre a NF-e e a contagem:"), QStringLiteral("faturado"),
+                        QStringLiteral("conferido"));
+    for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
+        differences.add(m.key(), echo(m->name), m->invoiced, counted.value(m.key()));
     for (const invoice::ItemPareado& p : unpaired_)
         differences.addUncompared(QStringLiteral("Item %1 da NF-e (%2 - %3) sem material pareado")
                                       .arg(p.item.numeroItem)
-                                      .arg(p.item.codigo, p.item.descricao));
+                                      .arg(echo(p.item.codigo), echo(p.item.descricao)));
     differences.confirm();
 }
 
-// In the caller's transaction: the closing that the lots go with.
+// In the caller's transaction: the closing that the lots go with. Those of an
+// earlier closing go even when no invoice was read now: they would pass for
+// this closing's.
 void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const {
-    if (grid_->isHidden())
-        return;
     TempQuery forget;
     forget->setSql(
         {QStringLiteral("DELETE FROM ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
@@ -178,6 +221,8 @@ void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const
          QStringLiteral("  WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC)")});
     forget->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
     forget->execSql();
+    if (grid_->isHidden())
+        return;
     for (const invoice::ItemPareado& p : paired_)
         for (const invoice::LoteNotaFiscal& lote : p.item.lotes) {
             TempQuery keep;
@@ -212,7 +257,8 @@ void InvoiceComparison::printDivergences(const std::vector<std::pair<QString, QS
     std::vector<QStringList> rows;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         const bool unpaired = grid_->item(row, Material)->text().isEmpty();
-        if (!unpaired && QLocale().toDouble(grid_->item(row, Diferenca)->text()) == 0)
+        if (!unpaired && QLocale().toDouble(grid_->item(row, DiferencaPedido)->text()) == 0 &&
+            QLocale().toDouble(grid_->item(row, DiferencaConferido)->text()) == 0)
             continue;
         QStringList cells;
         for (int c = 0; c < Columns; ++c)
@@ -222,10 +268,10 @@ void InvoiceComparison::printDivergences(const std::vector<std::pair<QString, QS
     platform::ui::TableReport report;
     report.title = QStringLiteral("Relação Divergências NF-e x Conferência Física");
     report.headerFields = headerFields;
-    report.columns = {{QStringLiteral("Material"), 0.08}, {QStringLiteral("Nome"), 0.26},
-                      {QStringLiteral("Unidade"), 0.06},  {QStringLiteral("Pedido"), 0.1},
-                      {QStringLiteral("Faturado"), 0.1},  {QStringLiteral("Conferido"), 0.1},
-                      {QStringLiteral("Diferença"), 0.1}, {QStringLiteral("Lotes NF-e"), 0.2}};
+    const QStringList titles = headings();
+    const double widths[Columns] = {0.07, 0.22, 0.05, 0.09, 0.09, 0.09, 0.09, 0.09, 0.21};
+    for (int c = 0; c < Columns; ++c)
+        report.columns.push_back({titles[c], widths[c]});
     report.banner = QStringLiteral("Zemta - Conferência Física de Suprimentos");
     report.printToSystemPrinter(rows, parent);
 }
@@ -239,21 +285,29 @@ void InvoiceComparison::pairByTheClerk(int row) {
     QStringList choices;
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
         choices << QLocale::c().toString(m.key()) + QStringLiteral(" - ") + m->name;
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        grid_, QStringLiteral("Parear item da NF-e"),
-        QStringLiteral("Material do item %1 - %2:").arg(item.codigo, item.descricao), choices, 0, false, &ok);
-    if (!ok)
+    const QString title = QStringLiteral("Parear item da NF-e");
+    QInputDialog materialDialog(grid_);
+    materialDialog.setComboBoxItems(choices);
+    materialDialog.setComboBoxEditable(false);
+    quotesPlainText(materialDialog, title,
+                    QStringLiteral("Material do item %1 - %2:").arg(echo(item.codigo), echo(item.descricao)));
+    if (materialDialog.exec() != QDialog::Accepted)
         return;
-    const double material = QLocale::c().toDouble(chosen.section(QStringLiteral(" - "), 0, 0));
-    const double factor =
-        QInputDialog::getDouble(grid_, QStringLiteral("Parear item da NF-e"),
-                                QStringLiteral("Quantos %1 há em um %2 do fornecedor?")
-                                    .arg(materials_.value(material).unit, item.unidadeComercial),
-                                1, 0.000001, 1e9, 6, &ok);
-    if (!ok)
+    const double material =
+        QLocale::c().toDouble(materialDialog.textValue().section(QStringLiteral(" - "), 0, 0));
+    QInputDialog factorDialog(grid_);
+    factorDialog.setInputMode(QInputDialog::DoubleInput);
+    factorDialog.setDoubleRange(0.000001, 1e9);
+    factorDialog.setDoubleDecimals(6);
+    factorDialog.setDoubleValue(1);
+    quotesPlainText(factorDialog, title,
+                    QStringLiteral("Quantos %1 há em um %2 do fornecedor?")
+                        .arg(materials_.value(material).unit, echo(item.unidadeComercial)));
+    if (factorDialog.exec() != QDialog::Accepted)
         return;
-    invoice::PareamentoItens::gravar(check_.invoiceSupplier, item.codigo, material, factor);
+    const double factor = factorDialog.doubleValue();
+    invoice::PareamentoItens::gravar(check_.invoiceSupplier, item.codigo, item.unidadeComercial, material,
+                                     factor);
     pair();
     fill(counted_);
 }

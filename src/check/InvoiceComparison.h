@@ -10,8 +10,9 @@ class QTableWidget;
 class QWidget;
 
 // The side-by-side panel of the purchase check with an accepted invoice: per
-// material ordered, invoiced (in our unit), counted and the difference,
-// coloured beyond the tolerance ([NFe] Tolerancia); the invoice's lots and
+// material ordered, invoiced (in our unit), counted and the differences of the
+// invoice from the order and of the count from the invoice, coloured beyond the
+// tolerance ([NFe] Tolerancia); the invoice's lots and
 // expiry dates; and the invoice items paired with nothing, which the clerk
 // pairs with a double click (kept for the supplier's later invoices).
 class InvoiceComparison : public QObject {
@@ -30,11 +31,12 @@ public:
     void clear();
     // The counts as typed, while the panel shows.
     void updateCounts(const QMap<double, double>& counted);
-    // Closing: the differences from the invoice confirmed or refused, as set.
+    // Closing: the differences of the invoice from the order and of the count
+    // from the invoice confirmed or refused, as set.
     void confirmClosing(const QMap<double, double>& counted) const;
     // The invoice's lots and expiry dates kept with the check's items
-    // (ZEMTA_MAT.LOTE_NOTA_CONFERENCIA), in our unit, in place of those kept before;
-    // in the caller's transaction.
+    // (ZEMTA_MAT.LOTE_NOTA_CONFERENCIA), in our unit, in place of those kept
+    // before, which go also when the panel is hidden; in the caller's transaction.
     void keepLots(double checkId, const QString& accessKey) const;
     // The divergence report: the materials whose count differs from the
     // invoice and the items paired with nothing, on the system's printer (a

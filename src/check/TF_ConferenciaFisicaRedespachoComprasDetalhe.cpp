@@ -6,6 +6,7 @@
 #include "check/ConferenciaCompra.h"
 #include "check/ScanCounting.h"
 #include "check/TF_ConferenciaFisicaRedespacho.h"
+#include "invoice/TextoDaNota.h"
 #include "module/FiscalRoutines.h"
 #include "module/RedeFornecedor.h"
 #include "module/SharedRoutines.h"
@@ -320,7 +321,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::refuseNumberTypedOver() {
     if (!nota || (mesmo(header("NUMERO_NOTA_ENTRADA"), nota->numero) && mesmo(header("SERIE"), nota->serie)))
         return;
     refuse(QStringLiteral("Atenção! O Número e a Série devem ser os da NF-e conferida (%1, série %2)!")
-               .arg(nota->numero, nota->serie),
+               .arg(invoice::TextoDaNota::eco(nota->numero), invoice::TextoDaNota::eco(nota->serie)),
            ui->Edt_Documento);
 }
 

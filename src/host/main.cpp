@@ -4,14 +4,15 @@
 // unloads the module.
 //
 //   conferencia-host [--db CONNINFO|SERVICE] [--modeless] [--company N] [--language N]
-//                    [--library PATH] [--screenshots DIR] [--timing] [--print-demo-label FILE]
-//                    [--search FORM]
+//                    [--library PATH] [--screenshots DIR [--invoice-key KEY]] [--timing]
+//                    [--print-demo-label FILE] [--search FORM]
 //
 // Without --db the connection string comes from CONFERENCIA_DB. With
 // --screenshots every window the module opens is saved as a PNG in DIR (the
 // list screen, a purchase check, the same check after a few scans and a
 // redispatch check) and then closed, so that the run ends by itself (for
-// headless machines). With
+// headless machines); --invoice-key types that key into the purchase check
+// after the scans and saves it again, with the invoice's panel. With
 // --timing the host measures its own start-up to an open connection and the
 // time from dlopen to the shown screen, prints both and closes the screen.
 // With --print-demo-label the host prints the demo label through a raw queue
@@ -134,7 +135,10 @@ void openSearch(const QString& form) {
 // just generated, still uncounted); then every window is closed.
 class ScreenshotTaker : public QObject {
 public:
-    explicit ScreenshotTaker(const QString& folder) : folder_(folder) {
+    // `invoiceKey`: the key of the supplier's invoice typed into the purchase
+    // check after the scans, its side-by-side panel saved as "-nota-fiscal".
+    ScreenshotTaker(const QString& folder, const QString& invoiceKey)
+        : folder_(folder), invoiceKey_(invoiceKey) {
         if (!folder.isEmpty())
             QDir().mkpath(folder);
     }
@@ -232,6 +236,25 @@ private:
         }
         QCoreApplication::processEvents();
         save(detail, QStringLiteral("leituras"));
+        showInvoice(detail);
+    }
+
+    void showInvoice(QWidget* detail) {
+        auto* field = detail->findChild<QLineEdit*>(QStringLiteral("Edit_ChaveNFE"));
+        if (invoiceKey_.isEmpty() || !field || !field->isEnabled())
+            return;
+        field->setFocus();
+        field->setCursorPosition(0);
+        for (QChar c : invoiceKey_) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &key);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        // Room for the findings and the panel's columns.
+        detail->resize(1180, 980);
+        QCoreApplication::processEvents();
+        save(detail, QStringLiteral("nota-fiscal"));
     }
 
     static void printLabels(QWidget* list) {
@@ -249,6 +272,7 @@ private:
     }
 
     QString folder_;
+    QString invoiceKey_;
     QList<QWidget*> taken_;
     int count_ = 0;
 };
@@ -293,6 +317,10 @@ int main(int argc, char** argv) {
     args.addOption({"library", QStringLiteral("The module's library."), "PATH",
                     QCoreApplication::applicationDirPath() + QStringLiteral("/../libconferencia.so")});
     args.addOption({"screenshots", QStringLiteral("Save and close every window the module opens."), "DIR"});
+    args.addOption({"invoice-key",
+                    QStringLiteral("With --screenshots: the key typed into the purchase check after the "
+                                   "scans, saved again with its invoice."),
+                    "KEY"});
     args.addOption({"timing", QStringLiteral("Measure start-up and the module's opening, then close.")});
     args.addOption({"print-demo-label",
                     QStringLiteral("Print the demo label through a raw queue of the CUPS scheduler that "
@@ -311,7 +339,7 @@ int main(int argc, char** argv) {
     if (args.isSet("timing"))
         app.installEventFilter(&timing);
 
-    ScreenshotTaker screenshots(args.value("screenshots"));
+    ScreenshotTaker screenshots(args.value("screenshots"), args.value("invoice-key"));
     if (args.isSet("screenshots"))
         app.installEventFilter(&screenshots);
 

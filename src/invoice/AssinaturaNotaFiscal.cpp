@@ -2,6 +2,7 @@
 
 #include "invoice/BibliotecaXmlSec.h"
 #include "invoice/LeitorNotaFiscal.h"
+#include "invoice/TextoDaNota.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -143,10 +144,13 @@ X509* certificadoDaChave(xmlSecDSigCtxPtr contexto) {
     return dados ? xmlSecOpenSSLKeyDataX509GetKeyCert(dados) : nullptr;
 }
 
+// Its common name (ICP-Brasil: the company and its CNPJ), else the whole subject.
 QString titularDoCertificado(X509* certificado) {
     char titular[512];
-    X509_NAME_oneline(X509_get_subject_name(certificado), titular, sizeof titular);
-    return QString::fromUtf8(titular);
+    X509_NAME* sujeito = X509_get_subject_name(certificado);
+    if (X509_NAME_get_text_by_NID(sujeito, NID_commonName, titular, sizeof titular) < 0)
+        X509_NAME_oneline(sujeito, titular, sizeof titular);
+    return TextoDaNota::eco(QString::fromUtf8(titular));
 }
 
 // The CNPJ an ICP-Brasil certificate carries: the other name 2.16.76.1.3.3
@@ -215,13 +219,14 @@ Constatacao titular(const Verificacao& v, const QString& emitente, bool encadead
         return {
             Resultado::Recusado,
             QStringLiteral("A nota foi assinada com o certificado de outro CNPJ (%1), não do emitente %2.")
-                .arg(v.cnpj, emitente)};
+                .arg(TextoDaNota::eco(v.cnpj), TextoDaNota::eco(emitente))};
     if (!encadeado)
         return {Resultado::NaoConferido,
                 QStringLiteral("Certificado com o CNPJ do emitente (%1) não conferido: a cadeia do "
                                "certificado não foi conferida.")
-                    .arg(v.cnpj)};
-    return {Resultado::Conferido, QStringLiteral("Certificado do emitente (CNPJ %1).").arg(v.cnpj)};
+                    .arg(TextoDaNota::eco(v.cnpj))};
+    return {Resultado::Conferido,
+            QStringLiteral("Certificado do emitente (CNPJ %1).").arg(TextoDaNota::eco(v.cnpj))};
 }
 
 Constatacao integra(const Verificacao& v) {

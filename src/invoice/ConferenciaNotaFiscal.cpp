@@ -2,6 +2,7 @@
 
 #include "invoice/AssinaturaNotaFiscal.h"
 #include "invoice/LeitorNotaFiscal.h"
+#include "invoice/OrigemIndisponivel.h"
 #include "invoice/PastaNotasFiscais.h"
 #include "invoice/ServidorNotasFiscais.h"
 #include "invoice/TabelaNotasFiscais.h"
@@ -55,8 +56,15 @@ NotaConferida ConferenciaNotaFiscal::conferir(const Recebimento& recebimento) {
         throw platform::Error(
             QStringLiteral("Chave de acesso \"%1\" inválida para buscar o XML da NF-e.").arg(chave));
     QStringList procurados;
+    QStringList falhas;
     for (const auto& origem : origens_) {
-        const std::unique_ptr<DocumentoXml> xml = origem->buscar(chave);
+        std::unique_ptr<DocumentoXml> xml;
+        try {
+            xml = origem->buscar(chave);
+        } catch (const OrigemIndisponivel& e) {
+            falhas << e.message();
+            continue;
+        }
         if (!xml) {
             procurados << origem->descricao();
             continue;
@@ -67,8 +75,11 @@ NotaConferida ConferenciaNotaFiscal::conferir(const Recebimento& recebimento) {
                                                                   conferida.nota);
         return conferida;
     }
-    throw platform::Error(QStringLiteral("XML da NF-e de chave %1 não encontrado (%2).")
-                              .arg(chave, procurados.join(QStringLiteral("; "))));
+    // What failed first: it may be why the invoice was not found.
+    if (!procurados.isEmpty())
+        falhas << QStringLiteral("XML da NF-e de chave %1 não encontrado (%2).")
+                      .arg(chave, procurados.join(QStringLiteral("; ")));
+    throw platform::Error(falhas.join(u'\n'));
 }
 
 } // namespace invoice

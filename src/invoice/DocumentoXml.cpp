@@ -1,5 +1,6 @@
 #include "invoice/DocumentoXml.h"
 
+#include "invoice/TextoDaNota.h"
 #include "platform/Error.h"
 #include "platform/soap/XmlAttributeScan.h"
 
@@ -48,7 +49,10 @@ struct LiberarContexto {
 QString mensagemDeErro(xmlParserCtxtPtr contexto) {
     const xmlError& erro = contexto->lastError;
     const QString texto = QString::fromUtf8(erro.message ? erro.message : "").trimmed();
-    return QStringLiteral("XML da nota fiscal inválido (linha %1): %2").arg(erro.line).arg(texto);
+    // libxml2 quotes the document's names: echoed as any value of the invoice.
+    return QStringLiteral("XML da nota fiscal inválido (linha %1): %2")
+        .arg(erro.line)
+        .arg(TextoDaNota::eco(texto));
 }
 
 } // namespace

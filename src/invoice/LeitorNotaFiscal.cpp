@@ -1,5 +1,6 @@
 #include "invoice/LeitorNotaFiscal.h"
 
+#include "invoice/TextoDaNota.h"
 #include "platform/Error.h"
 
 #include <cmath>
@@ -64,7 +65,8 @@ double numero(const xmlNode* pai, const char* nome) {
     bool ok = false;
     const double resultado = lido.toDouble(&ok);
     if (!ok || !std::isfinite(resultado))
-        recusar(QStringLiteral("NF-e com valor inválido em %1: \"%2\".").arg(QLatin1String(nome), lido));
+        recusar(QStringLiteral("NF-e com valor inválido em %1: \"%2\".")
+                    .arg(QLatin1String(nome), TextoDaNota::eco(lido)));
     return resultado;
 }
 
@@ -73,7 +75,7 @@ double quantidade(const xmlNode* pai, const char* nome) {
     const double resultado = numero(pai, nome);
     if (resultado < 0)
         recusar(QStringLiteral("NF-e com valor negativo em %1: \"%2\".")
-                    .arg(QLatin1String(nome), valor(pai, nome)));
+                    .arg(QLatin1String(nome), TextoDaNota::eco(valor(pai, nome))));
     return resultado;
 }
 
@@ -81,7 +83,8 @@ QDate data(const xmlNode* pai, const char* nome) {
     const QString lido = valor(pai, nome);
     const QDate resultado = QDate::fromString(lido, Qt::ISODate);
     if (!lido.isEmpty() && !resultado.isValid())
-        recusar(QStringLiteral("NF-e com data inválida em %1: \"%2\".").arg(QLatin1String(nome), lido));
+        recusar(QStringLiteral("NF-e com data inválida em %1: \"%2\".")
+                    .arg(QLatin1String(nome), TextoDaNota::eco(lido)));
     return resultado;
 }
 
@@ -130,7 +133,7 @@ QDateTime emissao(const xmlNode* ide) {
     const QString lido = valor(ide, "dhEmi");
     const QDateTime resultado = QDateTime::fromString(lido, Qt::ISODate);
     if (!resultado.isValid())
-        recusar(QStringLiteral("NF-e com data de emissão inválida: \"%1\".").arg(lido));
+        recusar(QStringLiteral("NF-e com data de emissão inválida: \"%1\".").arg(TextoDaNota::eco(lido)));
     return resultado;
 }
 
@@ -147,7 +150,8 @@ LeitorNotaFiscal::Elementos LeitorNotaFiscal::elementos(const DocumentoXml& xml)
     } else {
         recusar(QStringLiteral("O XML não é uma NF-e: o elemento raiz é %1, esperado nfeProc ou NFe "
                                "no namespace %2.")
-                    .arg(raiz ? LeitorNotaFiscal::texto(raiz->name) : QStringLiteral("(nenhum)"),
+                    .arg(raiz ? TextoDaNota::eco(LeitorNotaFiscal::texto(raiz->name))
+                              : QStringLiteral("(nenhum)"),
                          QLatin1String(NamespaceNFe)));
     }
     e.infNFe = filho(e.nfe, "infNFe");
@@ -155,7 +159,8 @@ LeitorNotaFiscal::Elementos LeitorNotaFiscal::elementos(const DocumentoXml& xml)
         recusar(QStringLiteral("O XML não é uma NF-e: falta o elemento infNFe."));
     const QString versao = atributo(e.infNFe, "versao");
     if (versao != QLatin1String("4.00"))
-        recusar(QStringLiteral("NF-e de leiaute %1: só o leiaute 4.00 é lido.").arg(versao));
+        recusar(
+            QStringLiteral("NF-e de leiaute %1: só o leiaute 4.00 é lido.").arg(TextoDaNota::eco(versao)));
     return e;
 }
 

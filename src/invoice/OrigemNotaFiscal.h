@@ -12,7 +12,8 @@ class OrigemNotaFiscal {
 public:
     virtual ~OrigemNotaFiscal() = default;
     // The invoice whose infNFe Id is "NFe" + chave, read safely; null when
-    // this source has none. A document found but refused raises.
+    // this source has none. A source that cannot be consulted raises
+    // OrigemIndisponivel; a document found but refused, platform::Error.
     virtual std::unique_ptr<DocumentoXml> buscar(const QString& chave) = 0;
     // Where it looked, for the user.
     virtual QString descricao() const = 0;

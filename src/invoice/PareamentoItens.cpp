@@ -17,16 +17,28 @@ struct Par {
     double fator = 1;
 };
 
+// The factor holds for the unit the code was paired in: the same code billed
+// in another unit (boxes instead of pieces) is another pairing.
+QString unidade(const QString& unidadeComercial) {
+    return unidadeComercial.trimmed().toUpper();
+}
+
+QString codigoNaUnidade(const QString& codigo, const QString& unidadeComercial) {
+    return codigo + u'\n' + unidade(unidadeComercial);
+}
+
 QHash<QString, Par> codigosDoFornecedor(double fornecedor) {
     TempQuery q;
-    q->setSql({QStringLiteral("SELECT MF.CODIGO_PRODUTO, MF.CODIGO_MATERIAL, MF.FATOR_CONVERSAO"),
+    q->setSql({QStringLiteral(
+                   "SELECT MF.CODIGO_PRODUTO, MF.UNIDADE_COMERCIAL, MF.CODIGO_MATERIAL, MF.FATOR_CONVERSAO"),
                QStringLiteral("FROM ZEMTA_MAT.MATERIAL_FORNECEDOR MF"),
                QStringLiteral("WHERE MF.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR")});
     q->paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(fornecedor);
     q->open();
     QHash<QString, Par> pares;
     for (q->first(); !q->eof(); q->next())
-        pares.insert(q->fieldAt(0).asString(), {q->fieldAt(1).asFloat(), q->fieldAt(2).asFloat()});
+        pares.insert(codigoNaUnidade(q->fieldAt(0).asString(), q->fieldAt(1).asString()),
+                     {q->fieldAt(2).asFloat(), q->fieldAt(3).asFloat()});
     return pares;
 }
 
@@ -64,7 +76,8 @@ QVector<ItemPareado> PareamentoItens::parear(const NotaFiscal& nota, double forn
     itens.reserve(nota.itens.size());
     for (const ItemNotaFiscal& item : nota.itens) {
         ItemPareado p{item};
-        if (const auto c = codigos.constFind(item.codigo); c != codigos.cend())
+        if (const auto c = codigos.constFind(codigoNaUnidade(item.codigo, item.unidadeComercial));
+            c != codigos.cend())
             p = {item, ItemPareado::Por::Codigo, c->material, c->fator};
         else if (const auto g = gtins.constFind(gtin14(item.gtin)); g != gtins.cend())
             p = {item, ItemPareado::Por::Gtin, g->material, g->fator};
@@ -74,12 +87,14 @@ QVector<ItemPareado> PareamentoItens::parear(const NotaFiscal& nota, double forn
 }
 
 // A code paired again (by another clerk meanwhile) takes the latest pairing.
-void PareamentoItens::gravar(double fornecedor, const QString& codigo, double material, double fator) {
+void PareamentoItens::gravar(double fornecedor, const QString& codigo, const QString& unidadeComercial,
+                             double material, double fator) {
     const auto executar = [&](const QStringList& sql) {
         TempQuery q;
         q->setSql(sql);
         q->paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(fornecedor);
         q->paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(codigo);
+        q->paramByName(QStringLiteral("UNIDADE_COMERCIAL")).setAsString(unidade(unidadeComercial));
         q->paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(material);
         q->paramByName(QStringLiteral("FATOR_CONVERSAO")).setAsFloat(fator);
         q->paramByName(QStringLiteral("USUARIO_INCLUSAO")).setAsString(UsuarioBanco());
@@ -92,13 +107,14 @@ void PareamentoItens::gravar(double fornecedor, const QString& codigo, double ma
              QStringLiteral("   SET CODIGO_MATERIAL = :CODIGO_MATERIAL, FATOR_CONVERSAO = :FATOR_CONVERSAO,"),
              QStringLiteral("       USUARIO_INCLUSAO = :USUARIO_INCLUSAO, DATA_INCLUSAO = :DATA_INCLUSAO"),
              QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
-             QStringLiteral("   AND CODIGO_PRODUTO = :CODIGO_PRODUTO")}) == 0)
+             QStringLiteral("   AND CODIGO_PRODUTO = :CODIGO_PRODUTO"),
+             QStringLiteral("   AND UNIDADE_COMERCIAL = :UNIDADE_COMERCIAL")}) == 0)
         executar({QStringLiteral("INSERT INTO ZEMTA_MAT.MATERIAL_FORNECEDOR"),
-                  QStringLiteral("  (CODIGO_FORNECEDOR, CODIGO_PRODUTO, CODIGO_MATERIAL, FATOR_CONVERSAO,"),
-                  QStringLiteral("   USUARIO_INCLUSAO, DATA_INCLUSAO)"),
-                  QStringLiteral("VALUES (:CODIGO_FORNECEDOR, :CODIGO_PRODUTO, :CODIGO_MATERIAL, "
-                                 ":FATOR_CONVERSAO,"),
-                  QStringLiteral("        :USUARIO_INCLUSAO, :DATA_INCLUSAO)")});
+                  QStringLiteral("  (CODIGO_FORNECEDOR, CODIGO_PRODUTO, UNIDADE_COMERCIAL, CODIGO_MATERIAL,"),
+                  QStringLiteral("   FATOR_CONVERSAO, USUARIO_INCLUSAO, DATA_INCLUSAO)"),
+                  QStringLiteral("VALUES (:CODIGO_FORNECEDOR, :CODIGO_PRODUTO, :UNIDADE_COMERCIAL, "
+                                 ":CODIGO_MATERIAL,"),
+                  QStringLiteral("        :FATOR_CONVERSAO, :USUARIO_INCLUSAO, :DATA_INCLUSAO)")});
 }
 
 } // namespace invoice

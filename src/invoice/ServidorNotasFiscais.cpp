@@ -1,6 +1,6 @@
 #include "invoice/ServidorNotasFiscais.h"
 
-#include "platform/Error.h"
+#include "invoice/OrigemIndisponivel.h"
 #include "platform/soap/SoapHttpClient.h"
 #include "platform/soap/SoapMessageReader.h"
 #include "platform/soap/SoapMessageWriter.h"
@@ -24,21 +24,26 @@ std::unique_ptr<DocumentoXml> ServidorNotasFiscais::buscar(const QString& chave)
     pedido.addPart(QStringLiteral("grupo"), grupo_);
     pedido.addPart(QStringLiteral("chave"), chave);
     const platform::soap::SoapHttpClient cliente(endereco_, RespostaMaxima, std::chrono::seconds(30));
-    const QByteArray resposta = cliente.post(interface, operacao, pedido.envelope());
+    QByteArray resposta;
+    try {
+        resposta = cliente.post(interface, operacao, pedido.envelope());
+    } catch (const platform::Error& e) {
+        throw OrigemIndisponivel(e.message());
+    }
     QString texto;
     try {
         texto = platform::soap::SoapMessageReader(interface, resposta)
                     .partText(operacao + QStringLiteral("Result"))
                     .trimmed();
     } catch (const platform::Error& e) {
-        throw platform::Error(QStringLiteral("Resposta do %1: %2").arg(descricao(), e.message()));
+        throw OrigemIndisponivel(QStringLiteral("Resposta do %1: %2").arg(descricao(), e.message()));
     }
     if (texto.isEmpty())
         return nullptr;
     const auto xml =
         QByteArray::fromBase64Encoding(texto.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!xml)
-        throw platform::Error(
+        throw OrigemIndisponivel(
             QStringLiteral("Resposta do %1: o XML armazenado não veio em base64.").arg(descricao()));
     return std::make_unique<DocumentoXml>(*xml);
 }

@@ -1,6 +1,6 @@
 #include "invoice/TabelaNotasFiscais.h"
 
-#include "platform/Error.h"
+#include "invoice/OrigemIndisponivel.h"
 #include "platform/db/TempQuery.h"
 
 namespace invoice {
@@ -14,7 +14,12 @@ std::unique_ptr<DocumentoXml> TabelaNotasFiscais::buscar(const QString& chave) {
                QStringLiteral("WHERE X.CHAVE_ACESSO = :CHAVE_ACESSO")});
     q->paramByName(QStringLiteral("LIMITE")).setAsFloat(double(DocumentoXml::TamanhoMaximo));
     q->paramByName(QStringLiteral("CHAVE_ACESSO")).setAsString(chave);
-    q->open();
+    try {
+        q->open();
+    } catch (const platform::DatabaseError& e) {
+        throw OrigemIndisponivel(
+            QStringLiteral("Tabela ZEMTA_FIS.NOTA_FISCAL_XML ilegível: %1").arg(e.message()));
+    }
     if (q->isEmpty())
         return nullptr;
     if (q->field(QStringLiteral("XML")).isNull())

@@ -1,5 +1,6 @@
 #include "invoice/VerificacaoNotaFiscal.h"
 
+#include "invoice/TextoDaNota.h"
 #include "module/FiscalRoutines.h"
 #include "module/RedeFornecedor.h"
 #include "platform/db/TempQuery.h"
@@ -13,6 +14,10 @@ namespace {
 using Resultado = Constatacao::Resultado;
 using platform::db::TempQuery;
 
+QString eco(const QString& valor) {
+    return TextoDaNota::eco(valor);
+}
+
 // Letters and digits only, upper case: a CNPJ as stored (with punctuation,
 // perhaps alphanumeric and in lower case) or as the XML carries it.
 QString documento(const QString& texto) {
@@ -24,9 +29,8 @@ Constatacao chave(const NotaFiscal& nota, const QString& digitada) {
     const QString esperada = documento(digitada);
     if (nota.chave() == esperada)
         return {Resultado::Conferido, QStringLiteral("A chave de acesso do XML é a digitada.")};
-    return {
-        Resultado::Recusado,
-        QStringLiteral("A chave de acesso do XML (%1) difere da digitada (%2).").arg(nota.chave(), esperada)};
+    return {Resultado::Recusado, QStringLiteral("A chave de acesso do XML (%1) difere da digitada (%2).")
+                                     .arg(eco(nota.chave()), eco(esperada))};
 }
 
 Constatacoes autorizacao(const NotaFiscal& nota) {
@@ -36,14 +40,15 @@ Constatacoes autorizacao(const NotaFiscal& nota) {
                  QStringLiteral("Autorização não conferida: o XML é a NF-e sem o protocolo de autorização "
                                 "(nfeProc).")}};
     if (p.chave != nota.chave())
-        return {{Resultado::Recusado,
-                 QStringLiteral("O protocolo de autorização do XML é de outra nota (%1).").arg(p.chave)}};
+        return {
+            {Resultado::Recusado,
+             QStringLiteral("O protocolo de autorização do XML é de outra nota (%1).").arg(eco(p.chave))}};
     // 150: authorised after the deadline, still an authorisation.
     if (p.status != QLatin1String("100") && p.status != QLatin1String("150"))
         return {{Resultado::Recusado,
-                 QStringLiteral("Nota fiscal não autorizada: %1 - %2.").arg(p.status, p.motivo)}};
-    return {{Resultado::Conferido,
-             QStringLiteral("Autorizada: protocolo %1 (%2 - %3).").arg(p.numero, p.status, p.motivo)},
+                 QStringLiteral("Nota fiscal não autorizada: %1 - %2.").arg(eco(p.status), eco(p.motivo))}};
+    return {{Resultado::Conferido, QStringLiteral("Autorizada: protocolo %1 (%2 - %3).")
+                                       .arg(eco(p.numero), eco(p.status), eco(p.motivo))},
             // protNFe lies outside what the issuer signed: its status is the file's word.
             {Resultado::NaoConferido,
              QStringLiteral(
@@ -68,7 +73,7 @@ Constatacao destinatario(const NotaFiscal& nota, double codigoEmpresa) {
                 QStringLiteral("Destinatário é a empresa que recebe (%1).").arg(empresa)};
     return {Resultado::Recusado,
             QStringLiteral("A nota é destinada a %1 (%2), não à empresa que recebe (%3).")
-                .arg(nota.destinatario.nome, destino, empresa)};
+                .arg(eco(nota.destinatario.nome), eco(destino), empresa)};
 }
 
 // The issuer is the key's, and passes the network rule of the typed key.
@@ -77,11 +82,11 @@ Constatacao emitente(const NotaFiscal& nota, double codigoFornecedor) {
     // A CPF issuer fills the key's 14 positions with leading zeros.
     if (ZerosEsquerda(emissor, 14) != nota.chave().mid(6, 14))
         return {Resultado::Recusado,
-                QStringLiteral("O emitente do XML (%1) não é o da chave de acesso.").arg(emissor)};
+                QStringLiteral("O emitente do XML (%1) não é o da chave de acesso.").arg(eco(emissor))};
     const auto fornecedor = RedeFornecedor::porDocumento(emissor);
     if (!fornecedor)
         return {Resultado::Recusado, QStringLiteral("O emitente %1 (%2) não está cadastrado como fornecedor.")
-                                         .arg(nota.emitente.nome, emissor)};
+                                         .arg(eco(nota.emitente.nome), eco(emissor))};
     if (RedeFornecedor::mesmaRede(fornecedor->codigo, fornecedor->rede, codigoFornecedor,
                                   RedeFornecedor::doFornecedor(codigoFornecedor)))
         return {
@@ -90,7 +95,7 @@ Constatacao emitente(const NotaFiscal& nota, double codigoFornecedor) {
     return {
         Resultado::Recusado,
         QStringLiteral("O emitente %1 (%2) não é o fornecedor da ordem de compra nem pertence à mesma rede.")
-            .arg(nota.emitente.nome, emissor)};
+            .arg(eco(nota.emitente.nome), eco(emissor))};
 }
 
 } // namespace

@@ -51,6 +51,8 @@ QMessageBox::StandardButton MessageService::show(Kind kind, const QString& text,
         return QMessageBox::StandardButton(result);
     QMessageBox box(icon(kind), QGuiApplication::applicationDisplayName(), text, buttons,
                     QApplication::activeWindow());
+    // The module's messages are text; what they quote (an invoice's names) is never markup.
+    box.setTextFormat(Qt::PlainText);
     for (QAbstractButton* button : box.buttons())
         button->setText(Localizer::instance().buttonText(box.standardButton(button), button->text()));
     return QMessageBox::StandardButton(box.exec());
