@@ -54,6 +54,18 @@ QStringList preparedOn(Database& database) {
     return statements;
 }
 
+// How many runs of the statements the layer prepared with that text the
+// server made from a plan blind to their values (a generic plan).
+int genericPlansOf(Database& database, const QString& text) {
+    QSqlQuery q(database.connection());
+    q.prepare(QStringLiteral("SELECT COALESCE(SUM(generic_plans), 0) FROM pg_prepared_statements "
+                             "WHERE name LIKE 'conferencia%' AND statement ILIKE '%' || ? || '%'"));
+    q.addBindValue(text);
+    if (!q.exec() || !q.next())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
 const QString itemName = QStringLiteral("SELECT NOME FROM FIXTURE.ITEM WHERE ID = :ID");
 const QString preparedItemName = QStringLiteral("FROM FIXTURE.ITEM WHERE ID = $1");
 
@@ -108,6 +120,7 @@ private slots:
     void failedCommitLeavesNoTransactionBehind();
     void hostTransactionSurvivesTheModule();
     void statementRunAgainRunsPrepared();
+    void statementWithADateIsPlannedForItsValues();
     void sessionChangeLetsPreparedStatementsGo_data();
     void sessionChangeLetsPreparedStatementsGo();
     void newSessionStartsWithoutPreparedStatements_data();
@@ -139,6 +152,8 @@ void ConnectionTest::initTestCase() {
         END $$;
         CREATE TRIGGER corta BEFORE UPDATE ON fixture.item FOR EACH ROW EXECUTE FUNCTION fixture.corta();
         CREATE TABLE fixture.muda (a int);
+        CREATE TABLE fixture.dia (d date);
+        INSERT INTO fixture.dia SELECT DATE '2026-01-01' + n FROM generate_series(0, 364) n;
         CREATE TABLE public.sombra (n int);
         INSERT INTO public.sombra VALUES (1);
         GRANT SELECT ON public.sombra TO zemta_user;
@@ -378,6 +393,27 @@ void ConnectionTest::statementRunAgainRunsPrepared() {
     for (int run = 0; run < 2; ++run)
         QCOMPARE(rows(twice, {{QStringLiteral("V"), 1.5}}), QStringList{"3"});
     QCOMPARE(preparedOn(database).filter(QStringLiteral("$1 * 2")).size(), 2);
+}
+
+// A range of dates selects from no row to every row: a plan made without
+// the values (the server's choice for a prepared statement after five runs)
+// can be a nested loop over a table it thought empty. A statement with a
+// date is planned with its values at every run.
+void ConnectionTest::statementWithADateIsPlannedForItsValues() {
+    const QString period =
+        QStringLiteral("SELECT COUNT(*) N FROM FIXTURE.DIA WHERE D BETWEEN :INICIO AND :FIM");
+    const struct {
+        QDate from, to;
+        QString days;
+    } ranges[] = {{{2026, 3, 1}, {2026, 3, 1}, "1"},
+                  {{2026, 3, 1}, {2026, 3, 31}, "31"},
+                  {{2026, 1, 1}, {2026, 12, 31}, "365"}};
+    for (int round = 0; round < 3; ++round)
+        for (const auto& range : ranges)
+            QCOMPARE(
+                rows(period, {{QStringLiteral("INICIO"), range.from}, {QStringLiteral("FIM"), range.to}}),
+                QStringList{range.days});
+    QCOMPARE(genericPlansOf(db->database(), QStringLiteral("FIXTURE.DIA")), 0);
 }
 
 void ConnectionTest::sessionChangeLetsPreparedStatementsGo_data() {

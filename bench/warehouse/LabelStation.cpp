@@ -161,6 +161,11 @@ void LabelStation::printMaterialLabels() {
 void LabelStation::printProductionLabel() {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
+    // Without a runtime folder Qt's warning would be the first line of the output, not the tool's message.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), settings_.folder);
+    tool.setProcessEnvironment(environment);
     tool.start(settings_.labelTool, {QStringLiteral("--run"), record_, QStringLiteral("--port"), address_,
                                      QStringLiteral("--company"), QString::number(kEmpresaProducao),
                                      QStringLiteral("--db"), settings_.conninfo});

@@ -22,9 +22,8 @@ LoadActor::LoadActor(const QString& name, double company, LoadSettings& settings
       company_(company) {}
 
 void LoadActor::run() {
-    if (!step(QStringLiteral("conectar"),
-              [this] { session_.emplace(settings_.conninfo, name_, company_); }) ||
-        !prepare())
+    if (!pauseUntil(recorder_.elapsedS() + startAtS_) ||
+        !step(QStringLiteral("conectar"), [this] { connect(); }) || !prepare())
         return;
     while (!settings_.stop)
         round();
@@ -37,7 +36,12 @@ void LoadActor::problem(const QString& kind, const QString& detail) {
 }
 
 bool LoadActor::step(const QString& action, const std::function<void()>& body) {
+    return step([&] { return action; }, body);
+}
+
+bool LoadActor::step(const std::function<QString()>& action, const std::function<void()>& body) {
     for (int attempt = 0;; ++attempt) {
+        const QString name = action();
         const double start = recorder_.elapsedS();
         QString error;
         bool lost = false;
@@ -51,7 +55,7 @@ bool LoadActor::step(const QString& action, const std::function<void()>& body) {
         } catch (const std::exception& e) {
             error = kindOf(e);
         }
-        recorder_.record(action, start, (recorder_.elapsedS() - start) * 1000, error, name_);
+        recorder_.record(name, start, (recorder_.elapsedS() - start) * 1000, error, name_);
         if (!lost || attempt > 0 || !reconnect())
             return error.isEmpty();
     }
@@ -65,7 +69,7 @@ bool LoadActor::reconnect() {
         const double start = recorder_.elapsedS();
         try {
             session_.reset();
-            session_.emplace(settings_.conninfo, name_, company_);
+            connect();
             recorder_.record(QStringLiteral("reconectar"), start, (recorder_.elapsedS() - start) * 1000, {},
                              name_);
             return true;
@@ -78,9 +82,18 @@ bool LoadActor::reconnect() {
     return false;
 }
 
+void LoadActor::connect() {
+    session_.emplace(settings_.conninfo, name_, company_);
+    ++sessions_;
+}
+
 void LoadActor::think() {
     std::exponential_distribution<double> pause(1.0 / std::max(1.0, settings_.thinkMs));
-    const double until = recorder_.elapsedS() + std::min(pause(random_), 5 * settings_.thinkMs) / 1000;
-    while (!settings_.stop && recorder_.elapsedS() < until)
+    pauseUntil(recorder_.elapsedS() + std::min(pause(random_), 5 * settings_.thinkMs) / 1000);
+}
+
+bool LoadActor::pauseUntil(double untilS) {
+    while (!settings_.stop && recorder_.elapsedS() < untilS)
         QThread::msleep(20);
+    return !settings_.stop;
 }

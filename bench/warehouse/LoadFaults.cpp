@@ -29,8 +29,17 @@ void LoadFaults::at(double runS) {
     }
 }
 
+// Among the actors connected at that moment: one that has not started yet has no backend.
 void LoadFaults::terminateOne() {
-    const QString actor = actors_.at(std::uniform_int_distribution<int>(0, int(actors_.size()) - 1)(random_));
+    const QStringList connected = LoadAdmin::rows(
+        database_, QStringLiteral("SELECT DISTINCT application_name FROM pg_stat_activity"
+                                  " WHERE datname = current_database() AND application_name IN ('%1')"
+                                  " ORDER BY 1")
+                       .arg(actors_.join(QStringLiteral("', '"))));
+    if (connected.isEmpty())
+        return;
+    const QString actor =
+        connected.at(std::uniform_int_distribution<int>(0, int(connected.size()) - 1)(random_));
     recorder_.fault(QStringLiteral("backend de %1 terminado").arg(actor), actor);
     LoadAdmin::rows(database_,
                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"

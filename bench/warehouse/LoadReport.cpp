@@ -77,7 +77,7 @@ QStringList LoadReport::idleAfterFaults() const {
 void LoadReport::printTable(QTextStream& out) const {
     out << setup_ << "\n\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
-               .arg(QStringLiteral("ação"), -24)
+               .arg(QStringLiteral("ação"), -26)
                .arg(QStringLiteral("vezes"), 7)
                .arg(QStringLiteral("por s"), 7)
                .arg(QStringLiteral("mediana"), 9)
@@ -86,7 +86,7 @@ void LoadReport::printTable(QTextStream& out) const {
                .arg(QStringLiteral("erros por tipo"));
     for (const Row& row : rows_)
         out << QStringLiteral("%1 %2 %3 %4 %5 %6  %7\n")
-                   .arg(row.action, -24)
+                   .arg(row.action, -26)
                    .arg(row.count, 7)
                    .arg(row.perSecond, 7, 'f', 2)
                    .arg(QString::number(row.medianMs, 'f', 1) + " ms", 9)
@@ -132,6 +132,20 @@ bool LoadReport::writeCsv(const QString& path) const {
             << QString::number(row.p99Ms, 'f', 2) << ',' << csvField(row.errorKinds) << '\n';
     out << csvField(QStringLiteral("deadlocks")) << ',' << deadlocks_ << ",,,,,\n";
     out << csvField(QStringLiteral("escritas perdidas ou erradas")) << ',' << problems_.size() << ",,,,,\n";
+    out.flush();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool LoadReport::writeSamples(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out << "ator,acao,inicio_s,latencia_ms,erro\n";
+    for (const auto& sample : samples_)
+        out << csvField(sample.actor) << ',' << csvField(sample.action) << ','
+            << QString::number(sample.startS - startS_, 'f', 3) << ','
+            << QString::number(sample.latencyMs, 'f', 2) << ',' << csvField(sample.error) << '\n';
     out.flush();
     return file.error() == QFileDevice::NoError;
 }

@@ -18,6 +18,8 @@ public:
 
     void printTable(QTextStream& out) const;
     bool writeCsv(const QString& path) const;
+    // Every action as it was recorded (actor, start from the run's start, latency, error), as CSV.
+    bool writeSamples(const QString& path) const;
     bool writePlot(const QString& path) const;
     int problemCount() const { return int(problems_.size()); }
     // The actors without a successful action after the last fault that hit them.

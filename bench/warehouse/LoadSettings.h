@@ -8,6 +8,9 @@ struct LoadSettings {
     int clerks = 50;
     int stations = 8;
     double durationS = 300;
+    // The actors' sessions start spread over these first seconds, as a floor's
+    // clerks log in one after the other (0: all at once).
+    double rampUpS = 60;
     // Mean pause of a clerk between two steps and of a station between two runs (exponential).
     double thinkMs = 1000;
     // How often a clerk's visit is a purchase check, a redispatch or only the list (weights).

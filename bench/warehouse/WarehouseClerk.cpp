@@ -53,7 +53,16 @@ void WarehouseClerk::round() {
     std::discrete_distribution<int> visit(
         {double(settings_.mixPurchase), double(settings_.mixRedispatch), double(settings_.mixList)});
     std::uniform_int_distribution<int> order(0, int(orders_.compras.size()) - 1);
-    step(QStringLiteral("listar mês"), [this] { listMonth(); });
+    // A session's first list is its new server process's first: counted apart.
+    step(
+        [this] {
+            return listedOnSession_ != sessions() ? QStringLiteral("listar mês (1ª da sessão)")
+                                                  : QStringLiteral("listar mês");
+        },
+        [this] {
+            listedOnSession_ = sessions();
+            listMonth();
+        });
     think();
     if (settings_.stop)
         return;

@@ -50,4 +50,5 @@ private:
     Orders orders_;
     QString chave_;                // the access key of the orders' supplier
     QMap<double, double> counted_; // per material, as last saved
+    int listedOnSession_ = 0;      // the session of the last list read
 };

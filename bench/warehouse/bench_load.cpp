@@ -3,12 +3,14 @@
 // connection of its own, for a given time; every write read back. Prints the
 // figures as a table and writes them as CSV and as a plot of latency over time.
 //
-//   bench_load [--clerks N] [--stations M] [--duration S] [--think-ms MS]
+//   bench_load [--clerks N] [--stations M] [--duration S] [--ramp-up S] [--think-ms MS]
 //              [--mix PURCHASE,REDISPATCH,LIST] [--material-labels K]
 //              [--kill-every S] [--restart-at S] [--printer-stall-at S]
-//              [--csv FILE] [--plot FILE.png] [--check]
+//              [--csv FILE] [--plot FILE.png] [--samples FILE] [--check]
 //
-// Faults: --kill-every terminates the backend of a random actor every S
+// --ramp-up: the clerks' sessions start one after the other over the first S
+// seconds, and so do the stations' (default 60; 0: all at once).
+// Faults: --kill-every terminates the backend of a random connected actor every S
 // seconds; --restart-at restarts the server (fast stop, start) once;
 // --printer-stall-at makes the first station's printer stop reading for 20 s.
 // --check: the exit status is 1 when a check found a write lost or wrong,
@@ -83,6 +85,10 @@ QList<WarehouseClerk::Orders> seedOrders(const DatabaseCopy& copy, const LoadSet
                        " 100 * i, 0 FROM zemta_mat.ordem_compra o, generate_series(1, 3) i"
                        " WHERE o.numero_ordem_compra >= %1")
             .arg(kFirstOrder));
+    // The copy's statistics are the template's, a few orders: a live database
+    // has them for what it holds, else a plan made now for an empty table is
+    // kept while the run fills it.
+    copy.admin(QStringLiteral("ANALYZE zemta_mat.ordem_compra, zemta_mat.item_compra"));
     const double ano = QDate::currentDate().year();
     QList<WarehouseClerk::Orders> orders;
     for (int c = 0; c < settings.clerks; ++c) {
@@ -128,6 +134,7 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
     settings.clerks = args.value("clerks").toInt();
     settings.stations = args.value("stations").toInt();
     settings.durationS = args.value("duration").toDouble();
+    settings.rampUpS = args.value("ramp-up").toDouble();
     settings.thinkMs = args.value("think-ms").toDouble();
     settings.materialLabels = std::max(1, args.value("material-labels").toInt());
     const QStringList mix = args.value("mix").split(u',');
@@ -163,12 +170,14 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
     QStringList actors;
     for (int i = 0; i < settings.clerks; ++i) {
         clerks.push_back(std::make_unique<WarehouseClerk>(i, settings, recorder, orders.at(i)));
+        clerks.back()->startAt(settings.rampUpS * i / settings.clerks);
         threads.push_back(QThread::create([clerk = clerks.back().get()] { clerk->run(); }));
         actors << clerks.back()->name();
     }
     for (int i = 0; i < settings.stations; ++i) {
         printers.push_back(std::make_unique<LabelListener>());
         stations.push_back(std::make_unique<LabelStation>(i, settings, recorder, printers.back().get()));
+        stations.back()->startAt(settings.rampUpS * i / settings.stations);
         threads.push_back(QThread::create([station = stations.back().get()] { station->run(); }));
         actors << stations.back()->name();
     }
@@ -204,11 +213,13 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
 
     const QString setup =
         QStringLiteral(
-            "bench/load: %1 conferentes, %2 estações, %3 s, pausa média %4 ms, mistura %5, %6 etiquetas de "
-            "material por vez\nmáquina: %7 núcleos, carga (1/5/15 min) antes %8, depois %9")
+            "bench/load: %1 conferentes, %2 estações, %3 s, entradas ao longo de %4 s, pausa média %5 ms, "
+            "mistura %6, %7 etiquetas de material por vez\nmáquina: %8 núcleos, carga (1/5/15 min) antes %9, "
+            "depois %10")
             .arg(settings.clerks)
             .arg(settings.stations)
             .arg(duration, 0, 'f', 0)
+            .arg(settings.rampUpS)
             .arg(settings.thinkMs)
             .arg(args.value("mix"))
             .arg(settings.materialLabels)
@@ -221,6 +232,8 @@ int run(QCoreApplication& app, const QCommandLineParser& args) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args.value("csv")));
     if (args.isSet("plot") && !report.writePlot(args.value("plot")))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args.value("plot")));
+    if (args.isSet("samples") && !report.writeSamples(args.value("samples")))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args.value("samples")));
     if (!args.isSet("check"))
         return 0;
     const auto samples = recorder.samples();
@@ -244,6 +257,8 @@ int main(int argc, char** argv) {
     args.addOption({"clerks", "Clerks (default 50).", "N", "50"});
     args.addOption({"stations", "Label stations (default 8).", "M", "8"});
     args.addOption({"duration", "Seconds the run lasts (default 300).", "S", "300"});
+    args.addOption(
+        {"ramp-up", "Sessions start one after the other over the first S seconds (default 60).", "S", "60"});
     args.addOption({"think-ms", "Mean pause between two steps (default 1000).", "MS", "1000"});
     args.addOption(
         {"mix", "Weights of a clerk's visits: purchase, redispatch, list only.", "P,R,L", "6,2,2"});
@@ -253,6 +268,7 @@ int main(int argc, char** argv) {
     args.addOption({"printer-stall-at", "The first station's printer stops reading for 20 s then.", "S"});
     args.addOption({"csv", "The figures as CSV.", "FILE"});
     args.addOption({"plot", "Latency over time as PNG.", "FILE"});
+    args.addOption({"samples", "Every action with its actor, start and latency, as CSV.", "FILE"});
     args.addOption({"check", "Exit status 1 when a write was lost or none was checked."});
     args.process(app);
     return run(app, args);

@@ -118,14 +118,20 @@ std::vector<BoundStatement> Translation::bind(const ParamList& params) const {
 std::vector<BoundStatement> Translation::bindStatement(const ParamList& params) const {
     const std::vector<int> used = usedParams();
     BoundStatement out;
-    out.preparable = kind_ == StatementKind::Query;
+    // A date bounds a period more often than not, which selects from no row
+    // to every row: a prepared statement is planned without its values after
+    // a few runs, and such a plan can take a hundred times as long as one
+    // made for the period asked. A statement with a date is planned at each run.
+    bool hasDate = false;
     QStringList placeholders(params.count());
     for (size_t n = 0; n < used.size(); ++n) {
         const TypedValue v = typedValue(params.at(used[n]));
         const QString placeholder = "$" + QString::number(n + 1);
         placeholders[used[n]] = isDate(v) ? "CAST(" + placeholder + " AS oracle.date)" : placeholder;
         out.values.push_back({v.text, v.isNull, v.oid, v.oid == 0 && !isDate(v) ? textOid : 0});
+        hasDate = hasDate || isDate(v);
     }
+    out.preparable = kind_ == StatementKind::Query && !hasDate;
     QString text;
     for (const Piece& piece : pieces_)
         text += piece.param < 0 ? piece.text : placeholders.at(piece.param);

@@ -21,7 +21,7 @@ struct BoundValue {
 struct BoundStatement {
     QByteArray text;
     std::vector<BoundValue> values;
-    bool preparable = false; // a query or DML, which the connection may keep prepared
+    bool preparable = false; // a query or DML without a date, which the connection may keep prepared
 };
 
 // A statement as PostgreSQL takes it, with the places of its parameters.
