@@ -46,6 +46,9 @@ enum class Caso {
     SemProtocolo,
     RaizConfiavel,
     RaizNaoConfiavel,
+    RaizDoSistema,
+    CertificadoSemCnpj,
+    CertificadoSemCnpjSemPasta,
     CadeiaIntermediaria,
     PastaInexistente
 };
@@ -252,6 +255,11 @@ void InvoiceTest::checks_data() {
         << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
     QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
                                   << "emitido por autoridade confiável" << false;
+    QTest::newRow("trusted root: revocation not checked, judged at the emission")
+        << Caso::RaizConfiavel << Resultado::NaoConferido
+        << "Revogação do certificado não conferida (nenhuma lista de revogação é consultada); o certificado "
+           "foi julgado na data de emissão que a nota declara (dhEmi)."
+        << false;
     QTest::newRow("intermediate authority from a bundle in the trust folder")
         << Caso::CadeiaIntermediaria << Resultado::Conferido << "emitido por autoridade confiável" << false;
     QTest::newRow("trust folder missing")
@@ -259,6 +267,14 @@ void InvoiceTest::checks_data() {
         << "inexistente, vazia ou sem certificado raiz ([NFe] CertificadosConfiaveis)" << true;
     QTest::newRow("untrusted root") << Caso::RaizNaoConfiavel << Resultado::Recusado << "não é confiável"
                                     << true;
+    QTest::newRow("root trusted system-wide, not in the trust folder")
+        << Caso::RaizDoSistema << Resultado::Recusado << "não é confiável" << true;
+    QTest::newRow("certificate without CNPJ under a trust folder")
+        << Caso::CertificadoSemCnpj << Resultado::Recusado
+        << "recusado: não traz CNPJ (ICP-Brasil), não se sabe se é do emitente 12345678000195" << true;
+    QTest::newRow("certificate without CNPJ, no trust folder: not checked")
+        << Caso::CertificadoSemCnpjSemPasta << Resultado::NaoConferido
+        << "Titular do certificado não conferido" << false;
 }
 
 void InvoiceTest::checks() {
@@ -311,6 +327,18 @@ void InvoiceTest::checks() {
     case Caso::RaizNaoConfiavel:
         confiaveis = certificados.pastaOutra;
         break;
+    case Caso::RaizDoSistema:
+        confiaveis = certificados.pastaOutra;
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certificados.pastaRaiz + QStringLiteral("/AC-Teste.pem")));
+        qputenv("SSL_CERT_DIR", QFile::encodeName(certificados.pastaRaiz));
+        break;
+    case Caso::CertificadoSemCnpj:
+        confiaveis = certificados.pastaRaiz;
+        n.cnpjCertificado = notateste::Certificados::semCnpj;
+        break;
+    case Caso::CertificadoSemCnpjSemPasta:
+        n.cnpjCertificado = notateste::Certificados::semCnpj;
+        break;
     default:
         break;
     }
@@ -328,6 +356,8 @@ void InvoiceTest::checks() {
     }
     // A folder file carries its key in its Id: a stored row may hold another invoice.
     const NotaConferida c = conferir(xml, confiaveis, digitada, fornecedor, caso == Caso::ChaveErrada);
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
     QVERIFY2(constata(c, resultado, texto), qPrintable(descrever(c)));
     QCOMPARE(c.recusada(), recusada);
 }

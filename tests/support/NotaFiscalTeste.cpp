@@ -145,9 +145,12 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assi
 void Certificados::emitir(const QString& cnpj, const QString& autoridade, const QString& chaveAutoridade,
                           int serie) const {
     const QString pedido = pasta + QLatin1Char('/') + cnpj + QStringLiteral(".csr");
-    openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", chaveDe(cnpj), "-out", pedido, "-subj",
-             "/CN=EMPRESA DE TESTE:" + cnpj, "-addext",
-             "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj});
+    QStringList requisicao{"req",         "-newkey", "rsa:2048", "-nodes", "-keyout",
+                           chaveDe(cnpj), "-out",    pedido,     "-subj",  "/CN=EMPRESA DE TESTE:" + cnpj};
+    if (cnpj != semCnpj)
+        requisicao << "-addext"
+                   << "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj;
+    openssl(requisicao);
     openssl({"x509", "-req", "-in", pedido, "-CA", autoridade, "-CAkey", chaveAutoridade, "-set_serial",
              QString::number(serie), "-days", "3650", "-copy_extensions", "copyall", "-out",
              certificadoDe(cnpj)});
@@ -194,6 +197,7 @@ Certificados Certificados::criar(const QString& pasta, const QStringList& cnpjs)
     QFile::remove(c.pastaOutra + QStringLiteral("/AC-Outra.key"));
     for (const QString& cnpj : cnpjs)
         c.emitir(cnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, cnpjs.indexOf(cnpj) + 1);
+    c.emitir(semCnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, 99);
     c.cadeia(chaveRaiz);
     return c;
 }

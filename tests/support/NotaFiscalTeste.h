@@ -21,6 +21,8 @@ struct Certificados {
     // the root signed, which signed cnpjIntermediado's certificate.
     QString pastaCadeia;
     static inline const QString cnpjIntermediado = QStringLiteral("12345678000276");
+    // A certificate the root signed that carries no CNPJ (as an e-CPF).
+    static inline const QString semCnpj = QStringLiteral("SEM-CNPJ");
     QString chaveDe(const QString& cnpj) const {
         return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
     }
