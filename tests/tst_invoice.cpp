@@ -49,6 +49,9 @@ enum class Caso {
     RaizDoSistema,
     CertificadoSemCnpj,
     CertificadoSemCnpjSemPasta,
+    ConsumidorFinal,
+    Homologacao,
+    NumeroForaDaChave,
     CadeiaIntermediaria,
     PastaInexistente
 };
@@ -275,6 +278,14 @@ void InvoiceTest::checks_data() {
     QTest::newRow("certificate without CNPJ, no trust folder: not checked")
         << Caso::CertificadoSemCnpjSemPasta << Resultado::NaoConferido
         << "Titular do certificado não conferido" << false;
+    QTest::newRow("NFC-e (model 65)")
+        << Caso::ConsumidorFinal << Resultado::Recusado << "modelo 65: só a NF-e (modelo 55)" << true;
+    QTest::newRow("test environment (tpAmb 2)")
+        << Caso::Homologacao << Resultado::Recusado
+        << "emitida em homologação (tpAmb 2), sem valor fiscal: não é um documento fiscal válido" << true;
+    QTest::newRow("number in the XML not the key's")
+        << Caso::NumeroForaDaChave << Resultado::Recusado
+        << "Número no XML (4522) diferente do que a chave de acesso traz (4521)." << true;
 }
 
 void InvoiceTest::checks() {
@@ -338,6 +349,15 @@ void InvoiceTest::checks() {
         break;
     case Caso::CertificadoSemCnpjSemPasta:
         n.cnpjCertificado = notateste::Certificados::semCnpj;
+        break;
+    case Caso::ConsumidorFinal:
+        n.modelo = 65;
+        break;
+    case Caso::Homologacao:
+        n.ambiente = 2;
+        break;
+    case Caso::NumeroForaDaChave:
+        n.numeroNoXml = n.numero + 1;
         break;
     default:
         break;

@@ -207,7 +207,7 @@ QString Nota::chave() const {
                                   .arg(uf, 2, 10, QLatin1Char('0'))
                                   .arg(emissao.toString(QStringLiteral("yyMM")))
                                   .arg(cnpjEmitente.rightJustified(14, u'0'))
-                                  .arg(QStringLiteral("55"))
+                                  .arg(modelo, 2, 10, QLatin1Char('0'))
                                   .arg(serie, 3, 10, QLatin1Char('0'))
                                   .arg(numero, 9, 10, QLatin1Char('0'))
                                   .arg(QStringLiteral("1"))
@@ -233,10 +233,11 @@ QByteArray Nota::xml(const Certificados& certificados) const {
     if (!idAssinado.isEmpty())
         w.writeAttribute(QStringLiteral("xml:id"), idAssinado);
     elemento(w, "cUF", QString::number(uf));
-    elemento(w, "mod", QStringLiteral("55"));
+    elemento(w, "mod", QString::number(modelo));
     elemento(w, "serie", QString::number(serie));
-    elemento(w, "nNF", QString::number(numero));
+    elemento(w, "nNF", QString::number(numeroNoXml ? numeroNoXml : numero));
     elemento(w, "dhEmi", emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate));
+    elemento(w, "tpAmb", QString::number(ambiente));
     w.writeEndElement();
     participante(w, "emit", cnpjEmitente, nomeEmitente);
     participante(w, "dest", cnpjDestinatario, QStringLiteral("ZEMTA ALIMENTOS S/A"));

@@ -54,8 +54,11 @@ struct Nota {
     QString cnpjEmitente = QStringLiteral("12345678000195");
     QString nomeEmitente = QStringLiteral("EMBALAGENS PLANALTO S/A");
     QString cnpjDestinatario = QStringLiteral("11222333000181");
+    int modelo = 55;
+    int ambiente = 1; // tpAmb: 1 production, 2 test environment
     int serie = 1;
     int numero = 4521;
+    int numeroNoXml = 0; // nNF written; 0: the key's
     QString status = QStringLiteral("100");
     QString motivo = QStringLiteral("Autorizado o uso da NF-e");
     bool comProtocolo = true;
