@@ -537,13 +537,14 @@ void InvoiceTest::sourcesInOrder() {
             .arg(outra.chave(), s.nfePasta));
 }
 
-enum class Servidor { Guarda, NaoGuarda, Falha, NaoBase64, Fora };
+enum class Servidor { Guarda, GuardaEmLinhas, NaoGuarda, Falha, NaoBase64, Fora };
 Q_DECLARE_METATYPE(Servidor)
 
 void InvoiceTest::dataServerSource_data() {
     QTest::addColumn<Servidor>("servidor");
     QTest::addColumn<QString>("erro");
     QTest::newRow("stored") << Servidor::Guarda << QString();
+    QTest::newRow("stored, base64 in lines of 76") << Servidor::GuardaEmLinhas << QString();
     QTest::newRow("not stored") << Servidor::NaoGuarda
                                 << "XML da NF-e de chave %2 não encontrado (servidor %1)";
     QTest::newRow("SOAP fault") << Servidor::Falha << "Resposta do servidor %1: grupo sem acesso";
@@ -570,9 +571,11 @@ void InvoiceTest::dataServerSource() {
                    "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
         platform::soap::SoapMessageWriter resposta(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"),
                                                    platform::soap::SoapDirection::Response);
-        const QByteArray guardado = servidor == Servidor::Guarda      ? xml.toBase64()
-                                    : servidor == Servidor::NaoBase64 ? QByteArray("<nfeProc/>")
-                                                                      : QByteArray();
+        QByteArray guardado = servidor == Servidor::NaoBase64 ? QByteArray("<nfeProc/>") : QByteArray();
+        if (servidor == Servidor::Guarda || servidor == Servidor::GuardaEmLinhas)
+            guardado = xml.toBase64();
+        for (qsizetype i = 76; servidor == Servidor::GuardaEmLinhas && i < guardado.size(); i += 78)
+            guardado.insert(i, "\r\n");
         resposta.addPart(QStringLiteral("XmlArmazenadoResult"), QString::fromLatin1(guardado));
         return resposta.envelope();
     });
