@@ -49,6 +49,7 @@ enum class Caso {
     RaizDoSistema,
     CertificadoSemCnpj,
     CertificadoSemCnpjSemPasta,
+    CertificadoSoCifra,
     ConsumidorFinal,
     Homologacao,
     NumeroForaDaChave,
@@ -278,6 +279,10 @@ void InvoiceTest::checks_data() {
     QTest::newRow("certificate without CNPJ, no trust folder: not checked")
         << Caso::CertificadoSemCnpjSemPasta << Resultado::NaoConferido
         << "Titular do certificado não conferido" << false;
+    QTest::newRow("certificate whose key usage is not signing")
+        << Caso::CertificadoSoCifra << Resultado::Recusado
+        << "Certificado de EMPRESA DE TESTE:12345678000356 não serve para assinatura digital (uso da chave)."
+        << true;
     QTest::newRow("NFC-e (model 65)")
         << Caso::ConsumidorFinal << Resultado::Recusado << "modelo 65: só a NF-e (modelo 55)" << true;
     QTest::newRow("test environment (tpAmb 2)")
@@ -346,6 +351,10 @@ void InvoiceTest::checks() {
     case Caso::CertificadoSemCnpj:
         confiaveis = certificados.pastaRaiz;
         n.cnpjCertificado = notateste::Certificados::semCnpj;
+        break;
+    case Caso::CertificadoSoCifra:
+        confiaveis = certificados.pastaRaiz;
+        n.cnpjCertificado = notateste::Certificados::soCifra;
         break;
     case Caso::CertificadoSemCnpjSemPasta:
         n.cnpjCertificado = notateste::Certificados::semCnpj;

@@ -150,6 +150,9 @@ void Certificados::emitir(const QString& cnpj, const QString& autoridade, const 
     if (cnpj != semCnpj)
         requisicao << "-addext"
                    << "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj;
+    if (cnpj == soCifra)
+        requisicao << "-addext"
+                   << "keyUsage=critical,keyEncipherment";
     openssl(requisicao);
     openssl({"x509", "-req", "-in", pedido, "-CA", autoridade, "-CAkey", chaveAutoridade, "-set_serial",
              QString::number(serie), "-days", "3650", "-copy_extensions", "copyall", "-out",
@@ -198,6 +201,7 @@ Certificados Certificados::criar(const QString& pasta, const QStringList& cnpjs)
     for (const QString& cnpj : cnpjs)
         c.emitir(cnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, cnpjs.indexOf(cnpj) + 1);
     c.emitir(semCnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, 99);
+    c.emitir(soCifra, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, 98);
     c.cadeia(chaveRaiz);
     return c;
 }

@@ -23,6 +23,8 @@ struct Certificados {
     static inline const QString cnpjIntermediado = QStringLiteral("12345678000276");
     // A certificate the root signed that carries no CNPJ (as an e-CPF).
     static inline const QString semCnpj = QStringLiteral("SEM-CNPJ");
+    // The issuer's CNPJ root on a certificate whose key usage is encipherment only.
+    static inline const QString soCifra = QStringLiteral("12345678000356");
     QString chaveDe(const QString& cnpj) const {
         return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
     }
