@@ -46,6 +46,13 @@ enum class Caso {
     SemProtocolo,
     RaizConfiavel,
     RaizNaoConfiavel,
+    RaizDoSistema,
+    CertificadoSemCnpj,
+    CertificadoSemCnpjSemPasta,
+    CertificadoSoCifra,
+    ConsumidorFinal,
+    Homologacao,
+    NumeroForaDaChave,
     CadeiaIntermediaria,
     PastaInexistente
 };
@@ -252,6 +259,11 @@ void InvoiceTest::checks_data() {
         << Caso::SemProtocolo << Resultado::NaoConferido << "Autorização não conferida" << false;
     QTest::newRow("trusted root") << Caso::RaizConfiavel << Resultado::Conferido
                                   << "emitido por autoridade confiável" << false;
+    QTest::newRow("trusted root: revocation not checked, judged at the emission")
+        << Caso::RaizConfiavel << Resultado::NaoConferido
+        << "Revogação do certificado não conferida (nenhuma lista de revogação é consultada); o certificado "
+           "foi julgado na data de emissão que a nota declara (dhEmi)."
+        << false;
     QTest::newRow("intermediate authority from a bundle in the trust folder")
         << Caso::CadeiaIntermediaria << Resultado::Conferido << "emitido por autoridade confiável" << false;
     QTest::newRow("trust folder missing")
@@ -259,6 +271,26 @@ void InvoiceTest::checks_data() {
         << "inexistente, vazia ou sem certificado raiz ([NFe] CertificadosConfiaveis)" << true;
     QTest::newRow("untrusted root") << Caso::RaizNaoConfiavel << Resultado::Recusado << "não é confiável"
                                     << true;
+    QTest::newRow("root trusted system-wide, not in the trust folder")
+        << Caso::RaizDoSistema << Resultado::Recusado << "não é confiável" << true;
+    QTest::newRow("certificate without CNPJ under a trust folder")
+        << Caso::CertificadoSemCnpj << Resultado::Recusado
+        << "recusado: não traz CNPJ (ICP-Brasil), não se sabe se é do emitente 12345678000195" << true;
+    QTest::newRow("certificate without CNPJ, no trust folder: not checked")
+        << Caso::CertificadoSemCnpjSemPasta << Resultado::NaoConferido
+        << "Titular do certificado não conferido" << false;
+    QTest::newRow("certificate whose key usage is not signing")
+        << Caso::CertificadoSoCifra << Resultado::Recusado
+        << "Certificado de EMPRESA DE TESTE:12345678000356 não serve para assinatura digital (uso da chave)."
+        << true;
+    QTest::newRow("NFC-e (model 65)")
+        << Caso::ConsumidorFinal << Resultado::Recusado << "modelo 65: só a NF-e (modelo 55)" << true;
+    QTest::newRow("test environment (tpAmb 2)")
+        << Caso::Homologacao << Resultado::Recusado
+        << "emitida em homologação (tpAmb 2), sem valor fiscal: não é um documento fiscal válido" << true;
+    QTest::newRow("number in the XML not the key's")
+        << Caso::NumeroForaDaChave << Resultado::Recusado
+        << "Número no XML (4522) diferente do que a chave de acesso traz (4521)." << true;
 }
 
 void InvoiceTest::checks() {
@@ -311,6 +343,31 @@ void InvoiceTest::checks() {
     case Caso::RaizNaoConfiavel:
         confiaveis = certificados.pastaOutra;
         break;
+    case Caso::RaizDoSistema:
+        confiaveis = certificados.pastaOutra;
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certificados.pastaRaiz + QStringLiteral("/AC-Teste.pem")));
+        qputenv("SSL_CERT_DIR", QFile::encodeName(certificados.pastaRaiz));
+        break;
+    case Caso::CertificadoSemCnpj:
+        confiaveis = certificados.pastaRaiz;
+        n.cnpjCertificado = notateste::Certificados::semCnpj;
+        break;
+    case Caso::CertificadoSoCifra:
+        confiaveis = certificados.pastaRaiz;
+        n.cnpjCertificado = notateste::Certificados::soCifra;
+        break;
+    case Caso::CertificadoSemCnpjSemPasta:
+        n.cnpjCertificado = notateste::Certificados::semCnpj;
+        break;
+    case Caso::ConsumidorFinal:
+        n.modelo = 65;
+        break;
+    case Caso::Homologacao:
+        n.ambiente = 2;
+        break;
+    case Caso::NumeroForaDaChave:
+        n.numeroNoXml = n.numero + 1;
+        break;
     default:
         break;
     }
@@ -328,6 +385,8 @@ void InvoiceTest::checks() {
     }
     // A folder file carries its key in its Id: a stored row may hold another invoice.
     const NotaConferida c = conferir(xml, confiaveis, digitada, fornecedor, caso == Caso::ChaveErrada);
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
     QVERIFY2(constata(c, resultado, texto), qPrintable(descrever(c)));
     QCOMPARE(c.recusada(), recusada);
 }
@@ -487,13 +546,14 @@ void InvoiceTest::sourcesInOrder() {
             .arg(outra.chave(), s.nfePasta));
 }
 
-enum class Servidor { Guarda, NaoGuarda, Falha, NaoBase64, Fora };
+enum class Servidor { Guarda, GuardaEmLinhas, NaoGuarda, Falha, NaoBase64, Fora };
 Q_DECLARE_METATYPE(Servidor)
 
 void InvoiceTest::dataServerSource_data() {
     QTest::addColumn<Servidor>("servidor");
     QTest::addColumn<QString>("erro");
     QTest::newRow("stored") << Servidor::Guarda << QString();
+    QTest::newRow("stored, base64 in lines of 76") << Servidor::GuardaEmLinhas << QString();
     QTest::newRow("not stored") << Servidor::NaoGuarda
                                 << "XML da NF-e de chave %2 não encontrado (servidor %1)";
     QTest::newRow("SOAP fault") << Servidor::Falha << "Resposta do servidor %1: grupo sem acesso";
@@ -520,9 +580,11 @@ void InvoiceTest::dataServerSource() {
                    "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
         platform::soap::SoapMessageWriter resposta(QStringLiteral("IWS_MDE"), QStringLiteral("XmlArmazenado"),
                                                    platform::soap::SoapDirection::Response);
-        const QByteArray guardado = servidor == Servidor::Guarda      ? xml.toBase64()
-                                    : servidor == Servidor::NaoBase64 ? QByteArray("<nfeProc/>")
-                                                                      : QByteArray();
+        QByteArray guardado = servidor == Servidor::NaoBase64 ? QByteArray("<nfeProc/>") : QByteArray();
+        if (servidor == Servidor::Guarda || servidor == Servidor::GuardaEmLinhas)
+            guardado = xml.toBase64();
+        for (qsizetype i = 76; servidor == Servidor::GuardaEmLinhas && i < guardado.size(); i += 78)
+            guardado.insert(i, "\r\n");
         resposta.addPart(QStringLiteral("XmlArmazenadoResult"), QString::fromLatin1(guardado));
         return resposta.envelope();
     });

@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <optional>
 #include <vector>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keysmngr.h>
@@ -93,32 +94,55 @@ std::vector<X509*> certificadosDoArquivo(const QString& caminho) {
     return certificados;
 }
 
-// Self-signed certificates are the trusted roots; the others are
-// intermediates a chain may pass through, trusted only through a root.
-// Returns how many roots were loaded.
-int carregarPasta(xmlSecKeysMngrPtr gerente, const QString& pastaConfiaveis) {
-    xmlSecKeyDataStorePtr loja = xmlSecKeysMngrGetDataStore(gerente, xmlSecOpenSSLX509StoreId);
-    if (!loja)
-        return 0;
-    int raizes = 0;
-    const QDir pasta(pastaConfiaveis);
-    for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable))
-        for (X509* certificado : certificadosDoArquivo(pasta.filePath(nome))) {
-            const bool raiz = X509_check_issued(certificado, certificado) == X509_V_OK;
-            if (xmlSecOpenSSLX509StoreAdoptCert(loja, certificado,
-                                                raiz ? xmlSecKeyDataTypeTrusted : xmlSecKeyDataTypeNone) < 0)
-                X509_free(certificado);
-            else if (raiz)
-                ++raizes;
-        }
-    return raizes;
-}
+struct LiberarLoja {
+    void operator()(X509_STORE* loja) const { X509_STORE_free(loja); }
+};
+struct LiberarPilha {
+    void operator()(STACK_OF(X509) * pilha) const { sk_X509_pop_free(pilha, X509_free); }
+};
+// A list of certificates owned elsewhere.
+struct LiberarLista {
+    void operator()(STACK_OF(X509) * lista) const { sk_X509_free(lista); }
+};
+struct LiberarCadeia {
+    void operator()(X509_STORE_CTX* cadeia) const { X509_STORE_CTX_free(cadeia); }
+};
+using Pilha = std::unique_ptr<STACK_OF(X509), LiberarPilha>;
 
-Gerente gerenteDeChaves(const QString& pastaConfiaveis, int& raizes) {
+// The folder's certificates, and nothing of the system's: self-signed ones
+// are the trusted roots; the others are intermediates a chain may pass
+// through, trusted only through a root.
+struct Confiaveis {
+    std::unique_ptr<X509_STORE, LiberarLoja> raizes{X509_STORE_new()};
+    Pilha intermediarias{sk_X509_new_null()};
+    int quantasRaizes = 0;
+
+    explicit Confiaveis(const QString& pastaConfiaveis) {
+        const QDir pasta(pastaConfiaveis);
+        if (pastaConfiaveis.isEmpty() || !raizes || !intermediarias)
+            return;
+        for (const QString& nome : pasta.entryList({"*.pem", "*.crt", "*.cer"}, QDir::Files | QDir::Readable))
+            for (X509* certificado : certificadosDoArquivo(pasta.filePath(nome)))
+                guardar(certificado);
+    }
+
+private:
+    void guardar(X509* certificado) {
+        if (X509_check_issued(certificado, certificado) != X509_V_OK) {
+            if (!sk_X509_push(intermediarias.get(), certificado))
+                X509_free(certificado);
+            return;
+        }
+        if (X509_STORE_add_cert(raizes.get(), certificado) == 1)
+            ++quantasRaizes;
+        X509_free(certificado);
+    }
+};
+
+Gerente gerenteDeChaves() {
     Gerente gerente(xmlSecKeysMngrCreate());
     if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente.get()) < 0)
         return {};
-    raizes = pastaConfiaveis.isEmpty() ? 0 : carregarPasta(gerente.get(), pastaConfiaveis);
     return gerente;
 }
 
@@ -134,14 +158,6 @@ bool habilitar(xmlSecDSigCtxPtr contexto) {
             return false;
     // The key comes from the certificate the signature carries, nowhere else.
     return xmlSecPtrListAdd(&contexto->keyInfoReadCtx.enabledKeyData, BAD_CAST xmlSecKeyDataX509Id) == 0;
-}
-
-// The certificate the verified signature's key came from; empty when the key
-// came from no certificate.
-X509* certificadoDaChave(xmlSecDSigCtxPtr contexto) {
-    xmlSecKeyDataPtr dados =
-        contexto->signKey ? xmlSecKeyGetData(contexto->signKey, xmlSecKeyDataX509Id) : nullptr;
-    return dados ? xmlSecOpenSSLKeyDataX509GetKeyCert(dados) : nullptr;
 }
 
 // Its common name (ICP-Brasil: the company and its CNPJ), else the whole subject.
@@ -180,13 +196,44 @@ QString cnpjDoCertificado(X509* certificado) {
     return cnpj;
 }
 
+// How the signing certificate stands against the trust folder.
+enum class Cadeia { NaoConferida, Confiavel, NaoConfiavel, NaoAssina };
+
 struct Verificacao {
     bool valida = false;
     QString titular;
     QString cnpj;
+    Cadeia cadeia = Cadeia::NaoConferida;
 };
 
-Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool conferirCadeia,
+// The certificate chained by OpenSSL to the folder's roots only, through the
+// folder's intermediates and those the signature carries, as valid at the
+// emission; then it must be one made for signing.
+Cadeia encadear(X509* certificado, xmlSecKeyDataPtr dados, const Confiaveis& confiaveis,
+                const QDateTime& emissao) {
+    std::unique_ptr<STACK_OF(X509), LiberarLista> intermediarias(
+        sk_X509_dup(confiaveis.intermediarias.get()));
+    std::unique_ptr<X509_STORE_CTX, LiberarCadeia> cadeia(X509_STORE_CTX_new());
+    if (!intermediarias || !cadeia)
+        return Cadeia::NaoConfiavel;
+    for (xmlSecSize i = 0; i < xmlSecOpenSSLKeyDataX509GetCertsSize(dados); ++i)
+        if (X509* carregado = xmlSecOpenSSLKeyDataX509GetCert(dados, i); carregado != certificado)
+            sk_X509_push(intermediarias.get(), carregado);
+    if (X509_STORE_CTX_init(cadeia.get(), confiaveis.raizes.get(), certificado, intermediarias.get()) != 1)
+        return Cadeia::NaoConfiavel;
+    if (emissao.isValid())
+        X509_STORE_CTX_set_time(cadeia.get(), 0, time_t(emissao.toSecsSinceEpoch()));
+    const bool encadeado = X509_verify_cert(cadeia.get()) == 1;
+    ERR_clear_error();
+    if (!encadeado)
+        return Cadeia::NaoConfiavel;
+    // Without the key usage extension any use is allowed.
+    return X509_get_key_usage(certificado) & KU_DIGITAL_SIGNATURE ? Cadeia::Confiavel : Cadeia::NaoAssina;
+}
+
+// xmlsec checks the signature against the key of the certificate carried,
+// never its chain: xmlsec's own store would trust the system's authorities.
+Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const Confiaveis* confiaveis,
                          const QDateTime& emissao) {
     Contexto contexto(xmlSecDSigCtxCreate(gerente));
     if (!contexto || !habilitar(contexto.get()))
@@ -194,23 +241,31 @@ Verificacao verificarCom(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, bool 
     // Nothing outside the document is read: no manifest, no reference to a URL or a file.
     contexto->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
     contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-    if (!conferirCadeia)
-        contexto->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
-    // The certificate signed when the invoice was issued: it is judged as of then.
-    if (emissao.isValid())
-        contexto->keyInfoReadCtx.certsVerificationTime = time_t(emissao.toSecsSinceEpoch());
+    contexto->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     if (xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0 || contexto->status != xmlSecDSigStatusSucceeded)
         return {};
-    X509* certificado = certificadoDaChave(contexto.get());
+    // The certificate the verified signature's key came from.
+    xmlSecKeyDataPtr dados =
+        contexto->signKey ? xmlSecKeyGetData(contexto->signKey, xmlSecKeyDataX509Id) : nullptr;
+    X509* certificado = dados ? xmlSecOpenSSLKeyDataX509GetKeyCert(dados) : nullptr;
     if (!certificado)
         return {};
-    return {true, titularDoCertificado(certificado), cnpjDoCertificado(certificado)};
+    // The certificate signed when the invoice was issued: it is judged as of then.
+    return {true, titularDoCertificado(certificado), cnpjDoCertificado(certificado),
+            confiaveis ? encadear(certificado, dados, *confiaveis, emissao) : Cadeia::NaoConferida};
 }
 
 // The tax authority's rule: the certificate's CNPJ root (eight first
 // characters) is the issuer's. A certificate that chained to no trusted root
 // may carry any CNPJ: its match proves nothing, its mismatch still refuses.
-Constatacao titular(const Verificacao& v, const QString& emitente, bool encadeado) {
+// With trusted roots a certificate without CNPJ (an e-CPF, say) is refused:
+// nothing ties it to the issuer.
+Constatacao titular(const Verificacao& v, const QString& emitente, bool comPasta) {
+    if (v.cnpj.isEmpty() && comPasta)
+        return {Resultado::Recusado,
+                QStringLiteral("Certificado %1 recusado: não traz CNPJ (ICP-Brasil), não se sabe se é do "
+                               "emitente %2.")
+                    .arg(v.titular, TextoDaNota::eco(emitente))};
     if (v.cnpj.isEmpty())
         return {Resultado::NaoConferido,
                 QStringLiteral(
@@ -220,7 +275,7 @@ Constatacao titular(const Verificacao& v, const QString& emitente, bool encadead
             Resultado::Recusado,
             QStringLiteral("A nota foi assinada com o certificado de outro CNPJ (%1), não do emitente %2.")
                 .arg(TextoDaNota::eco(v.cnpj), TextoDaNota::eco(emitente))};
-    if (!encadeado)
+    if (v.cadeia != Cadeia::Confiavel)
         return {Resultado::NaoConferido,
                 QStringLiteral("Certificado com o CNPJ do emitente (%1) não conferido: a cadeia do "
                                "certificado não foi conferida.")
@@ -240,37 +295,27 @@ Constatacao invalida() {
                            "assinada, ou a assinatura não traz o certificado que a fez.")};
 }
 
-// Without trusted roots the signature is checked against the certificate it
-// carries, whoever made that certificate.
-Constatacoes semCadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QDateTime& emissao,
-                       const QString& emitente, const Constatacao& motivo) {
-    const Verificacao v = verificarCom(gerente, assinatura, false, emissao);
-    if (!v.valida)
-        return {invalida()};
-    return {integra(v), titular(v, emitente, false), motivo};
-}
-
-// One verification with the chain checked: the certificate named is the one
-// that chained. Failing that, a second one without the chain tells an
-// altered invoice from an untrusted certificate.
-Constatacoes comCadeia(xmlSecKeysMngrPtr gerente, xmlNodePtr assinatura, const QDateTime& emissao,
-                       const QString& emitente, const QString& pastaConfiaveis) {
-    const Verificacao v = verificarCom(gerente, assinatura, true, emissao);
-    if (v.valida)
-        return {integra(v),
-                titular(v, emitente, true),
-                {Resultado::Conferido,
-                 QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(v.titular)}};
-    const Verificacao solta = verificarCom(gerente, assinatura, false, emissao);
-    if (!solta.valida)
-        return {invalida()};
-    return {
-        integra(solta),
-        titular(solta, emitente, false),
-        {Resultado::Recusado,
-         QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta %2, "
-                        "ou não era válido na emissão.")
-             .arg(solta.titular, pastaConfiaveis)}};
+Constatacao cadeia(const Verificacao& v, const QString& pastaConfiaveis) {
+    switch (v.cadeia) {
+    case Cadeia::Confiavel:
+        return {Resultado::Conferido,
+                QStringLiteral("Certificado de %1 emitido por autoridade confiável.").arg(v.titular)};
+    case Cadeia::NaoAssina:
+        return {Resultado::Recusado,
+                QStringLiteral("Certificado de %1 não serve para assinatura digital (uso da chave).")
+                    .arg(v.titular)};
+    case Cadeia::NaoConfiavel:
+        return {
+            Resultado::Recusado,
+            QStringLiteral("Certificado de %1 não é confiável: não leva a nenhum certificado raiz da pasta "
+                           "%2, ou não era válido na emissão.")
+                .arg(v.titular, pastaConfiaveis)};
+    case Cadeia::NaoConferida:
+        break;
+    }
+    return {Resultado::NaoConferido,
+            QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
+                           "confiáveis configurada ([NFe] CertificadosConfiaveis).")};
 }
 
 bool certificadoFinal(xmlNodePtr elemento) {
@@ -323,24 +368,30 @@ Constatacoes AssinaturaNotaFiscal::verificar(const DocumentoXml& xml, const QStr
             {Resultado::Recusado,
              QStringLiteral("A assinatura digital traz mais de um certificado de titular: não se sabe qual "
                             "assinou a nota.")}};
-    int raizes = 0;
-    const Gerente gerente = gerenteDeChaves(pastaConfiaveis, raizes);
+    const Gerente gerente = gerenteDeChaves();
     if (!gerente)
         return {{Resultado::NaoConferido,
                  QStringLiteral("Assinatura digital não conferida: a biblioteca xmlsec não iniciou.")}};
-    const QString emitente = nota.emitente.documento.toUpper();
-    if (pastaConfiaveis.isEmpty())
-        return semCadeia(gerente.get(), assinatura, emissao, emitente,
-                         {Resultado::NaoConferido,
-                          QStringLiteral("Cadeia do certificado não conferida: nenhuma pasta de certificados "
-                                         "confiáveis configurada ([NFe] CertificadosConfiaveis).")});
-    if (raizes == 0)
+    std::optional<Confiaveis> confiaveis;
+    if (!pastaConfiaveis.isEmpty() && confiaveis.emplace(pastaConfiaveis).quantasRaizes == 0)
         return {
             {Resultado::Recusado,
              QStringLiteral("Pasta de certificados confiáveis %1 inexistente, vazia ou sem certificado raiz "
                             "([NFe] CertificadosConfiaveis): corrija a configuração.")
                  .arg(pastaConfiaveis)}};
-    return comCadeia(gerente.get(), assinatura, emissao, emitente, pastaConfiaveis);
+    const Verificacao v =
+        verificarCom(gerente.get(), assinatura, confiaveis ? &*confiaveis : nullptr, emissao);
+    if (!v.valida)
+        return {invalida()};
+    Constatacoes c{integra(v), titular(v, nota.emitente.documento.toUpper(), confiaveis.has_value()),
+                   cadeia(v, pastaConfiaveis)};
+    if (v.cadeia == Cadeia::Confiavel)
+        c << Constatacao{
+            Resultado::NaoConferido,
+            QStringLiteral("Revogação do certificado não conferida (nenhuma lista de revogação é "
+                           "consultada); o certificado foi julgado na data de emissão que a nota "
+                           "declara (dhEmi).")};
+    return c;
 }
 
 } // namespace invoice

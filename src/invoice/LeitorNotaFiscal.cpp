@@ -173,6 +173,7 @@ NotaFiscal LeitorNotaFiscal::ler(const DocumentoXml& xml) {
     nota.serie = valor(ide, "serie");
     nota.numero = valor(ide, "nNF");
     nota.emissao = emissao(ide);
+    nota.ambiente = valor(ide, "tpAmb");
     nota.emitente = participante(filho(e.infNFe, "emit"));
     nota.destinatario = participante(filho(e.infNFe, "dest"));
     for (const xmlNode* det : filhos(e.infNFe, "det"))

@@ -51,7 +51,8 @@ struct ProtocoloNotaFiscal {
 struct NotaFiscal {
     QString id; // infNFe Id: "NFe" and the access key
     QString chave() const { return id.mid(3); }
-    int modelo = 0;
+    int modelo = 0;   // 55: NF-e
+    QString ambiente; // tpAmb: 1 production, 2 test environment (no fiscal value)
     QString serie;
     QString numero;
     QDateTime emissao;

@@ -5,6 +5,8 @@
 #include "platform/soap/SoapMessageReader.h"
 #include "platform/soap/SoapMessageWriter.h"
 
+#include <QRegularExpression>
+
 namespace invoice {
 
 namespace {
@@ -40,8 +42,10 @@ std::unique_ptr<DocumentoXml> ServidorNotasFiscais::buscar(const QString& chave)
     }
     if (texto.isEmpty())
         return nullptr;
-    const auto xml =
-        QByteArray::fromBase64Encoding(texto.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    // xsd:base64Binary allows whitespace, and many servers break the text in lines.
+    static const QRegularExpression espacos(QStringLiteral("[ \\t\\r\\n]+"));
+    const auto xml = QByteArray::fromBase64Encoding(texto.remove(espacos).toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
     if (!xml)
         throw OrigemIndisponivel(
             QStringLiteral("Resposta do %1: o XML armazenado não veio em base64.").arg(descricao()));

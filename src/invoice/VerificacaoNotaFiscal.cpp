@@ -33,6 +33,48 @@ Constatacao chave(const NotaFiscal& nota, const QString& digitada) {
                                      .arg(eco(nota.chave()), eco(esperada))};
 }
 
+// An NF-e issued in production: an NFC-e or an invoice of the test
+// environment is no document a receipt can rest on.
+Constatacoes documentoFiscal(const NotaFiscal& nota) {
+    Constatacoes c;
+    if (nota.modelo != 55)
+        c << Constatacao{Resultado::Recusado,
+                         QStringLiteral("Documento fiscal de modelo %1: só a NF-e (modelo 55) é aceita no "
+                                        "recebimento.")
+                             .arg(nota.modelo)};
+    if (nota.ambiente == QLatin1String("2"))
+        c << Constatacao{Resultado::Recusado,
+                         QStringLiteral("NF-e emitida em homologação (tpAmb 2), sem valor fiscal: não é um "
+                                        "documento fiscal válido.")};
+    else if (nota.ambiente != QLatin1String("1"))
+        c << Constatacao{Resultado::Recusado,
+                         QStringLiteral("NF-e de ambiente (tpAmb) \"%1\" desconhecido: só a emitida em "
+                                        "produção (1) é um documento fiscal válido.")
+                             .arg(eco(nota.ambiente))};
+    return c;
+}
+
+// Model, series and number as the key carries them (positions 21-22, 23-25, 26-34).
+Constatacoes numeracao(const NotaFiscal& nota) {
+    const QString chaveNota = nota.chave();
+    const struct {
+        const char* campo;
+        QString lido;
+        int largura;
+        QString naChave;
+    } campos[] = {{"Modelo", QString::number(nota.modelo), 2, chaveNota.mid(20, 2)},
+                  {"Série", nota.serie, 3, chaveNota.mid(22, 3)},
+                  {"Número", nota.numero, 9, chaveNota.mid(25, 9)}};
+    Constatacoes c;
+    for (const auto& campo : campos)
+        if (ZerosEsquerda(campo.lido, campo.largura) != campo.naChave)
+            c << Constatacao{Resultado::Recusado,
+                             QStringLiteral("%1 no XML (%2) diferente do que a chave de acesso traz (%3).")
+                                 .arg(QString::fromUtf8(campo.campo), eco(campo.lido),
+                                      QString::number(campo.naChave.toLongLong()))};
+    return c;
+}
+
 Constatacoes autorizacao(const NotaFiscal& nota) {
     const ProtocoloNotaFiscal& p = nota.protocolo;
     if (!p.presente)
@@ -102,6 +144,7 @@ Constatacao emitente(const NotaFiscal& nota, double codigoFornecedor) {
 
 Constatacoes VerificacaoNotaFiscal::verificar(const NotaFiscal& nota, const Recebimento& recebimento) {
     Constatacoes c{chave(nota, recebimento.chaveDigitada)};
+    c << documentoFiscal(nota) << numeracao(nota);
     c << autorizacao(nota);
     c << destinatario(nota, recebimento.codigoEmpresa) << emitente(nota, recebimento.codigoFornecedor);
     return c;

@@ -145,9 +145,15 @@ QByteArray assinar(const QByteArray& xml, const QString& id, const QString& assi
 void Certificados::emitir(const QString& cnpj, const QString& autoridade, const QString& chaveAutoridade,
                           int serie) const {
     const QString pedido = pasta + QLatin1Char('/') + cnpj + QStringLiteral(".csr");
-    openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", chaveDe(cnpj), "-out", pedido, "-subj",
-             "/CN=EMPRESA DE TESTE:" + cnpj, "-addext",
-             "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj});
+    QStringList requisicao{"req",         "-newkey", "rsa:2048", "-nodes", "-keyout",
+                           chaveDe(cnpj), "-out",    pedido,     "-subj",  "/CN=EMPRESA DE TESTE:" + cnpj};
+    if (cnpj != semCnpj)
+        requisicao << "-addext"
+                   << "subjectAltName=otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj;
+    if (cnpj == soCifra)
+        requisicao << "-addext"
+                   << "keyUsage=critical,keyEncipherment";
+    openssl(requisicao);
     openssl({"x509", "-req", "-in", pedido, "-CA", autoridade, "-CAkey", chaveAutoridade, "-set_serial",
              QString::number(serie), "-days", "3650", "-copy_extensions", "copyall", "-out",
              certificadoDe(cnpj)});
@@ -194,6 +200,8 @@ Certificados Certificados::criar(const QString& pasta, const QStringList& cnpjs)
     QFile::remove(c.pastaOutra + QStringLiteral("/AC-Outra.key"));
     for (const QString& cnpj : cnpjs)
         c.emitir(cnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, cnpjs.indexOf(cnpj) + 1);
+    c.emitir(semCnpj, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, 99);
+    c.emitir(soCifra, c.pastaRaiz + "/AC-Teste.pem", chaveRaiz, 98);
     c.cadeia(chaveRaiz);
     return c;
 }
@@ -203,7 +211,7 @@ QString Nota::chave() const {
                                   .arg(uf, 2, 10, QLatin1Char('0'))
                                   .arg(emissao.toString(QStringLiteral("yyMM")))
                                   .arg(cnpjEmitente.rightJustified(14, u'0'))
-                                  .arg(QStringLiteral("55"))
+                                  .arg(modelo, 2, 10, QLatin1Char('0'))
                                   .arg(serie, 3, 10, QLatin1Char('0'))
                                   .arg(numero, 9, 10, QLatin1Char('0'))
                                   .arg(QStringLiteral("1"))
@@ -229,10 +237,11 @@ QByteArray Nota::xml(const Certificados& certificados) const {
     if (!idAssinado.isEmpty())
         w.writeAttribute(QStringLiteral("xml:id"), idAssinado);
     elemento(w, "cUF", QString::number(uf));
-    elemento(w, "mod", QStringLiteral("55"));
+    elemento(w, "mod", QString::number(modelo));
     elemento(w, "serie", QString::number(serie));
-    elemento(w, "nNF", QString::number(numero));
+    elemento(w, "nNF", QString::number(numeroNoXml ? numeroNoXml : numero));
     elemento(w, "dhEmi", emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate));
+    elemento(w, "tpAmb", QString::number(ambiente));
     w.writeEndElement();
     participante(w, "emit", cnpjEmitente, nomeEmitente);
     participante(w, "dest", cnpjDestinatario, QStringLiteral("ZEMTA ALIMENTOS S/A"));

@@ -21,6 +21,10 @@ struct Certificados {
     // the root signed, which signed cnpjIntermediado's certificate.
     QString pastaCadeia;
     static inline const QString cnpjIntermediado = QStringLiteral("12345678000276");
+    // A certificate the root signed that carries no CNPJ (as an e-CPF).
+    static inline const QString semCnpj = QStringLiteral("SEM-CNPJ");
+    // The issuer's CNPJ root on a certificate whose key usage is encipherment only.
+    static inline const QString soCifra = QStringLiteral("12345678000356");
     QString chaveDe(const QString& cnpj) const {
         return pasta + QStringLiteral("/") + cnpj + QStringLiteral(".key");
     }
@@ -52,8 +56,11 @@ struct Nota {
     QString cnpjEmitente = QStringLiteral("12345678000195");
     QString nomeEmitente = QStringLiteral("EMBALAGENS PLANALTO S/A");
     QString cnpjDestinatario = QStringLiteral("11222333000181");
+    int modelo = 55;
+    int ambiente = 1; // tpAmb: 1 production, 2 test environment
     int serie = 1;
     int numero = 4521;
+    int numeroNoXml = 0; // nNF written; 0: the key's
     QString status = QStringLiteral("100");
     QString motivo = QStringLiteral("Autorizado o uso da NF-e");
     bool comProtocolo = true;
