@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -161,6 +162,9 @@ private slots:
     void invoiceTextsShowAsPlainText_data();
     void invoiceTextsShowAsPlainText();
     void lotsOfAnEarlierInvoiceGo();
+    void remainderOfAPartialReceipt();
+    void materialOfEightDigitsPairedByTheClerk();
+    void keyTypedAndClosedWithoutLeavingIt();
 };
 
 enum class Change { None, Cancelled, OtherRecipient, OtherNetwork, ByteAltered, UntrustedRoot, NotStored };
@@ -238,6 +242,21 @@ void InvoiceScreenTest::invoiceOfTheKey() {
                              "NULL, numero_nota_entrada = NULL, serie = NULL WHERE numero_ordem_compra = %1")
                   .arg(order));
     refusal.replace(QStringLiteral("%1"), typed).replace(QStringLiteral("%2"), folder);
+    // Off, the screen is what it was before the invoice's tables existed.
+    const QStringList invoiceTables{QStringLiteral("zemta_mat.lote_nota_conferencia"),
+                                    QStringLiteral("zemta_mat.material_fornecedor"),
+                                    QStringLiteral("zemta_fis.nota_fiscal_xml")};
+    const auto renameTables = [&](const QString& from, const QString& to) {
+        for (const QString& table : invoiceTables)
+            db->admin(QStringLiteral("ALTER TABLE %1%2 RENAME TO %3%4")
+                          .arg(table, from, table.section(u'.', 1), to));
+    };
+    if (source == Source::None)
+        renameTables(QString(), QStringLiteral("_fora"));
+    const auto restore = qScopeGuard([&] {
+        if (source == Source::None)
+            renameTables(QStringLiteral("_fora"), QString());
+    });
 
     showTodaysPurchases();
     QVERIFY2(
@@ -590,8 +609,8 @@ void InvoiceScreenTest::invoiceTextsShowAsPlainText() {
 }
 
 // Closed with its invoice, reopened, closed again with no invoice read (the
-// sources since taken out of the settings): the first invoice's lots do not
-// stay as this closing's.
+// sources since taken out of the settings): the first invoice's lots go with
+// the reopening and do not stay as this closing's.
 void InvoiceScreenTest::lotsOfAnEarlierInvoiceGo() {
     notateste::Nota invoice;
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
@@ -612,20 +631,145 @@ void InvoiceScreenTest::lotsOfAnEarlierInvoiceGo() {
     }));
     QCOMPARE(messages(), QStringList());
     QCOMPARE(value(lots), QStringLiteral("1"));
-    host->setSettings(QByteArray());
     showTodaysPurchases();
     QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
         QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Reabrir"));
         click(detail, "B_Conferir");
         QCOMPARE(child<QAbstractButton>(detail, "B_Conferir")->text(), QStringLiteral("&Fechar"));
-        click(detail, "B_Conferir");
     }));
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(value(lots), QStringLiteral("0"));
+    host->setSettings(QByteArray());
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName,
+                                [&](QWidget* detail) { click(detail, "B_Conferir"); }));
     QCOMPARE(messages(), QStringList());
     QCOMPARE(value(QStringLiteral("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE "
                                   "numero_ordem_compra = %1")
                        .arg(order)),
              QStringLiteral("F"));
     QCOMPARE(value(lots), QStringLiteral("0"));
+}
+
+// 300 of the 500 UN ordered came with an earlier receipt: an invoice of the
+// other 200 matches the order.
+void InvoiceScreenTest::remainderOfAPartialReceipt() {
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed(QStringLiteral("FS-500"), 0, 8);
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    const QString received = QStringLiteral("UPDATE zemta_mat.item_compra SET quantidade_recebida = %1 WHERE "
+                                            "numero_ordem_compra = %2 AND codigo_material = 5001");
+    db->admin(received.arg(300).arg(order));
+    const auto restore = qScopeGuard([&] { db->admin(received.arg(0).arg(order)); });
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                             "numero_ordem_compra = %1")
+                  .arg(order));
+    const QLocale locale;
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        count(detail, 200);
+        scanKey(detail, invoice.chave());
+        QCOMPARE(messages(), QStringList());
+        auto* panel = child<QTableWidget>(detail, "Grid_NotaFiscal");
+        QCOMPARE(panel->item(0, 3)->text(), locale.toString(200.0, 'f', 4));
+        QCOMPARE(panel->item(0, 5)->text(), locale.toString(0.0, 'f', 4));
+        QCOMPARE(panel->item(0, 5)->background().style(), Qt::NoBrush); // within the tolerance
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+    }));
+    QCOMPARE(value(QStringLiteral("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE "
+                                  "numero_ordem_compra = %1")
+                       .arg(order)),
+             QStringLiteral("F"));
+}
+
+// A code of eight digits is shown, chosen and kept whole, and named so on closing.
+void InvoiceScreenTest::materialOfEightDigitsPairedByTheClerk() {
+    db->admin(QStringLiteral("INSERT INTO zemta_mat.material VALUES (12345678, 'TAMPA PLASTICA', 'UN')"));
+    db->admin(
+        QStringLiteral("INSERT INTO zemta_mat.item_compra (ano_ordem_compra, numero_ordem_compra, "
+                       "sequencial_item, codigo_material, quantidade) VALUES (%1, %2, 99, 12345678, 10)")
+            .arg(QDate::currentDate().year())
+            .arg(order));
+    const auto restore = qScopeGuard([&] {
+        db->admin(QStringLiteral("DELETE FROM zemta_mat.material_fornecedor WHERE codigo_produto = 'TP-1'"));
+        db->admin(QStringLiteral("DELETE FROM zemta_mat.item_compra WHERE codigo_material = 12345678"));
+        db->admin(QStringLiteral("DELETE FROM zemta_mat.material WHERE codigo_material = 12345678"));
+    });
+    notateste::Nota invoice;
+    invoice.emissao = QDateTime::currentDateTime().addSecs(60);
+    invoice.itens = billed();
+    invoice.itens << notateste::Item{QStringLiteral("TP-1"),
+                                     QStringLiteral("SEM GTIN"),
+                                     QStringLiteral("TAMPA"),
+                                     QStringLiteral("UN"),
+                                     12,
+                                     1,
+                                     QString()};
+    configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                             "numero_ordem_compra = %1")
+                  .arg(order));
+    host->answer = int(QMessageBox::No);
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        count(detail, 500);
+        scanKey(detail, invoice.chave());
+        QCOMPARE(messages(), QStringList());
+        auto* panel = child<QTableWidget>(detail, "Grid_NotaFiscal");
+        QCOMPARE(panel->rowCount(), 4);
+        QCOMPARE(panel->item(2, 0)->text(), QStringLiteral("12345678"));
+        host->whenModal<QInputDialog>([this](QInputDialog* material) {
+            material->setTextValue(QStringLiteral("12345678 - TAMPA PLASTICA"));
+            host->whenModal<QInputDialog>([](QInputDialog* factor) { factor->accept(); });
+            material->accept();
+        });
+        const QPoint unpaired = panel->visualItemRect(panel->item(3, 1)).center();
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, unpaired);
+        QTest::mouseDClick(panel->viewport(), Qt::LeftButton, {}, unpaired);
+        QCOMPARE(messages(), QStringList());
+        click(detail, "B_Conferir");
+        const QStringList shown = messages();
+        QVERIFY2(shown.size() == 1 &&
+                     shown[0].contains(QStringLiteral("\rMaterial 12345678 - TAMPA PLASTICA: "
+                                                      "pedido ")),
+                 qPrintable(shown.join(u'#')));
+    }));
+    QCOMPARE(value(QStringLiteral("SELECT codigo_material FROM zemta_mat.material_fornecedor WHERE "
+                                  "codigo_produto = 'TP-1'")),
+             QStringLiteral("12345678"));
+}
+
+// A scanner's key typed over another and "&Fechar" clicked at once (a tool
+// button takes no focus): the supplier, number and network are the new key's.
+void InvoiceScreenTest::keyTypedAndClosedWithoutLeavingIt() {
+    notateste::Nota first;
+    notateste::Nota branch; // 12.345.678/0002-76, supplier 102 of the order supplier's network
+    branch.cnpjEmitente = QStringLiteral("12345678000276");
+    branch.numero = 4522;
+    configure(Source::None, QByteArray(), QString(), 0, QString());
+    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A', chave_acesso_nfe = "
+                             "NULL, numero_nota_entrada = NULL, serie = NULL, codigo_fornecedor_nota = NULL "
+                             "WHERE numero_ordem_compra = %1")
+                  .arg(order));
+    showTodaysPurchases();
+    QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
+        count(detail, 500);
+        scanKey(detail, first.chave());
+        QCOMPARE(messages(), QStringList());
+        auto* key = child<QLineEdit>(detail, "Edit_ChaveNFE");
+        key->setFocus();
+        key->setCursorPosition(0);
+        QTest::keyClicks(key, branch.chave());
+        click(detail, "B_Conferir");
+        QCOMPARE(messages(), QStringList());
+    }));
+    QCOMPARE(value(QStringLiteral("SELECT situacao || ' ' || codigo_fornecedor_nota || ' ' || "
+                                  "numero_nota_entrada FROM zemta_mat.conferencia_fisica_oc WHERE "
+                                  "numero_ordem_compra = %1")
+                       .arg(order)),
+             QStringLiteral("F 102 4522"));
 }
 
 QTEST_MAIN(InvoiceScreenTest)

@@ -1,6 +1,7 @@
 #include "check/BlindCount.h"
 
 #include "check/ClosingDifferences.h"
+#include "check/ConferenciaCompra.h"
 #include "platform/db/TempQuery.h"
 
 using platform::db::TempQuery;
@@ -34,26 +35,11 @@ void BlindCount::confirmClosing(double company, double year, double orderNumber,
     const Setting setting = settingOf(company);
     if (!setting.on)
         return;
-    // What the order still expects: its quantities less what earlier receipts brought.
-    TempQuery q;
-    q->setSql({QStringLiteral(
-                   "SELECT I.CODIGO_MATERIAL, M.NOME, SUM(I.QUANTIDADE - I.QUANTIDADE_RECEBIDA) ESPERADA"),
-               QStringLiteral("  FROM ZEMTA_MAT.ITEM_COMPRA I, ZEMTA_MAT.MATERIAL M"),
-               QStringLiteral(" WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
-               QStringLiteral("   AND I.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA"),
-               QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-               QStringLiteral(" GROUP BY I.CODIGO_MATERIAL, M.NOME"), QStringLiteral(" ORDER BY 1")});
-    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(year);
-    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(orderNumber);
-    q->open();
     ClosingDifferences differences(setting.tolerance, setting.refuse);
     differences.compare(QStringLiteral("Diferenças da contagem:"), QStringLiteral("esperado"),
                         QStringLiteral("conferido"));
-    for (; !q->eof(); q->next()) {
-        const double material = q->field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
-        if (counted.contains(material))
-            differences.add(material, q->field(QStringLiteral("NOME")).asString(),
-                            q->field(QStringLiteral("ESPERADA")).asFloat(), counted.value(material));
-    }
+    for (const ConferenciaCompra::Esperado& e : ConferenciaCompra::esperado(year, orderNumber))
+        if (counted.contains(e.material))
+            differences.add(e.material, e.nome, e.quantidade, counted.value(e.material));
     differences.confirm();
 }

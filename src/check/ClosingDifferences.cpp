@@ -12,6 +12,10 @@ QString ClosingDifferences::quantity(double value) {
     return QLocale().toString(value, 'f', 4);
 }
 
+QString ClosingDifferences::material(double code) {
+    return QString::number(qint64(code));
+}
+
 ClosingDifferences::ClosingDifferences(double tolerance, bool refuse)
     : tolerance_(tolerance), refuse_(refuse) {}
 
@@ -37,8 +41,8 @@ void ClosingDifferences::add(double material, const QString& name, double expect
     beyond_ = beyond_ || beyond(expected, compared);
     Listing& listing = current();
     listing.lines += QStringLiteral("\rMaterial %1 - %2: %3 %4, %5 %6")
-                         .arg(QLocale::c().toString(material), name, listing.expectedWord, quantity(expected),
-                              listing.comparedWord, quantity(compared));
+                         .arg(ClosingDifferences::material(material), name, listing.expectedWord,
+                              quantity(expected), listing.comparedWord, quantity(compared));
 }
 
 void ClosingDifferences::addUncompared(const QString& text) {

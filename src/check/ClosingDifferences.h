@@ -12,6 +12,8 @@ class ClosingDifferences {
 public:
     // A quantity as the check shows it, in the user's locale.
     static QString quantity(double value);
+    // A material's code as the check shows it: every digit, whatever its length.
+    static QString material(double code);
     // `tolerance` is a percent of the expected quantity.
     ClosingDifferences(double tolerance, bool refuse);
     // Starts a listing: `heading` opens it when something in it differs; the

@@ -48,6 +48,26 @@ void ConferenciaCompra::gerar(double ano, double numero) {
     gera.execProc();
 }
 
+std::vector<ConferenciaCompra::Esperado> ConferenciaCompra::esperado(double ano, double numero) {
+    TempQuery q;
+    q->setSql({QStringLiteral("SELECT I.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA,"),
+               QStringLiteral("       SUM(I.QUANTIDADE - I.QUANTIDADE_RECEBIDA) ESPERADA"),
+               QStringLiteral("  FROM ZEMTA_MAT.ITEM_COMPRA I, ZEMTA_MAT.MATERIAL M"),
+               QStringLiteral(" WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+               QStringLiteral("   AND I.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA"),
+               QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
+               QStringLiteral(" GROUP BY I.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA"),
+               QStringLiteral(" ORDER BY 1")});
+    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(ano);
+    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(numero);
+    q->open();
+    std::vector<Esperado> esperados;
+    for (; !q->eof(); q->next())
+        esperados.push_back({q->fieldAt(0).asFloat(), q->fieldAt(1).asString(), q->fieldAt(2).asString(),
+                             q->fieldAt(3).asFloat()});
+    return esperados;
+}
+
 QString ConferenciaCompra::situacao(double id) {
     TempQuery q;
     q->setSql({QStringLiteral("SELECT SITUACAO FROM ZEMTA_MAT.CONFERENCIA_FISICA_OC"),

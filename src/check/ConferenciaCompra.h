@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // The database side of a purchase order's physical check, shared by the list
 // and detail screens and by every other client that works a check as a clerk
@@ -23,6 +24,16 @@ public:
         QString serie;
     };
     static NotaDaChave notaDaChave(const QString& chave);
+    // What the order still expects of a material: its quantities less what
+    // earlier receipts brought.
+    struct Esperado {
+        double material = 0;
+        QString nome;
+        QString unidade;
+        double quantidade = 0;
+    };
+    // Per material of the order, by code.
+    static std::vector<Esperado> esperado(double ano, double numero);
     // The newest check of the order in progress, by the rule that the list's
     // waiting rows follow (id 0 when none), as stored now.
     static Andamento emAndamento(double ano, double numero);

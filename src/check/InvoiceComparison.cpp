@@ -1,6 +1,7 @@
 #include "check/InvoiceComparison.h"
 
 #include "check/ClosingDifferences.h"
+#include "check/ConferenciaCompra.h"
 #include "invoice/TextoDaNota.h"
 #include "module/ModuleSettings.h"
 #include "platform/db/Database.h"
@@ -112,21 +113,9 @@ void InvoiceComparison::pair() {
     materials_.clear();
     paired_.clear();
     unpaired_.clear();
-    TempQuery q;
-    q->setSql({QStringLiteral(
-                   "SELECT I.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA, SUM(I.QUANTIDADE) PEDIDA"),
-               QStringLiteral("  FROM ZEMTA_MAT.ITEM_COMPRA I, ZEMTA_MAT.MATERIAL M"),
-               QStringLiteral(" WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
-               QStringLiteral("   AND I.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA"),
-               QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"),
-               QStringLiteral(" GROUP BY I.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA")});
-    q->paramByName(QStringLiteral("ANO_ORDEM_COMPRA")).setAsFloat(check_.year);
-    q->paramByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsFloat(check_.order);
-    q->open();
-    for (; !q->eof(); q->next())
-        materials_.insert(
-            q->fieldAt(0).asFloat(),
-            {q->fieldAt(1).asString(), q->fieldAt(2).asString(), q->fieldAt(3).asFloat(), 0, {}});
+    // Ordered: what the order still expects, as the blind count compares.
+    for (const ConferenciaCompra::Esperado& e : ConferenciaCompra::esperado(check_.year, check_.order))
+        materials_.insert(e.material, {e.nome, e.unidade, e.quantidade, 0, {}});
     for (const invoice::ItemPareado& p :
          invoice::PareamentoItens::parear(nota_, check_.invoiceSupplier, check_.year, check_.order)) {
         if (p.por == invoice::ItemPareado::Por::Nenhum) {
@@ -151,7 +140,7 @@ void InvoiceComparison::fill(const QMap<double, double>& counted) {
     int row = 0;
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m, ++row) {
         const double count = counted.value(m.key());
-        const QStringList texts{QLocale::c().toString(m.key()),
+        const QStringList texts{ClosingDifferences::material(m.key()),
                                 m->name,
                                 m->unit,
                                 ClosingDifferences::quantity(m->ordered),
@@ -209,10 +198,7 @@ void InvoiceComparison::confirmClosing(const QMap<double, double>& counted) cons
     differences.confirm();
 }
 
-// In the caller's transaction: the closing that the lots go with. Those of an
-// earlier closing go even when no invoice was read now: they would pass for
-// this closing's.
-void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const {
+void InvoiceComparison::forgetLots(double checkId) {
     TempQuery forget;
     forget->setSql(
         {QStringLiteral("DELETE FROM ZEMTA_MAT.LOTE_NOTA_CONFERENCIA"),
@@ -221,6 +207,13 @@ void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const
          QStringLiteral("  WHERE I.ID_CONFERENCIA_FISICA_OC = :ID_CONFERENCIA_FISICA_OC)")});
     forget->paramByName(QStringLiteral("ID_CONFERENCIA_FISICA_OC")).setAsFloat(checkId);
     forget->execSql();
+}
+
+// In the caller's transaction: the closing that the lots go with. Those of an
+// earlier closing go even when no invoice was read now: they would pass for
+// this closing's.
+void InvoiceComparison::keepLots(double checkId, const QString& accessKey) const {
+    forgetLots(checkId);
     if (grid_->isHidden())
         return;
     for (const invoice::ItemPareado& p : paired_)
@@ -284,7 +277,7 @@ void InvoiceComparison::pairByTheClerk(int row) {
     const invoice::ItemNotaFiscal& item = unpaired_[index].item;
     QStringList choices;
     for (auto m = materials_.cbegin(); m != materials_.cend(); ++m)
-        choices << QLocale::c().toString(m.key()) + QStringLiteral(" - ") + m->name;
+        choices << ClosingDifferences::material(m.key()) + QStringLiteral(" - ") + m->name;
     const QString title = QStringLiteral("Parear item da NF-e");
     QInputDialog materialDialog(grid_);
     materialDialog.setComboBoxItems(choices);
@@ -293,8 +286,7 @@ void InvoiceComparison::pairByTheClerk(int row) {
                     QStringLiteral("Material do item %1 - %2:").arg(echo(item.codigo), echo(item.descricao)));
     if (materialDialog.exec() != QDialog::Accepted)
         return;
-    const double material =
-        QLocale::c().toDouble(materialDialog.textValue().section(QStringLiteral(" - "), 0, 0));
+    const double material = materials_.keys().value(int(choices.indexOf(materialDialog.textValue())));
     QInputDialog factorDialog(grid_);
     factorDialog.setInputMode(QInputDialog::DoubleInput);
     factorDialog.setDoubleRange(0.000001, 1e9);

@@ -38,6 +38,8 @@ public:
     // (ZEMTA_MAT.LOTE_NOTA_CONFERENCIA), in our unit, in place of those kept
     // before, which go also when the panel is hidden; in the caller's transaction.
     void keepLots(double checkId, const QString& accessKey) const;
+    // The lots kept with the check's items go (a reopening); in the caller's transaction.
+    static void forgetLots(double checkId);
     // The divergence report: the materials whose count differs from the
     // invoice and the items paired with nothing, on the system's printer (a
     // PDF file when there is none), headed by `headerFields`.

@@ -358,8 +358,16 @@ bool TF_ConferenciaFisicaRedespachoComprasDetalhe::invoiceChanged() {
            Q_CabecalhoDetalhes->field(QStringLiteral("CODIGO_FORNECEDOR_NOTA")).asFloat() != fornecedorLido;
 }
 
+// The tool buttons take no focus: a key typed and not left yet is taken as
+// leaving the field takes it, before the header is written with it.
+void TF_ConferenciaFisicaRedespachoComprasDetalhe::leaveKeyField() {
+    if (ui->Edit_ChaveNFE->hasFocus())
+        Edit_ChaveNFEExit();
+}
+
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_GravarClick() {
     itens->commitEditor();
+    leaveKeyField();
     ValidarNumeroDocumentoSerieChaveNfe = false;
     postHeaderIfEditing();
     itens->saveIfAny();
@@ -386,6 +394,7 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::writeSituation(double id, con
 
 void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
     itens->commitEditor();
+    leaveKeyField();
     if (Q_CabecalhoDetalhes->field(QStringLiteral("REDESPACHO")).asInteger() == 1) {
         const QString redespacho = SituacaoRedespacho();
         if (redespacho == u"R")
@@ -422,14 +431,18 @@ void TF_ConferenciaFisicaRedespachoComprasDetalhe::B_ConferirClick() {
             itens->countedPerMaterial());
     if (nova == u"F")
         comparacaoNotaFiscal->confirmClosing(itens->countedPerMaterial());
+    // The invoice's lots are the feature's: off, nothing touches them.
     inOneTransaction(Q_CabecalhoDetalhes->database(), [&] {
         writeSituation(id, nova);
         if (nova == u"F") {
             receipts_.receive(Q_CabecalhoDetalhes->field(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
                               DataHoraServidor().date());
-            comparacaoNotaFiscal->keepLots(id, header("CHAVE_ACESSO_NFE"));
+            if (notaFiscal->active())
+                comparacaoNotaFiscal->keepLots(id, header("CHAVE_ACESSO_NFE"));
         } else {
             receipts_.takeBack();
+            if (notaFiscal->active())
+                InvoiceComparison::forgetLots(id);
         }
     });
     if (nova == u"F")

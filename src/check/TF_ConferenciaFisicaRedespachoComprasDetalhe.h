@@ -66,6 +66,7 @@ private:
     void ConferirNotaFiscal(const QString& chave);
     void VincularNotaEntrada();
     void refuseNumberTypedOver();
+    void leaveKeyField();
     void postHeaderIfEditing();
     QString header(const char* field);
     void refuse(const QString& message, QWidget* focus);
