@@ -955,6 +955,11 @@ void InvoiceTest::dataServerAnswerAboveTheLimit() {
             .arg(servidor.serverPort())
             .arg(limite));
     QVERIFY2(escrito < enviado / 2, qPrintable(QString::number(escrito)));
+    // A length said in the headers is refused as they arrive: what was fetched
+    // is what the server had sent by then, not the tens of MB read while the
+    // progress signals lagged behind.
+    if (comprimentoDito)
+        QVERIFY2(escrito < 8 * limite, qPrintable(QString::number(escrito)));
     const long acrescimo = memoryKb("VmHWM") - antes;
     QVERIFY2(acrescimo < enviado / 4 / 1024, qPrintable(QString::number(acrescimo)));
 }

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 
 namespace platform::soap {
 
@@ -30,12 +31,20 @@ QByteArray SoapHttpClient::post(const QString& interfaceName, const QString& ope
     QEventLoop loop;
     bool tooBig = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > maximumAnswer_ || total > maximumAnswer_) {
+    const auto refuseAbove = [&](qint64 size) {
+        if (size > maximumAnswer_ && !tooBig) {
             tooBig = true;
             reply->abort();
         }
+    };
+    // A length said in the headers is refused before any of the body is
+    // read: the network thread reads ahead of the progress signals.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader); length.isValid())
+            refuseAbove(length.toLongLong());
     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64 total) { refuseAbove(std::max(received, total)); });
     QTimer::singleShot(timeout_, &loop, [reply] { reply->abort(); });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
