@@ -8,7 +8,9 @@ namespace platform::db::bulkmemory {
 namespace {
 
 constexpr std::size_t hugePage = std::size_t(2) << 20;
-constexpr std::size_t bulk = 2 * hugePage;
+// The C library maps blocks from 32 MB up afresh at every allocation; smaller
+// ones it reuses from its heap, with pages already in place.
+constexpr std::size_t bulk = std::size_t(32) << 20;
 
 bool isBulk(std::size_t bytes) {
     return bytes >= bulk;

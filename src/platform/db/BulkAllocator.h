@@ -5,7 +5,7 @@
 namespace platform::db {
 
 namespace bulkmemory {
-// Blocks of many megabytes come straight from the kernel, asked to back them
+// Blocks of 32 MB and more come straight from the kernel, asked to back them
 // with huge pages: a long statement's tokens and nodes otherwise cost a page
 // fault per 4 KB at every translation (the C library never keeps blocks that
 // large), and the faults outweighed the translation itself. Smaller blocks
