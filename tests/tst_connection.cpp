@@ -12,6 +12,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
+#include <libpq-fe.h>
 
 using namespace platform::db;
 using namespace testsql;
@@ -77,7 +82,20 @@ bool itemNamePreparedOn(Database& database) {
     return preparedOn(database).filter(preparedItemName).size() == 1;
 }
 
+// Runs, when set, just before the layer gives prepared statements back.
+std::function<void()> beforeDeallocation;
+
 } // namespace
+
+// libpq's PQexec, as the layer and Qt's driver call it: the hook above times a
+// cancel to arrive while the statements are given back.
+extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
+    using Exec = PGresult* (*)(PGconn*, const char*);
+    static const auto real = reinterpret_cast<Exec>(dlsym(RTLD_NEXT, "PQexec"));
+    if (beforeDeallocation && std::strstr(query, "DEALLOCATE"))
+        beforeDeallocation();
+    return real(conn, query);
+}
 
 class ConnectionTest : public QObject {
     Q_OBJECT
@@ -131,6 +149,8 @@ private slots:
     void lettingGoOfTheHostConnectionGivesItsStatementsBack_data();
     void lettingGoOfTheHostConnectionGivesItsStatementsBack();
     void routineRefusingAsUnsupportedRunsOnce();
+    void valueOfUninferredTypeIsSentTypedAfterTheFirstRun();
+    void cancelWhileStatementsAreGivenBackCancelsTheStatement();
 };
 
 void ConnectionTest::initTestCase() {
@@ -575,6 +595,45 @@ void ConnectionTest::routineRefusingAsUnsupportedRunsOnce() {
     for (int run = 0; run < 3; ++run)
         QVERIFY(!errorOf([&] { rows(refusing); }).isEmpty());
     QCOMPARE(db->adminRows(QStringLiteral("SELECT last_value FROM fixture.tentativas")), QStringList{"3"});
+}
+
+// The server cannot infer the type of a value that is only tested for NULL:
+// after its first refusal the value goes as text, and later runs send the
+// statement once, with that type, prepared once.
+void ConnectionTest::valueOfUninferredTypeIsSentTypedAfterTheFirstRun() {
+    const QString echo = QStringLiteral("SELECT COUNT(*) ECO FROM DUAL WHERE :V IS NOT NULL");
+    std::atomic<int> sent = 0;
+    Database::observeStatements([&](const BoundStatement& s) { sent += s.text.contains("ECO") ? 1 : 0; });
+    for (int run = 0; run < 3; ++run)
+        QCOMPARE(rows(echo, {{QStringLiteral("V"), QStringLiteral("eco")}}), QStringList{"1"});
+    Database::observeStatements({});
+    QCOMPARE(sent.load(), 4); // refused once, then once per run
+    QCOMPARE(preparedOn(db->database()).filter(QStringLiteral("ECO")).size(), 1);
+}
+
+// A cancel that comes while the layer gives a prepared statement back, before
+// the next statement, is for that statement: it fails and does not run. The
+// statement after it runs.
+void ConnectionTest::cancelWhileStatementsAreGivenBackCancelsTheStatement() {
+    const auto own = ownDatabase();
+    const QString name = own->databaseName();
+    for (int n = 0; n < PreparedStatements::capacity; ++n)
+        for (int run = 0; run < 2; ++run)
+            rows(QStringLiteral("SELECT %1 N FROM DUAL").arg(n), {}, name);
+    rows(QStringLiteral("SELECT 'nova' N FROM DUAL"), {}, name); // the least recently used one is to go
+    int deallocations = 0;
+    beforeDeallocation = [&] {
+        ++deallocations;
+        own->canceller()->cancel();
+    };
+    const QString error = errorOf([&] { insertItem(name, 9); });
+    beforeDeallocation = nullptr;
+    QCOMPARE(deallocations, 1);
+    QVERIFY2(!error.isEmpty(), "the statement ran");
+    const QString nines = QStringLiteral("SELECT COUNT(*) N FROM FIXTURE.ITEM WHERE ID = 9");
+    QCOMPARE(rows(nines, {}, name), QStringList{"0"});
+    insertItem(name, 9);
+    QCOMPARE(rows(nines, {}, name), QStringList{"1"});
 }
 
 QTEST_GUILESS_MAIN(ConnectionTest)

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <libpq-fe.h>
+#include <optional>
 
 // The type Qt's PostgreSQL driver gives its handle.
 Q_DECLARE_OPAQUE_POINTER(PGconn*)
@@ -68,17 +69,15 @@ QByteArray sqlState(const PGresult* result) {
 
 // The server could not tell a parameter's type from its context ("$1 IS
 // NULL"): it gets the type the value's literal had.
-bool giveFallbackType(BoundStatement& statement, const PGresult* result) {
+// The index of the value that is to get its fallback type, or -1.
+int valueNeedingFallbackType(const BoundStatement& statement, const PGresult* result) {
     static const QRegularExpression number(QStringLiteral("\\$(\\d+)"));
     const QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     const int n = message.isEmpty() ? 0 : number.match(message).captured(1).toInt();
     if (n < 1 || n > int(statement.values.size()))
-        return false;
-    BoundValue& value = statement.values[n - 1];
-    if (value.type != 0 || value.fallbackType == 0)
-        return false;
-    value.type = value.fallbackType;
-    return true;
+        return -1;
+    const BoundValue& value = statement.values[n - 1];
+    return value.type == 0 && value.fallbackType != 0 ? n - 1 : -1;
 }
 
 const QString statementSavepoint = QStringLiteral("conferencia_statement");
@@ -122,8 +121,20 @@ void Database::Canceller::attach(PGconn* conn) {
 void Database::Canceller::cancel() {
     std::lock_guard lock(mutex_);
     char error[256];
-    if (cancel_)
-        PQcancel(cancel_, error, sizeof error);
+    if (!cancel_)
+        return;
+    requested_ = true;
+    PQcancel(cancel_, error, sizeof error);
+}
+
+void Database::Canceller::begin() {
+    std::lock_guard lock(mutex_);
+    requested_ = false;
+}
+
+bool Database::Canceller::requested() {
+    std::lock_guard lock(mutex_);
+    return requested_;
 }
 
 Database::Database(const QString& databaseName, QObject* parent)
@@ -441,6 +452,7 @@ std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, co
             throw Error(QStringLiteral("O parâmetro '%1' não recebeu valor.").arg(params.at(i).name()));
     std::vector<BoundStatement> statements = statement.postgres().bind(params);
     PGconn* conn = openPostgres();
+    canceller_->begin();
     std::unique_ptr<PgResult> result;
     for (BoundStatement& s : statements)
         result = runGuarded(conn, s);
@@ -452,11 +464,17 @@ std::unique_ptr<QueryResult> Database::execute(const SqlStatement& statement, co
 }
 
 // PostgreSQL would abort the whole transaction; Oracle undoes the statement only.
-// A prepared statement gone stale is run once more, prepared anew.
+// A prepared statement gone stale is run once more, prepared anew. A cancel
+// that came while the session was made ready for the statement (the server
+// drops one that finds it between two commands) stops it before it goes.
 std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& statement) {
     releasePrepared(conn);
+    if (canceller_->requested())
+        throw DatabaseError(QStringLiteral("Comando cancelado."));
+    prepared_.giveLearntTypes(statement);
     const bool guarded = serverInTransaction(conn);
     bool preparedAnew = false;
+    std::optional<BoundStatement> asGiven; // before the first fallback type, when one was needed
     for (;;) {
         if (guarded)
             exec(conn, "SAVEPOINT " + statementSavepoint);
@@ -465,12 +483,20 @@ std::unique_ptr<PgResult> Database::runGuarded(PGconn* conn, BoundStatement& sta
         if (succeeded(result.get())) {
             if (guarded)
                 exec(conn, "RELEASE SAVEPOINT " + statementSavepoint);
+            if (asGiven)
+                prepared_.learnTypes(*asGiven, statement);
             return std::make_unique<PgResult>(std::move(result));
         }
         const QString message = errorMessage(conn, result.get());
         const QByteArray state = sqlState(result.get());
         const bool connected = PQstatus(conn) == CONNECTION_OK;
-        bool retry = connected && giveFallbackType(statement, result.get());
+        const int untyped = connected ? valueNeedingFallbackType(statement, result.get()) : -1;
+        bool retry = untyped >= 0;
+        if (retry) {
+            if (!asGiven)
+                asGiven = statement;
+            statement.values[untyped].type = statement.values[untyped].fallbackType;
+        }
         if (connected && !retry && !preparedAnew)
             retry = preparedAnew = prepared_.dropStale(statement, result.get());
         result.reset();

@@ -64,8 +64,13 @@ public:
     private:
         friend class Database;
         void attach(pg_conn* conn); // nullptr: none
+        // A statement begins: a cancel before it is not for it.
+        void begin();
+        // Whether a cancel came since the statement began.
+        bool requested();
         std::mutex mutex_;
         pg_cancel* cancel_ = nullptr;
+        bool requested_ = false;
     };
 
     explicit Database(const QString& databaseName, QObject* parent = nullptr);

@@ -151,7 +151,7 @@ void ExpressionRewriter::rewrite(SqlNodes& nodes) {
             rewrite(n.innerForEdit());
     // A level is built anew by the concatenation and LIKE passes only when it
     // has their operator.
-    nodes = rewriteWords(nodes);
+    rewriteWords(nodes);
     if (std::any_of(nodes.begin(), nodes.end(), [](const SqlNode& n) { return n.isSymbol("||"); }))
         nodes = rewriteConcatenations(nodes);
     if (std::any_of(nodes.begin(), nodes.end(), [](const SqlNode& n) { return n.isWord("LIKE"); }))
@@ -178,22 +178,29 @@ SqlNodes ExpressionRewriter::addLikeEscape(const SqlNodes& nodes) {
     return out;
 }
 
-SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
+// No rewrite yields more nodes than it reads: the level is rewritten in
+// place, each result written at or before the nodes it replaces, once they are read.
+void ExpressionRewriter::rewriteWords(SqlNodes& nodes) {
     static const QHash<QString, QString> functions = {
         {"NVL", "COALESCE"},          {"TO_CHAR", "oracompat.to_char"}, {"LPAD", "oracompat.lpad"},
         {"RPAD", "oracompat.rpad"},   {"SUBSTR", "oracompat.substr"},   {"TRUNC", "oracompat.trunc"},
         {"UPPER", "oracompat.upper"}, {"LOWER", "oracompat.lower"}};
-    SqlNodes out;
-    out.reserve(nodes.size() + nodes.size() / 2);
+    int written = 0;
+    const auto put = [&](SqlNode n) { nodes[written++] = std::move(n); };
+    const auto keep = [&](int i) {
+        if (written != i)
+            nodes[written] = std::move(nodes[i]);
+        ++written;
+    };
     for (int i = 0; i < int(nodes.size()); ++i) {
         const SqlNode& n = nodes[i];
         if (n.isKind(Kind::String) && n.token.text == QLatin1String("''")) {
-            out.push_back(SqlNode::word("NULL"));
+            put(SqlNode::word("NULL"));
             continue;
         }
-        const bool afterDot = !out.empty() && out.back().isSymbol(".");
+        const bool afterDot = written > 0 && nodes[written - 1].isSymbol(".");
         if (!n.isKind(Kind::Word) || afterDot) {
-            out.push_back(n);
+            keep(i);
             continue;
         }
         const int end = nameEnd(nodes, i);
@@ -204,41 +211,46 @@ SqlNodes ExpressionRewriter::rewriteWords(const SqlNodes& nodes) {
 
         if (parts >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
             const QString sequence = dollarName(nodes, i, end - 2).toLower();
-            out.push_back(SqlNode::word(last.toLower()));
-            out.push_back(SqlNode::group({{{Kind::String, "'" + sequence + "'"}, false, {}}}));
+            put(SqlNode::word(last.toLower()));
+            put(SqlNode::group({{{Kind::String, "'" + sequence + "'"}, false, {}}}));
             i = end - 1;
         } else if (parts == 3) {
             // schema.package.member: packages are schemas named schema$package.
-            out.push_back(SqlNode::word(nodes[i].token.text + "$" + nodes[i + 2].token.text));
-            out.push_back(SqlNode::symbol("."));
-            out.push_back(nodes[i + 4]);
+            SqlNode schema = SqlNode::word(nodes[i].token.text + "$" + nodes[i + 2].token.text);
+            SqlNode member = std::move(nodes[i + 4]);
+            put(std::move(schema));
+            put(SqlNode::symbol("."));
+            put(std::move(member));
             if (!isCall)
-                out.push_back(SqlNode::group({}));
+                put(SqlNode::group({}));
             i = end - 1;
         } else if (parts == 1 && n.isWord("SYSDATE") && !isCall) {
-            out.push_back(SqlNode::word("oracompat.sysdate()"));
+            put(SqlNode::word("oracompat.sysdate()"));
         } else if (parts == 1 && n.isWord("USER") && !isCall) {
-            out.push_back(SqlNode::word("upper(session_user::text)"));
+            put(SqlNode::word("upper(session_user::text)"));
         } else if (parts == 1 && isCall && n.isWord("DECODE")) {
-            const SqlNodes decoded = decodeAsCase(nodes[next]);
-            out.insert(out.end(), decoded.begin(), decoded.end());
+            SqlNodes decoded = decodeAsCase(nodes[next]);
+            for (SqlNode& d : decoded)
+                put(std::move(d));
             i = next;
         } else if (parts == 1 && isCall && n.isWord("CAST")) {
-            out.push_back(n);
-            out.push_back(castWithPostgresType(nodes[next]));
+            SqlNode cast = castWithPostgresType(nodes[next]);
+            keep(i);
+            put(std::move(cast));
             i = next;
         } else if (parts == 1 && isCall && functions.contains(n.token.text.toUpper())) {
-            out.push_back(SqlNode::word(functions.value(n.token.text.toUpper())));
+            put(SqlNode::word(functions.value(n.token.text.toUpper())));
         } else if (parts == 1 && isCall && n.isWord("TRIM") && sqltree::arguments(nodes[next]).size() == 1 &&
                    std::none_of(nodes[next].inner().begin(), nodes[next].inner().end(),
                                 [](const SqlNode& a) { return a.isWord("FROM"); })) {
-            out.push_back(SqlNode::word("oracompat.trim"));
+            put(SqlNode::word("oracompat.trim"));
         } else {
-            out.insert(out.end(), nodes.begin() + i, nodes.begin() + end);
+            for (int k = i; k < end; ++k)
+                keep(k);
             i = end - 1;
         }
     }
-    return out;
+    nodes.erase(nodes.begin() + written, nodes.end());
 }
 
 SqlNodes ExpressionRewriter::decodeAsCase(const SqlNode& argumentsGroup) {

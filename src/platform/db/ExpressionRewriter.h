@@ -13,7 +13,7 @@ public:
     static void rewrite(SqlNodes& nodes);
 
 private:
-    static SqlNodes rewriteWords(const SqlNodes& nodes);
+    static void rewriteWords(SqlNodes& nodes);
     static SqlNodes rewriteConcatenations(const SqlNodes& nodes);
     // Oracle's LIKE has no escape character; PostgreSQL's default is the backslash.
     static SqlNodes addLikeEscape(const SqlNodes& nodes);

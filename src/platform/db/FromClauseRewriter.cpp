@@ -41,22 +41,58 @@ int clauseEnd(const SqlNodes& nodes, int from) {
     return int(nodes.size());
 }
 
+// Nodes [begin, end) of a level: conditions are read where they stand, not copied.
+struct Range {
+    int begin;
+    int end;
+};
+
 // The conjuncts of a WHERE clause: split at AND, except the AND of BETWEEN.
-std::vector<SqlNodes> conjuncts(const SqlNodes& condition) {
-    std::vector<SqlNodes> parts(1);
+std::vector<Range> conjuncts(const SqlNodes& nodes, Range condition) {
+    std::vector<Range> parts{{condition.begin, condition.end}};
     bool inBetween = false;
-    for (const SqlNode& n : condition) {
+    for (int i = condition.begin; i < condition.end; ++i) {
+        const SqlNode& n = nodes[i];
         if (n.isWord("BETWEEN"))
             inBetween = true;
         if (n.isWord("AND") && !inBetween) {
-            parts.emplace_back();
+            parts.back().end = i;
+            parts.push_back({i + 1, condition.end});
             continue;
         }
         if (n.isWord("AND"))
             inBetween = false;
-        parts.back().push_back(n);
     }
     return parts;
+}
+
+// Appends the range without the nodes `skipped` picks, trimmed of spaces at both ends.
+template <typename Predicate>
+void appendTrimmed(const SqlNodes& nodes, Range range, SqlNodes& out, Predicate skipped) {
+    const auto kept = [&](int i) { return nodes[i].isSignificant() && !skipped(nodes[i]); };
+    int first = range.begin;
+    while (first < range.end && !kept(first))
+        ++first;
+    int last = range.end - 1;
+    while (last > first && !kept(last))
+        --last;
+    for (int i = first; i <= last && i < range.end; ++i)
+        if (!skipped(nodes[i]))
+            out.push_back(nodes[i]);
+}
+
+void appendTrimmed(const SqlNodes& nodes, Range range, SqlNodes& out) {
+    appendTrimmed(nodes, range, out, [](const SqlNode&) { return false; });
+}
+
+// Appends the ranges with " AND " between them.
+template <typename Append>
+void appendConjunction(const std::vector<Range>& ranges, SqlNodes& out, Append append) {
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        if (k > 0)
+            out.insert(out.end(), {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()});
+        append(ranges[k], out);
+    }
 }
 
 // The name a FROM item is referred to by: its alias, else its table's name.
@@ -68,30 +104,30 @@ QString itemName(const SqlNodes& item) {
 struct OuterCondition {
     QString optionalTable;
     QSet<QString> otherTables;
-    SqlNodes condition; // without its markers
+    Range conjunct; // with its markers
 };
 
 // A conjunct with "(+)": which table is optional, which tables it needs.
-bool readOuterCondition(const SqlNodes& conjunct, OuterCondition& out) {
+bool readOuterCondition(const SqlNodes& nodes, Range conjunct, OuterCondition& out) {
     bool marked = false;
-    for (size_t i = 0; i < conjunct.size(); ++i) {
-        const SqlNode& n = conjunct[i];
+    out.conjunct = conjunct;
+    for (int i = conjunct.begin; i < conjunct.end; ++i) {
+        const SqlNode& n = nodes[i];
         if (isOuterJoinMarker(n)) {
             marked = true;
             continue;
         }
-        out.condition.push_back(n);
         const bool qualifier = (n.isKind(Kind::Word) || n.isKind(Kind::QuotedIdent)) &&
-                               i + 1 < conjunct.size() && conjunct[i + 1].isSymbol(".") &&
-                               (i == 0 || !conjunct[i - 1].isSymbol("."));
+                               i + 1 < conjunct.end && nodes[i + 1].isSymbol(".") &&
+                               (i == conjunct.begin || !nodes[i - 1].isSymbol("."));
         if (!qualifier)
             continue;
         // The marker follows the column: qualifier . column (+)
         int after = i + 3;
-        while (after < int(conjunct.size()) && !conjunct[after].isSignificant())
+        while (after < conjunct.end && !nodes[after].isSignificant())
             ++after;
         const QString name = n.token.text.toUpper();
-        if (after < int(conjunct.size()) && isOuterJoinMarker(conjunct[after]))
+        if (after < conjunct.end && isOuterJoinMarker(nodes[after]))
             out.optionalTable = name;
         else
             out.otherTables.insert(name);
@@ -163,12 +199,12 @@ int FromClauseRewriter::rewriteBlock(const SqlNodes& nodes, int selectIndex, Sql
     out.push_back(nodes[fromIndex]);
     const bool hasWhere = fromEnd < int(nodes.size()) && nodes[fromEnd].isWord("WHERE");
     const int whereEnd = hasWhere ? clauseEnd(nodes, fromEnd + 1) : fromEnd;
-    std::vector<SqlNodes> kept;
+    std::vector<Range> kept;
     std::vector<OuterCondition> outer;
     if (hasWhere) {
-        for (const SqlNodes& c : conjuncts(SqlNodes(nodes.begin() + fromEnd + 1, nodes.begin() + whereEnd))) {
+        for (const Range c : conjuncts(nodes, {fromEnd + 1, whereEnd})) {
             OuterCondition oc;
-            if (readOuterCondition(c, oc))
+            if (readOuterCondition(nodes, c, oc))
                 outer.push_back(oc);
             else
                 kept.push_back(c);
@@ -188,15 +224,15 @@ int FromClauseRewriter::rewriteBlock(const SqlNodes& nodes, int selectIndex, Sql
         names.push_back(itemName(item));
         tables.insert(names.back());
     }
-    QHash<QString, std::vector<const OuterCondition*>> conditionsOf;
+    QHash<QString, std::vector<Range>> conditionsOf;
     QHash<QString, QSet<QString>> required;
     for (OuterCondition& oc : outer) {
         oc.otherTables.intersect(tables);
-        conditionsOf[oc.optionalTable].push_back(&oc);
+        conditionsOf[oc.optionalTable].push_back(oc.conjunct);
         required[oc.optionalTable].unite(oc.otherTables);
     }
     QSet<QString> joined;
-    SqlNodes from = {SqlNode::space()};
+    out.push_back(SqlNode::space());
     std::set<int> pending;
     for (int i = 0; i < int(items.size()); ++i) {
         if (conditionsOf.contains(names[i])) {
@@ -204,9 +240,8 @@ int FromClauseRewriter::rewriteBlock(const SqlNodes& nodes, int selectIndex, Sql
             continue;
         }
         if (!joined.isEmpty())
-            from.insert(from.end(), {SqlNode::space(), SqlNode::word("CROSS JOIN"), SqlNode::space()});
-        const SqlNodes t = sqltree::trimmed(items[i]);
-        from.insert(from.end(), t.begin(), t.end());
+            out.insert(out.end(), {SqlNode::space(), SqlNode::word("CROSS JOIN"), SqlNode::space()});
+        appendTrimmed(items[i], {0, int(items[i].size())}, out);
         joined.insert(names[i]);
     }
     std::vector<int> missing(items.size(), 0);
@@ -226,15 +261,13 @@ int FromClauseRewriter::rewriteBlock(const SqlNodes& nodes, int selectIndex, Sql
                                        : *ready.begin(); // none ready: a cycle, for the server to report
         ready.erase(next);
         pending.erase(next);
-        std::vector<SqlNodes> on;
-        for (const OuterCondition* oc : conditionsOf.value(names[next]))
-            on.push_back(sqltree::trimmed(oc->condition));
-        const SqlNodes t = sqltree::trimmed(items[next]);
-        from.insert(from.end(), {SqlNode::space(), SqlNode::word("LEFT JOIN"), SqlNode::space()});
-        from.insert(from.end(), t.begin(), t.end());
-        from.insert(from.end(), {SqlNode::space(), SqlNode::word("ON"), SqlNode::space()});
-        from.push_back(
-            SqlNode::group(sqltree::join(on, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()})));
+        out.insert(out.end(), {SqlNode::space(), SqlNode::word("LEFT JOIN"), SqlNode::space()});
+        appendTrimmed(items[next], {0, int(items[next].size())}, out);
+        out.insert(out.end(), {SqlNode::space(), SqlNode::word("ON"), SqlNode::space()});
+        SqlNodes on;
+        appendConjunction(conditionsOf.value(names[next]), on,
+                          [&](Range c, SqlNodes& to) { appendTrimmed(nodes, c, to, isOuterJoinMarker); });
+        out.push_back(SqlNode::group(std::move(on)));
         if (joined.contains(names[next]))
             continue;
         joined.insert(names[next]);
@@ -242,21 +275,12 @@ int FromClauseRewriter::rewriteBlock(const SqlNodes& nodes, int selectIndex, Sql
             if (--missing[waiting] == 0 && pending.count(waiting))
                 ready.insert(waiting);
     }
-    from.push_back(SqlNode::space());
-
-    SqlNodes where;
+    out.push_back(SqlNode::space());
     if (!kept.empty()) {
-        where = {SqlNode::word("WHERE"), SqlNode::space()};
-        std::vector<SqlNodes> trimmedKept;
-        for (const SqlNodes& c : kept)
-            trimmedKept.push_back(sqltree::trimmed(c));
-        const SqlNodes joinedKept =
-            sqltree::join(trimmedKept, {SqlNode::space(), SqlNode::word("AND"), SqlNode::space()});
-        where.insert(where.end(), joinedKept.begin(), joinedKept.end());
-        where.push_back(SqlNode::space());
+        out.insert(out.end(), {SqlNode::word("WHERE"), SqlNode::space()});
+        appendConjunction(kept, out, [&](Range c, SqlNodes& to) { appendTrimmed(nodes, c, to); });
+        out.push_back(SqlNode::space());
     }
-    out.insert(out.end(), from.begin(), from.end());
-    out.insert(out.end(), where.begin(), where.end());
     return whereEnd;
 }
 

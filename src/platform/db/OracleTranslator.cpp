@@ -54,7 +54,7 @@ QString postgresName(const SqlToken& t) {
 
 } // namespace
 
-Translation OracleTranslator::translate(std::vector<SqlToken> tokens, const QStringList& paramNames) {
+Translation OracleTranslator::translate(SqlTokens tokens, const QStringList& paramNames) {
     // DECODE repeats its first argument per value, so the result may outgrow the
     // text; far more than any real statement needs, far less than memory holds.
     const size_t maxTokens = std::max<size_t>(1'000'000, 16 * tokens.size());

@@ -11,7 +11,7 @@ namespace platform::db {
 // does not have (membership grants the role).
 class OracleTranslator {
 public:
-    static Translation translate(std::vector<SqlToken> tokens, const QStringList& paramNames);
+    static Translation translate(SqlTokens tokens, const QStringList& paramNames);
 
 private:
     static void rewriteBlockStatements(SqlNodes& nodes);

@@ -64,6 +64,7 @@ void PreparedStatements::follow(PGconn* conn) {
     uses_.clear();
     released_.clear();
     executed_.clear();
+    learntTypes_.clear();
 }
 
 PreparedStatements::Entry& PreparedStatements::entry(const QByteArray& key, bool& isNew) {
@@ -133,6 +134,25 @@ bool PreparedStatements::dropStale(const BoundStatement& statement, const PGresu
     return true;
 }
 
+void PreparedStatements::learnTypes(const BoundStatement& asGiven, const BoundStatement& asRan) {
+    if (learntTypes_.size() >= capacity)
+        learntTypes_.clear();
+    std::vector<unsigned int>& types = learntTypes_[keyOf(asGiven)];
+    types.clear();
+    for (const BoundValue& v : asRan.values)
+        types.push_back(v.type);
+}
+
+void PreparedStatements::giveLearntTypes(BoundStatement& statement) const {
+    if (learntTypes_.isEmpty())
+        return;
+    const auto it = learntTypes_.constFind(keyOf(statement));
+    if (it == learntTypes_.constEnd())
+        return;
+    for (size_t i = 0; i < statement.values.size(); ++i)
+        statement.values[i].type = it->at(i);
+}
+
 void PreparedStatements::forget() {
     for (const Entry& e : std::as_const(entries_))
         if (!e.name.isEmpty())
@@ -140,6 +160,7 @@ void PreparedStatements::forget() {
     entries_.clear();
     uses_.clear();
     executed_.clear();
+    learntTypes_.clear();
 }
 
 QByteArray PreparedStatements::takeDeallocation(PGconn* conn) {

@@ -32,6 +32,12 @@ public:
     // plan must not change result type"). It is then forgotten, so that
     // running it again prepares it afresh.
     bool dropStale(const BoundStatement& statement, const pg_result* failure);
+    // The statement, given as `asGiven`, ran once the server had refused
+    // the types of some values and they got their fallback types: later
+    // runs get those types at once, so that the statement is sent once and
+    // prepared once, under the types that work.
+    void learnTypes(const BoundStatement& asGiven, const BoundStatement& asRan);
+    void giveLearntTypes(BoundStatement& statement) const;
     // The session's role, search path or objects may have changed: every
     // statement prepared so far is to be given back.
     void forget();
@@ -55,9 +61,10 @@ private:
     pg_conn* conn_ = nullptr;
     int backend_ = 0;
     QHash<QByteArray, Entry> entries_;
-    std::list<QByteArray> uses_; // keys, most recently run first
-    QByteArrayList released_;    // names to give back
-    QByteArray executed_;        // the key of the last statement run by name
+    std::list<QByteArray> uses_;                               // keys, most recently run first
+    QByteArrayList released_;                                  // names to give back
+    QByteArray executed_;                                      // the key of the last statement run by name
+    QHash<QByteArray, std::vector<unsigned int>> learntTypes_; // by the key of the statement as given
 };
 
 } // namespace platform::db

@@ -105,13 +105,24 @@ QVariant Query::resultValue(int source, int column) const {
     return result_->value(source, column);
 }
 
+Query::Row::Values& Query::Row::loadedValues() {
+    if (!d_)
+        d_ = new Values;
+    return *d_;
+}
+
+const QVector<QVariant>& Query::Row::none() {
+    static const QVector<QVariant> empty;
+    return empty;
+}
+
 Query::Row& Query::loaded(int row) const {
     Row& r = rows_.at(row);
     if (r.source >= 0) {
-        r.values.resize(int(fields_.size()));
+        r.values().resize(int(fields_.size()));
         for (int c = 0; c < int(fields_.size()); ++c)
-            r.values[c] = resultValue(r.source, c);
-        r.original = r.values;
+            r.values()[c] = resultValue(r.source, c);
+        r.original() = r.values();
         r.source = -1;
     }
     return r;
@@ -238,48 +249,48 @@ void Query::insert() {
     requireBrowse("insert");
     post();
     buffer_ = Row();
-    buffer_.values.resize(int(fields_.size()));
-    buffer_.original = buffer_.values;
+    buffer_.values().resize(int(fields_.size()));
+    buffer_.original() = buffer_.values();
     buffer_.status = RowStatus::Inserted;
     setState(State::Insert);
 }
 
 QVariant Query::currentValue(int column) const {
     if (state_ == State::Edit || state_ == State::Insert)
-        return buffer_.values.value(column);
+        return buffer_.values().value(column);
     return current_ >= 0 ? value(current_, column) : QVariant();
 }
 
 bool Query::currentIsNull(int column) const {
     if (state_ == State::Edit || state_ == State::Insert)
-        return buffer_.values.value(column).isNull();
+        return buffer_.values().value(column).isNull();
     return current_ < 0 || isNull(current_, column);
 }
 
 void Query::setCurrentValue(int column, const QVariant& value) {
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("A consulta não está em edição ou inclusão"));
-    buffer_.values[column] = value;
+    buffer_.values()[column] = value;
     emit currentRowShown();
     emit fieldChanged(column);
 }
 
 QVariant Query::value(int row, int column) const {
     if ((state_ == State::Edit && row == current_))
-        return buffer_.values.value(column);
+        return buffer_.values().value(column);
     const Row& r = rows_.at(row);
-    return r.source >= 0 ? resultValue(r.source, column) : r.values.value(column);
+    return r.source >= 0 ? resultValue(r.source, column) : r.values().value(column);
 }
 
 bool Query::isNull(int row, int column) const {
     if (state_ == State::Edit && row == current_)
-        return buffer_.values.value(column).isNull();
+        return buffer_.values().value(column).isNull();
     const Row& r = rows_.at(row);
-    return r.source >= 0 ? result_->isNull(r.source, column) : r.values.value(column).isNull();
+    return r.source >= 0 ? result_->isNull(r.source, column) : r.values().value(column).isNull();
 }
 
 QVariant Query::originalValue(int row, int column) const {
-    return rows_.at(row).original.value(column);
+    return rows_.at(row).original().value(column);
 }
 
 void Query::post() {
@@ -289,7 +300,7 @@ void Query::post() {
         beforePost(*this);
     Row row = buffer_;
     if (state_ == State::Edit && row.status == RowStatus::Unmodified &&
-        row.values != loaded(current_).original)
+        std::as_const(row).values() != loaded(current_).original())
         row.status = RowStatus::Modified;
     int position = current_;
     if (state_ == State::Insert) {
@@ -306,7 +317,7 @@ void Query::post() {
                 rows_.erase(rows_.begin() + position);
             throw;
         }
-        rows_[position].original = rows_[position].values;
+        rows_[position].original() = rows_[position].values();
         rows_[position].status = RowStatus::Unmodified;
     }
     current_ = position;
@@ -353,7 +364,7 @@ void Query::commitUpdates() {
     for (Row& r : rows_) {
         if (r.source >= 0)
             continue;
-        r.original = r.values;
+        r.original() = r.values();
         r.status = RowStatus::Unmodified;
     }
 }
@@ -365,7 +376,7 @@ void Query::cancelUpdates() {
         if (r.status == RowStatus::Inserted)
             continue;
         if (r.source < 0)
-            r.values = r.original;
+            r.values() = r.original();
         r.status = RowStatus::Unmodified;
         kept.push_back(r);
     }

@@ -4,6 +4,7 @@
 #include "platform/db/ParamList.h"
 
 #include <QObject>
+#include <QSharedData>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -116,12 +117,25 @@ private:
         QMetaType::Type type;
     };
     // A row is read from the result when first needed; until then it is
-    // only its position in the result.
+    // only its position in the result, and small: a long result is walked
+    // without its rows' values ever being read.
     struct Row {
-        QVector<QVariant> values;
-        QVector<QVariant> original;
+        // The values as shown, and as read or last saved.
+        QVector<QVariant>& values() { return loadedValues().shown; }
+        const QVector<QVariant>& values() const { return d_ ? d_->shown : none(); }
+        QVector<QVariant>& original() { return loadedValues().original; }
+        const QVector<QVariant>& original() const { return d_ ? d_->original : none(); }
         RowStatus status = RowStatus::Unmodified;
         int source = -1; // position in the result while not loaded
+
+    private:
+        struct Values : QSharedData {
+            QVector<QVariant> shown;
+            QVector<QVariant> original;
+        };
+        Values& loadedValues();
+        static const QVector<QVariant>& none();
+        QSharedDataPointer<Values> d_; // copied on write
     };
 
     std::unique_ptr<QueryResult> run();

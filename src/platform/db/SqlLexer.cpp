@@ -14,8 +14,10 @@ class Scanner {
 public:
     Scanner(const QString& sql, bool referring) : s_(sql), referring_(referring) {}
 
-    std::vector<SqlToken> run() {
-        tokens_.reserve(s_.size() / 2 + 1); // most tokens are followed by a blank or a symbol
+    SqlTokens run() {
+        // No token is empty: the text's length bounds their number, so the
+        // tokens are never copied as they grow (untouched capacity costs no memory).
+        tokens_.reserve(s_.size());
         while (pos_ < s_.size())
             scanOne();
         return std::move(tokens_);
@@ -125,16 +127,16 @@ private:
     const QString& s_;
     const bool referring_;
     qsizetype pos_ = 0;
-    std::vector<SqlToken> tokens_;
+    SqlTokens tokens_;
 };
 
 } // namespace
 
-std::vector<SqlToken> SqlLexer::tokenize(const QString& sql) {
+SqlTokens SqlLexer::tokenize(const QString& sql) {
     return Scanner(sql, false).run();
 }
 
-std::vector<SqlToken> SqlLexer::tokenizeReferring(const QString& sql) {
+SqlTokens SqlLexer::tokenizeReferring(const QString& sql) {
     return Scanner(sql, true).run();
 }
 

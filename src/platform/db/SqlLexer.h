@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/BulkAllocator.h"
+
 #include <QString>
 #include <vector>
 
@@ -19,15 +21,17 @@ struct SqlToken {
     QString paramName() const { return text.mid(1); }
 };
 
+using SqlTokens = std::vector<SqlToken, BulkAllocator<SqlToken>>;
+
 // Splits statement text in Oracle syntax into tokens. ":NAME" and ":1" are
 // parameters; "::=" stands for PL/SQL's ":=" (so that the parameter scan does
 // not take it for one); quoted text, quoted names and comments are never scanned.
 class SqlLexer {
 public:
-    static std::vector<SqlToken> tokenize(const QString& sql);
+    static SqlTokens tokenize(const QString& sql);
     // The same tokens with texts that refer to `sql` instead of holding copies
     // of it (one allocation less per token): only while `sql` lives unchanged.
-    static std::vector<SqlToken> tokenizeReferring(const QString& sql);
+    static SqlTokens tokenizeReferring(const QString& sql);
     // The name as one quoted identifier, whatever characters it holds.
     static QString quotedIdentifier(const QString& name);
 };

@@ -10,7 +10,7 @@ namespace platform::db {
 namespace {
 
 // SET ROLE ... IDENTIFIED BY carries the role's password: never kept.
-bool carriesSecret(const std::vector<SqlToken>& tokens) {
+bool carriesSecret(const SqlTokens& tokens) {
     std::vector<const SqlToken*> words;
     for (const SqlToken& t : tokens)
         if (t.isSignificant())
@@ -24,7 +24,7 @@ bool carriesSecret(const std::vector<SqlToken>& tokens) {
 
 SqlStatement::SqlStatement(const QString& text) : text_(text) {
     // The translation's pieces copy what they keep: the tokens may refer to the text.
-    std::vector<SqlToken> tokens = SqlLexer::tokenizeReferring(text_);
+    SqlTokens tokens = SqlLexer::tokenizeReferring(text_);
     QSet<QString> seen;
     for (const SqlToken& t : tokens) {
         oracleText_ += t.text;

@@ -77,7 +77,7 @@ void visitInto(const SqlNodes& nodes, const std::function<void(const SqlToken&)>
 } // namespace
 
 // Without recursion, so that only the depth limit bounds the nesting.
-SqlNodes build(const std::vector<SqlToken>& tokens) {
+SqlNodes build(const SqlTokens& tokens) {
     std::vector<OpenLevel> open{{OpenLevel::Kind::Statement, {}}};
     open.front().nodes.reserve(tokens.size()); // untouched capacity costs no memory
     int openGroups = 0;
@@ -110,8 +110,8 @@ void visitTokens(const SqlNodes& nodes, const std::function<void(const SqlToken&
     visitInto(nodes, visit, count, maxTokens);
 }
 
-std::vector<SqlToken> flatten(const SqlNodes& nodes) {
-    std::vector<SqlToken> out;
+SqlTokens flatten(const SqlNodes& nodes) {
+    SqlTokens out;
     visitTokens(nodes, [&](const SqlToken& t) { out.push_back(t); });
     return out;
 }

@@ -9,7 +9,7 @@
 namespace platform::db {
 
 struct SqlNode;
-using SqlNodes = std::vector<SqlNode>;
+using SqlNodes = std::vector<SqlNode, BulkAllocator<SqlNode>>;
 
 // A token, a parenthesised group of nodes, or a CASE expression (the word
 // CASE with its body up to and including its END). Rewrites work on one level
@@ -55,12 +55,12 @@ namespace sqltree {
 constexpr int maxDepth = 500;
 
 // Raises the layer's Error for nesting deeper than maxDepth.
-SqlNodes build(const std::vector<SqlToken>& tokens);
+SqlNodes build(const SqlTokens& tokens);
 // Calls `visit` with each token in order, a group's parentheses included;
 // raises the layer's Error past maxTokens.
 void visitTokens(const SqlNodes& nodes, const std::function<void(const SqlToken&)>& visit,
                  size_t maxTokens = SIZE_MAX);
-std::vector<SqlToken> flatten(const SqlNodes& nodes);
+SqlTokens flatten(const SqlNodes& nodes);
 QString text(const SqlNodes& nodes);
 
 // Index of the first significant node at or after `from`, or -1.

@@ -53,7 +53,7 @@ StatementKind kindOf(const Words& words) {
 
 } // namespace
 
-StatementKind statementKind(const std::vector<SqlToken>& tokens) {
+StatementKind statementKind(const SqlTokens& tokens) {
     std::vector<Words> statements(1);
     for (const SqlToken& t : tokens) {
         if (t.isSymbol(";"))

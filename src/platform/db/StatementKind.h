@@ -15,6 +15,6 @@ enum class StatementKind { Query, Block, ChangesSession, Other };
 
 // The kind of every statement of a text separated by semicolons; the one
 // that changes the session wins, then one that is not a query.
-StatementKind statementKind(const std::vector<SqlToken>& tokens);
+StatementKind statementKind(const SqlTokens& tokens);
 
 } // namespace platform::db
