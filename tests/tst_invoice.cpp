@@ -99,10 +99,6 @@ long memoryKb(const char* field) {
         .toLong();
 }
 
-QByteArray aninhados(int niveis) {
-    return "<a>" + QByteArray("<b>").repeated(niveis) + QByteArray("</b>").repeated(niveis) + "</a>";
-}
-
 } // namespace
 
 class InvoiceTest : public QObject {
@@ -712,27 +708,18 @@ void InvoiceTest::refusesHostileXml_data() {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("mensagem");
     const QString doctype = QStringLiteral("declaração DOCTYPE (DTD ou entidades) não é aceita");
-    QTest::newRow("external entity")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">&x;</NFe>")
-        << doctype;
-    QByteArray risos = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"ha\">";
-    for (int i = 1; i < 10; ++i)
-        risos += QStringLiteral("<!ENTITY l%1 \"%2\">")
-                     .arg(i)
-                     .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10))
-                     .toLatin1();
-    QTest::newRow("billion laughs") << risos + "]><r>&l9;</r>" << doctype;
+    QTest::newRow("external entity") << notateste::entidadeExterna() << doctype;
+    QTest::newRow("billion laughs") << notateste::bilhaoDeRisos() << doctype;
     QTest::newRow("external DTD") << QByteArray("<!DOCTYPE NFe SYSTEM \"http://127.0.0.1:9/nfe.dtd\"><NFe/>")
                                   << doctype;
     QTest::newRow("10,000 nested elements")
-        << aninhados(10000) << QStringLiteral("mais de 64 níveis de elementos aninhados");
+        << notateste::aninhados(10000) << QStringLiteral("mais de 64 níveis de elementos aninhados");
     QByteArray atributos = "<NFe";
     for (int i = 0; i < 100000; ++i)
         atributos += " a" + QByteArray::number(i) + "=\"\"";
     QTest::newRow("an element with 100,000 attributes")
         << atributos + "/>" << QStringLiteral("elemento com mais de 64 atributos (linha 1)");
-    QTest::newRow("50 MB") << QByteArray("<NFe>") + QByteArray(50 * 1024 * 1024, ' ') + "</NFe>"
+    QTest::newRow("50 MB") << notateste::cinquentaMegas()
                            << QStringLiteral("52428811 bytes, acima do limite de 10485760 bytes");
     QTest::newRow("not XML") << QByteArray("PDF-1.4")
                              << QStringLiteral("XML da nota fiscal inválido (linha 1)");

@@ -99,13 +99,13 @@ class InvoiceScreenTest : public QObject {
     }
     // The source holds the invoice's XML; the settings name it (or none).
     void configure(Source source, const QByteArray& xml, const QString& key, quint16 serverPort,
-                   const QString& trusted) {
+                   const QString& trusted, const QString& fileName = QStringLiteral("nota.xml")) {
         folder = freshFolder(QStringLiteral("notas"));
         db->admin(QStringLiteral("DELETE FROM zemta_fis.nota_fiscal_xml"));
         QByteArray sources;
         switch (source) {
         case Source::Folder: {
-            QFile file(folder + QStringLiteral("/nota.xml"));
+            QFile file(folder + QLatin1Char('/') + fileName);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(xml);
             sources = "pasta";
@@ -167,7 +167,21 @@ private slots:
     void keyTypedAndClosedWithoutLeavingIt();
 };
 
-enum class Change { None, Cancelled, OtherRecipient, OtherNetwork, ByteAltered, UntrustedRoot, NotStored };
+enum class Change {
+    None,
+    Cancelled,
+    Denied,
+    OtherRecipient,
+    OtherNetwork,
+    ByteAltered,
+    UntrustedRoot,
+    NotStored,
+    OtherKey, // the XML of the next number, kept under the typed key (the file named after it)
+    ExternalEntity,
+    BillionLaughs,
+    NestedElements,
+    FiftyMegabytes
+};
 Q_DECLARE_METATYPE(Change)
 
 void InvoiceScreenTest::invoiceOfTheKey_data() {
@@ -183,6 +197,15 @@ void InvoiceScreenTest::invoiceOfTheKey_data() {
         << Source::Folder << Change::Cancelled
         << "Atenção! NF-e recusada:\nNota fiscal não autorizada: 101 - Cancelamento de "
            "NF-e homologado.";
+    QTest::newRow("denied") << Source::Table << Change::Denied
+                            << "Atenção! NF-e recusada:\nNota fiscal não autorizada: 110 - Uso Denegado.";
+    QTest::newRow("XML of another key in the file named after the key")
+        << Source::Folder << Change::OtherKey
+        << "Atenção! XML da NF-e de chave %1 não encontrado (pasta %2).";
+    QTest::newRow("XML of another key stored under the key")
+        << Source::Table << Change::OtherKey
+        << "Atenção! NF-e recusada:\nA chave de acesso do XML (%3) difere "
+           "da digitada (%1).";
     QTest::newRow("other recipient") << Source::DataServer << Change::OtherRecipient
                                      << "Atenção! NF-e recusada:\nA nota é destinada a ZEMTA ALIMENTOS S/A "
                                         "(44555666000102), não à empresa que "
@@ -197,6 +220,41 @@ void InvoiceScreenTest::invoiceOfTheKey_data() {
         << Source::Folder << Change::UntrustedRoot << "Atenção! NF-e recusada:\n";
     QTest::newRow("not in the source") << Source::Folder << Change::NotStored
                                        << "Atenção! XML da NF-e de chave %1 não encontrado (pasta %2).";
+    const QString doctype = QStringLiteral("Atenção! XML da nota fiscal recusado: declaração DOCTYPE (DTD ou "
+                                           "entidades) não é aceita em uma NF-e.");
+    QTest::newRow("external entity") << Source::Table << Change::ExternalEntity << doctype;
+    QTest::newRow("billion laughs") << Source::DataServer << Change::BillionLaughs << doctype;
+    QTest::newRow("10,000 nested elements")
+        << Source::Table << Change::NestedElements
+        << "Atenção! XML da nota fiscal recusado: mais de 64 níveis de elementos aninhados.";
+    QTest::newRow("50 MB in the file named after the key")
+        << Source::Folder << Change::FiftyMegabytes
+        << "Atenção! XML da NF-e de chave %1 não encontrado (pasta %2 (arquivos acima de 10485760 bytes não "
+           "lidos: %1-nfe.xml)).";
+}
+
+// What the source holds for the invoice: the invoice itself, another one or
+// a hostile document.
+QByteArray sourceXml(Change change, const notateste::Nota& invoice,
+                     const notateste::Certificados& certificates) {
+    notateste::Nota next = invoice;
+    ++next.numero;
+    switch (change) {
+    case Change::ByteAltered:
+        return invoice.xml(certificates).replace("<qCom>20.0000</qCom>", "<qCom>30.0000</qCom>");
+    case Change::OtherKey:
+        return next.xml(certificates);
+    case Change::ExternalEntity:
+        return notateste::entidadeExterna();
+    case Change::BillionLaughs:
+        return notateste::bilhaoDeRisos();
+    case Change::NestedElements:
+        return notateste::aninhados(10000);
+    case Change::FiftyMegabytes:
+        return notateste::cinquentaMegas();
+    default:
+        return invoice.xml(certificates);
+    }
 }
 
 void InvoiceScreenTest::invoiceOfTheKey() {
@@ -212,6 +270,10 @@ void InvoiceScreenTest::invoiceOfTheKey() {
         invoice.status = QStringLiteral("101");
         invoice.motivo = QStringLiteral("Cancelamento de NF-e homologado");
         break;
+    case Change::Denied:
+        invoice.status = QStringLiteral("110");
+        invoice.motivo = QStringLiteral("Uso Denegado");
+        break;
     case Change::OtherRecipient:
         invoice.cnpjDestinatario = QStringLiteral("44555666000102");
         break;
@@ -224,10 +286,11 @@ void InvoiceScreenTest::invoiceOfTheKey() {
     default:
         break;
     }
-    QByteArray xml = invoice.xml(certificates);
-    if (change == Change::ByteAltered)
-        xml.replace("<qCom>20.0000</qCom>", "<qCom>30.0000</qCom>");
+    const QByteArray xml = sourceXml(change, invoice, certificates);
     const QString key = invoice.chave();
+    notateste::Nota next = invoice;
+    ++next.numero;
+    const QString nextKey = next.chave();
     if (change == Change::NotStored)
         ++invoice.numero;
     const QString typed = invoice.chave();
@@ -237,11 +300,15 @@ void InvoiceScreenTest::invoiceOfTheKey() {
         answer.addPart(QStringLiteral("XmlArmazenadoResult"), QString::fromLatin1(xml.toBase64()));
         return answer.envelope();
     });
-    configure(source, xml, key, server.port(), trusted);
+    const bool namedAfterTheKey = change == Change::OtherKey || change == Change::FiftyMegabytes;
+    configure(source, xml, key, server.port(), trusted,
+              namedAfterTheKey ? key + QStringLiteral("-nfe.xml") : QStringLiteral("nota.xml"));
     db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A', chave_acesso_nfe = "
                              "NULL, numero_nota_entrada = NULL, serie = NULL WHERE numero_ordem_compra = %1")
                   .arg(order));
-    refusal.replace(QStringLiteral("%1"), typed).replace(QStringLiteral("%2"), folder);
+    refusal.replace(QStringLiteral("%1"), typed)
+        .replace(QStringLiteral("%2"), folder)
+        .replace(QStringLiteral("%3"), nextKey);
     // Off, the screen is what it was before the invoice's tables existed.
     const QStringList invoiceTables{QStringLiteral("zemta_mat.lote_nota_conferencia"),
                                     QStringLiteral("zemta_mat.material_fornecedor"),
@@ -268,6 +335,11 @@ void InvoiceScreenTest::invoiceOfTheKey() {
                 QCOMPARE(child<QWidget>(detail, "pnlNotaFiscalXml")->isVisible(), source != Source::None);
                 if (!refusal.isEmpty()) {
                     QVERIFY2(shown.size() == 1 && shown[0].startsWith(refusal), qPrintable(shown.join(u'#')));
+                    // Left as typed, shown through the key's mask, for correction.
+                    QCOMPARE(child<QLineEdit>(detail, "Edit_ChaveNFE")
+                                 ->text()
+                                 .remove(QRegularExpression(QStringLiteral("\\W"))),
+                             typed);
                 } else {
                     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'#')));
                     QCOMPARE(child<QLineEdit>(detail, "Edt_Documento")->text(), QStringLiteral("4521"));
@@ -286,10 +358,10 @@ void InvoiceScreenTest::invoiceOfTheKey() {
                              qPrintable(onClosing.join(u'#')));
             }),
         "the detail did not open");
-    QCOMPARE(value(QStringLiteral("SELECT situacao FROM zemta_mat.conferencia_fisica_oc WHERE "
-                                  "numero_ordem_compra = %1")
+    QCOMPARE(value(QStringLiteral("SELECT situacao || ' ' || coalesce(chave_acesso_nfe, '-') FROM "
+                                  "zemta_mat.conferencia_fisica_oc WHERE numero_ordem_compra = %1")
                        .arg(order)),
-             refusal.isEmpty() ? QStringLiteral("F") : QStringLiteral("A"));
+             refusal.isEmpty() ? QStringLiteral("F ") + typed : QStringLiteral("A -"));
     QVERIFY2(server.failures.isEmpty(), qPrintable(server.failures.join(u'\n')));
 }
 

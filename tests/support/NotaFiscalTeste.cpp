@@ -277,4 +277,27 @@ QByteArray Nota::xml(const Certificados& certificados) const {
                                                       : certificados.certificadoDe(cnpjCertificadoAdicional));
 }
 
+QByteArray entidadeExterna() {
+    return "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+           "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">&x;</NFe>";
+}
+
+QByteArray bilhaoDeRisos() {
+    QByteArray risos = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"ha\">";
+    for (int i = 1; i < 10; ++i)
+        risos += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                     .arg(i)
+                     .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10))
+                     .toLatin1();
+    return risos + "]><r>&l9;</r>";
+}
+
+QByteArray aninhados(int niveis) {
+    return "<a>" + QByteArray("<b>").repeated(niveis) + QByteArray("</b>").repeated(niveis) + "</a>";
+}
+
+QByteArray cinquentaMegas() {
+    return QByteArray("<NFe>") + QByteArray(50 * 1024 * 1024, ' ') + "</NFe>";
+}
+
 } // namespace notateste

@@ -77,4 +77,12 @@ struct Nota {
     QByteArray xml(const Certificados& certificados) const;
 };
 
+// Documents a reader must refuse before reading: an external entity, entities
+// that expand a thousand million times, elements nested `niveis` deep, and a
+// document of 50 MB.
+QByteArray entidadeExterna();
+QByteArray bilhaoDeRisos();
+QByteArray aninhados(int niveis);
+QByteArray cinquentaMegas();
+
 } // namespace notateste
