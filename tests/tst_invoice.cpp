@@ -948,7 +948,11 @@ void InvoiceTest::dataServerAnswerAboveTheLimit() {
     if (comprimentoDito)
         QVERIFY2(escrito < 8 * limite, qPrintable(QString::number(escrito)));
     const long acrescimo = memoryKb("VmHWM") - antes;
-    QVERIFY2(acrescimo < enviado / 4 / 1024, qPrintable(QString::number(acrescimo)));
+    // Without a length, how far the network thread reads ahead of the check
+    // depends on how busy the machine is (8 to 30 MB seen): what is held must
+    // not pass what was fetched, and the fetching stopped above.
+    const long limiteMemoria = comprimentoDito ? long(enviado / 4 / 1024) : long(escrito / 1024 + 8 * 1024);
+    QVERIFY2(acrescimo < limiteMemoria, qPrintable(QStringLiteral("%1 kB").arg(acrescimo)));
 }
 
 QTEST_GUILESS_MAIN(InvoiceTest)
