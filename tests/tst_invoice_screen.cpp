@@ -84,6 +84,12 @@ class InvoiceScreenTest : public QObject {
     QString folder;
 
     QStringList messages() { return host->takeMessageTexts(); }
+    // The order's check as an earlier case may have closed it: open again.
+    void reopenCheckOfTheOrder() {
+        db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
+                                 "numero_ordem_compra = %1")
+                      .arg(order));
+    }
     void showTodaysPurchases() {
         const QDate today = QDate::currentDate();
         child<QWidget>(list, "edtDataInicial")->setProperty("date", today);
@@ -491,9 +497,7 @@ void InvoiceScreenTest::sideBySide() {
     const double invoiced = billed * 25;
     configure(Source::Folder, xml, invoice.chave(), 0, QString());
     host->setSettings("[NFe]\nOrigens=pasta\nPasta=" + folder.toUtf8() + "\n" + settings);
-    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
-                             "numero_ordem_compra = %1")
-                  .arg(order));
+    reopenCheckOfTheOrder();
     const QLocale locale;
     const double percent = QRegularExpression(QStringLiteral("Tolerancia=(\\d+)"))
                                .match(QString::fromLatin1(settings))
@@ -590,9 +594,7 @@ void InvoiceScreenTest::divergenceReport() {
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
     invoice.itens = billed();
     configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
-    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
-                             "numero_ordem_compra = %1")
-                  .arg(order));
+    reopenCheckOfTheOrder();
     const QString pdf = QDir::current().filePath(QStringLiteral("divergencias.pdf"));
     QFile::remove(pdf);
     showTodaysPurchases();
@@ -650,9 +652,7 @@ void InvoiceScreenTest::invoiceTextsShowAsPlainText() {
         invoice.nomeEmitente = marked;
     }
     configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
-    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
-                             "numero_ordem_compra = %1")
-                  .arg(order));
+    reopenCheckOfTheOrder();
     const QVariant interceptor = qApp->property("conferencia_messageInterceptor");
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
@@ -688,9 +688,7 @@ void InvoiceScreenTest::lotsOfAnEarlierInvoiceGo() {
     invoice.emissao = QDateTime::currentDateTime().addSecs(60);
     invoice.itens = billed();
     configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
-    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
-                             "numero_ordem_compra = %1")
-                  .arg(order));
+    reopenCheckOfTheOrder();
     const QString lots = QStringLiteral("SELECT count(*) FROM zemta_mat.lote_nota_conferencia l JOIN "
                                         "zemta_mat.item_conferencia_fisica_oc i USING "
                                         "(id_item_conferencia_fisica_oc) WHERE i.numero_ordem_compra = %1")
@@ -734,9 +732,7 @@ void InvoiceScreenTest::remainderOfAPartialReceipt() {
                                             "numero_ordem_compra = %2 AND codigo_material = 5001");
     db->admin(received.arg(300).arg(order));
     const auto restore = qScopeGuard([&] { db->admin(received.arg(0).arg(order)); });
-    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
-                             "numero_ordem_compra = %1")
-                  .arg(order));
+    reopenCheckOfTheOrder();
     const QLocale locale;
     showTodaysPurchases();
     QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
@@ -780,9 +776,7 @@ void InvoiceScreenTest::materialOfEightDigitsPairedByTheClerk() {
                                      1,
                                      QString()};
     configure(Source::Folder, invoice.xml(certificates), invoice.chave(), 0, QString());
-    db->admin(QStringLiteral("UPDATE zemta_mat.conferencia_fisica_oc SET situacao = 'A' WHERE "
-                             "numero_ordem_compra = %1")
-                  .arg(order));
+    reopenCheckOfTheOrder();
     host->answer = int(QMessageBox::No);
     showTodaysPurchases();
     QVERIFY(host->clickAndRunIn(list, "B_Conferir", purchaseName, [&](QWidget* detail) {
